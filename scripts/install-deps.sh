@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing the program need,
+# skipping those already present. Runs as root, or through sudo for another user.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git clang
+  libncurses-dev libchafa-dev libglib2.0-dev libpng-dev libcairo2-dev
+  libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
+  console-setup-linux
+  emboss hp2xx librsvg2-bin poppler-utils
+  tmux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

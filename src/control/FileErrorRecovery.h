@@ -1,0 +1,65 @@
+#pragma once
+#include <chrono>
+#include <utility>
+
+#include "console/Console.h"
+#include "control/Error.h"
+#include "control/ViewInfo.h"
+
+namespace duplora {
+
+// An error raised while another was being handled: the fatal report then goes without the
+// "Unrecoverable error--" line.
+class ErrorWhileHandling : public Error {
+public:
+    explicit ErrorWhileHandling(int number) : Error(number) {}
+};
+
+// Whether the file-error dialogue takes this error: 52, 53 and 64.
+bool isRecoverableFileError(int number);
+
+// The dialogue after a failed open: "File NAME not found." and a new sourceFileName read
+// with readField.
+void askForSourceFileAgain(Console& console, ViewInfo& view);
+
+// Runs the operation (an open of sourceFileName, read afresh each time); while it fails with
+// 52, 53 or 64, asks for the name again and runs it again. Other errors pass on to main.
+template <class Operation>
+auto withFileErrorRecovery(Console& console, ViewInfo& view, Operation&& operation)
+    -> decltype(operation()) {
+    for (;;) {
+        try {
+            return operation();
+        } catch (const Error& error) {
+            if (!isRecoverableFileError(error.number()))
+                throw;
+        }
+        try {
+            askForSourceFileAgain(console, view);
+        } catch (const ErrorWhileHandling&) {
+            throw;
+        } catch (const Error& nested) {
+            throw ErrorWhileHandling(nested.number());
+        }
+    }
+}
+
+// Whether the fatal report waits for a key: both standard input and output are terminals.
+struct FatalReportSettings {
+    bool interactive = false;
+    std::chrono::milliseconds pause{700};
+};
+
+// "Unrecoverable error--" with the number (unless the error came while handling another),
+// then the fatal report. The caller ends the program with status 0.
+void showUnrecoverableError(Console& console, const Error& error, const FatalReportSettings& settings);
+
+// The close of the fatal report, also after Ctrl+C: "Hit any key to return to system", a
+// pause, typeahead dropped and one key awaited, when the program runs interactively.
+void finishFatalReport(Console& console, const FatalReportSettings& settings);
+
+// After an output action failed (save, plot): the error's message on the screen and a key
+// awaited, so that the user goes back to the Options Menu with the view kept.
+void reportActionFailure(Console& console, const Error& error);
+
+}  // namespace duplora

@@ -1,0 +1,65 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace duplora {
+
+// One row of modification symbols: column i (1 to 80) belongs to base i of the window and a
+// space means no symbol there. Empty until an editor or a view file fills it.
+using ModificationRow = std::string;
+
+// The number of modification rows; rows are numbered 1 to 8, 1 to 4 for the forward strand
+// and 5 to 8 for the reverse strand.
+constexpr int kModificationRowCount = 8;
+
+// Where the symbols of a row stand: a strand's four rows follow this order.
+enum class RowPlace { BesideSequence, Backbone, MajorGroove, MinorGroove };
+
+enum class Strand { Forward, Reverse };
+
+// The meaning of a row number 1 to 8.
+struct RowRole {
+    Strand strand;
+    RowPlace place;
+};
+
+// The role of row 1 to 8; the row number must be in range.
+RowRole rowRole(int row);
+
+// The row number (1 to 8) of a strand's place.
+int rowNumber(Strand strand, RowPlace place);
+
+// The characters that draw a symbol; every other character of a row draws nothing.
+enum class SymbolCode : char {
+    ClosedCircle = 'C',
+    OpenCircle = 'c',
+    ClosedSquare = 'S',
+    OpenSquare = 's',
+    OpenTriangle = 't',
+    Caret = '^',
+};
+
+// The symbol that a row's character draws, if it draws one.
+bool isSymbolCode(char character);
+
+// The one record of the current view, alive for the whole run and changed in place.
+struct ViewInfo {
+    std::string forwardStrand;
+    std::string reverseStrand;
+    std::string commentLine;
+    std::string sourceFileName;
+    std::array<ModificationRow, kModificationRowCount> modificationRowsByIndex{};
+    // 1 while a plot is written: the helix geometry then works in plotter coordinates.
+    std::int16_t plotterCoordinates = 0;
+
+    // Row 1 to 8.
+    ModificationRow& modificationRow(int row);
+    const ModificationRow& modificationRow(int row) const;
+};
+
+// The complementary strand, written in the same direction: T for A, G for C, C for G and
+// A for T; any other character gives nothing.
+std::string complementStrand(const std::string& forward);
+
+}  // namespace duplora

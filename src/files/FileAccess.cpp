@@ -1,0 +1,110 @@
+#include "files/FileAccess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "control/Error.h"
+
+namespace duplora {
+namespace {
+
+bool directoryOfExists(const std::string& name) {
+    std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos)
+        return true;
+    std::string directory = slash == 0 ? std::string("/") : name.substr(0, slash);
+    struct stat status {};
+    return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+[[noreturn]] void throwOpenError(const std::string& name, int errnoValue) {
+    throw Error(openErrorNumber(name, errnoValue));
+}
+
+}  // namespace
+
+int openErrorNumber(const std::string& name, int errnoValue) {
+    if (errnoValue == ENOENT && !directoryOfExists(name))
+        return static_cast<int>(ErrorNumber::PathNotFound);
+    return static_cast<int>(errorFromErrno(errnoValue));
+}
+
+void checkFileName(const std::string& name) {
+    if (name.empty())
+        throw Error(ErrorNumber::BadFileNameOrNumber);
+    if (name.find('\0') != std::string::npos)
+        throw Error(ErrorNumber::BadFileName);
+}
+
+InputFile::InputFile(const std::string& name) {
+    checkFileName(name);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throwOpenError(name, errno);
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw Error(ErrorNumber::PathFileAccessError);
+    }
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t count = ::read(fd_, buffer, size);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR)
+            throwErrno(errno);
+    }
+}
+
+void InputFile::rewind() {
+    if (::lseek(fd_, 0, SEEK_SET) < 0)
+        throwErrno(errno);
+}
+
+OutputFile::OutputFile(const std::string& name) {
+    checkFileName(name);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throwOpenError(name, errno);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void OutputFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void OutputFile::close() {
+    int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        int failure = errno;
+        ::close(fd);
+        throwErrno(failure);
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        throwErrno(errno);
+}
+
+}  // namespace duplora

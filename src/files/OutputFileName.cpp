@@ -1,0 +1,36 @@
+#include "files/OutputFileName.h"
+
+#include "control/Error.h"
+#include "control/Text.h"
+
+namespace duplora {
+namespace {
+
+std::size_t lastComponentStart(const std::string& name) {
+    std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string outputStem(const std::string& sourceFileName) {
+    if (sourceFileName.size() < 3)
+        throw Error(ErrorNumber::IllegalFunctionCall);
+    std::string stem = sourceFileName.substr(0, sourceFileName.size() - 3);
+    std::size_t start = lastComponentStart(stem);
+    return stem.substr(0, start) + upperCase(std::string_view(stem).substr(start));
+}
+
+std::string outputFileName(const std::string& typed, const std::string& stem,
+                           std::string_view extension) {
+    std::string name = typed.empty() ? stem + std::string(extension) : typed;
+    std::size_t start = lastComponentStart(name);
+    std::string component = name.substr(start);
+    if (component.find('.') != std::string::npos)
+        return name;
+    component = component.substr(0, 8);
+    component.erase(component.find_last_not_of(' ') + 1);
+    return name.substr(0, start) + component + "." + std::string(extension);
+}
+
+}  // namespace duplora
