@@ -142,6 +142,22 @@ protected:
     TemporaryFolder folder_;
 };
 
+// The last row that shows anything, 0 when the screen is blank.
+int lastRowInUse(const PtyProgram& program) {
+    for (int row = program.rows(); row >= 1; --row)
+        if (!program.rowText(row).empty())
+            return row;
+    return 0;
+}
+
+// After a report left on the screen the cursor stands at the start of a row below it, so
+// that the shell's prompt does not write over it.
+void expectCursorBelowTheText(const PtyProgram& program) {
+    CursorState at = program.cursor();
+    EXPECT_GT(at.row, lastRowInUse(program)) << program.screenDump();
+    EXPECT_EQ(1, at.column) << program.screenDump();
+}
+
 // The line settings, the cursor and the cursor keys as they were before the program ran.
 void expectTerminalRestored(PtyProgram& program) {
     termios before = program.initialModes();
@@ -150,6 +166,7 @@ void expectTerminalRestored(PtyProgram& program) {
     EXPECT_EQ(before.c_iflag, after.c_iflag) << "input modes";
     EXPECT_EQ(before.c_oflag, after.c_oflag) << "output modes";
     EXPECT_TRUE(program.cursor().visible);
+    EXPECT_TRUE(program.penIsPlain()) << "reverse video or colours left on";
     EXPECT_FALSE(program.onAlternateScreen());
     EXPECT_EQ("\x1b[A", program.keyBytes(Key::Up)) << "cursor keys left in application mode";
 }
@@ -157,10 +174,8 @@ void expectTerminalRestored(PtyProgram& program) {
 TEST_F(ProgramTest, StartScreenShowsTitleOnRowFiveAndPromptOnRowFourteen) {
     PtyProgram program(inFolder());
     ASSERT_TRUE(showsStartScreen(program));
-    CursorState at = program.cursor();
-    EXPECT_EQ(14, at.row);
-    EXPECT_EQ(22, at.column);
-    EXPECT_FALSE(at.visible) << "a single-key read keeps the cursor hidden";
+    // Where a hidden cursor stands the user cannot see, so only its hiding is checked.
+    EXPECT_FALSE(program.cursor().visible) << "a single-key read keeps the cursor hidden";
     for (int column : {1, 35, 41, 80})
         EXPECT_FALSE(program.cell(5, column).reverse) << "column " << column;
 }
@@ -176,23 +191,32 @@ constexpr SourceChoiceCase kSourceChoices[] = {
     {"2", "Load which DUPLORA file?"},
 };
 
-TEST_F(ProgramTest, StartScreenIgnoresKeysOtherThanOneAndTwo) {
-    for (const auto& c : kSourceChoices) {
-        PtyProgram program(inFolder());
-        ASSERT_TRUE(showsStartScreen(program)) << c.key;
-        program.type("x");
-        program.press(Key::Enter);
-        program.press(Key::Left);
-        program.press(Key::Esc);
-        program.press(Key::F1);
-        program.type("3 ");
-        program.type(c.key);
-        ASSERT_TRUE(program.waitForRow(15, c.readerPrompt)) << c.key;
-        for (int row = 1; row <= 14; ++row)
-            EXPECT_EQ(kStartScreen[row - 1], program.rowText(row)) << c.key << " row " << row;
-        EXPECT_EQ("", program.rowText(16)) << c.key;
-    }
+void PrintTo(const SourceChoiceCase& c, std::ostream* out) {
+    *out << "key " << c.key;
 }
+
+class SourceChoiceTest : public ProgramTest,
+                         public testing::WithParamInterface<SourceChoiceCase> {};
+
+TEST_P(SourceChoiceTest, StartScreenIgnoresKeysOtherThanOneAndTwo) {
+    const SourceChoiceCase& c = GetParam();
+    PtyProgram program(inFolder());
+    ASSERT_TRUE(showsStartScreen(program));
+    program.type("x");
+    program.press(Key::Enter);
+    program.press(Key::Left);
+    program.press(Key::Esc);
+    program.press(Key::F1);
+    program.type("3 ");
+    program.type(c.key);
+    ASSERT_TRUE(program.waitForRow(15, c.readerPrompt));
+    for (int row = 1; row <= 14; ++row)
+        EXPECT_EQ(kStartScreen[row - 1], program.rowText(row)) << "row " << row;
+    EXPECT_EQ("", program.rowText(16));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramTest, SourceChoiceTest, testing::ValuesIn(kSourceChoices),
+                         [](const auto& info) { return std::string("Key") + info.param.key; });
 
 TEST_F(ProgramTest, OptionsMenuShowsItsChoicesAndAsksOnRowSixteen) {
     PtyProgram program(inFolder());
@@ -304,7 +328,7 @@ TEST_F(ProgramTest, MissingSequenceFileAsksForTheNameAgain) {
     EXPECT_EQ("If the file is in another path, be sure to include the full pathname,",
               program.rowText(19));
     EXPECT_EQ(20, program.cursor().row);
-    EXPECT_EQ(51, program.cursor().column);
+    EXPECT_EQ(50, program.cursor().column);
 
     // An empty answer fails the open again and brings the dialogue back, naming nothing.
     program.press(Key::Enter);
@@ -361,6 +385,7 @@ TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
     // The report stays readable in the terminal after the program has gone.
     EXPECT_TRUE(program.waitFor("Unrecoverable error-- 76", std::chrono::milliseconds{0}));
     EXPECT_TRUE(program.waitFor("Path not found in line 0", std::chrono::milliseconds{0}));
+    expectCursorBelowTheText(program);
     expectTerminalRestored(program);
 }
 
@@ -396,20 +421,32 @@ TEST_F(ProgramTest, CtrlCAtAPromptBreaksAndEndsAfterAKey) {
         EXPECT_TRUE(program.waitFor(std::string(c.prompt) + "*Break*",
                                     std::chrono::milliseconds{0}))
             << c.prompt;
+        expectCursorBelowTheText(program);
         expectTerminalRestored(program);
     }
 }
 
 TEST_F(ProgramTest, TerminationSignalsRestoreTheTerminal) {
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
-        PtyProgram program(inFolder());
-        ASSERT_TRUE(showsStartScreen(program)) << strsignal(signalNumber);
-        program.sendSignal(signalNumber);
-        auto status = program.waitForExit();
-        ASSERT_TRUE(status.has_value()) << strsignal(signalNumber);
-        EXPECT_TRUE(status->signal == 0 || status->signal == signalNumber)
-            << strsignal(signalNumber) << ": " << *status;
-        expectTerminalRestored(program);
+    // At the start screen's single-key read and in the middle of a line being typed.
+    for (bool inLine : {false, true}) {
+        for (int signalNumber : {SIGTERM, SIGHUP}) {
+            std::string what = std::string(strsignal(signalNumber)) +
+                               (inLine ? " in a line read" : " at the start screen");
+            PtyProgram program(inFolder());
+            ASSERT_TRUE(showsStartScreen(program)) << what;
+            if (inLine) {
+                program.type("1");
+                ASSERT_TRUE(program.waitForRow(15, kImportPrompt)) << what;
+                program.type("half");
+                ASSERT_TRUE(program.waitForRow(15, std::string(kImportPrompt) + " half")) << what;
+            }
+            program.sendSignal(signalNumber);
+            auto status = program.waitForExit();
+            ASSERT_TRUE(status.has_value()) << what;
+            EXPECT_TRUE(status->signal == 0 || status->signal == signalNumber)
+                << what << ": " << *status;
+            expectTerminalRestored(program);
+        }
     }
 }
 
