@@ -32,7 +32,7 @@ std::size_t MemoryByteSource::read(char* buffer, std::size_t size) {
 }
 
 TextLineReader::TextLineReader(ByteSource& source)
-    : source_(source), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextLineReader::~TextLineReader() = default;
 

@@ -128,6 +128,13 @@ TEST(TextLineReader, LineOf32767CharactersIsRead) {
     EXPECT_EQ("b", reader.readLine());
 }
 
+TEST(TextLineReader, LineOf32768CharactersIsError5) {
+    std::string bytes = std::string(32768, 'a') + "\r\nb";
+    MemoryByteSource source(bytes);
+    TextLineReader reader(source);
+    EXPECT_EQ(5, errorNumberOf([&] { reader.readLine(); }));
+}
+
 TEST(TextLineReader, CodesZeroDoNotCountTowardsTheLineLength) {
     std::string bytes = std::string(32767, 'a') + std::string(100, '\0') + "\r";
     MemoryByteSource source(bytes);
