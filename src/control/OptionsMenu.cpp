@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
+#include "editing/StrandEditMenu.h"
 
 namespace duplora {
 namespace {
@@ -31,6 +32,7 @@ ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramS
     (void)view;
     (void)setup;
     switch (choice) {
+    case 3: runStrandEditMenu(console, view); return ActionEnd::Full;
     default:
         return ActionEnd::Full;
     }
