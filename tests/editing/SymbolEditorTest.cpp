@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <utility>
 #include <vector>
@@ -260,6 +261,21 @@ TEST(SymbolEditor, VisitedRowsBecomeEightySpaces) {
     }
 }
 
+TEST(SymbolEditor, ARowIsFilledBeforeItsKeyIsAwaited) {
+    ViewInfo view = viewWithStrands();
+    WaitRecordingTerminal terminal;
+    std::vector<std::array<ModificationRow, 4>> rowsAtWaits;
+    terminal.onWait = [&] {
+        rowsAtWaits.push_back({view.modificationRow(1), view.modificationRow(2),
+                               view.modificationRow(3), view.modificationRow(4)});
+    };
+    runEditor(terminal, view, "FORWARD", {kDown});
+    const std::string spaces(80, ' ');
+    ASSERT_EQ(2u, rowsAtWaits.size());
+    EXPECT_EQ((std::array<ModificationRow, 4>{spaces, "", "", ""}), rowsAtWaits[0]);
+    EXPECT_EQ((std::array<ModificationRow, 4>{spaces, spaces, "", ""}), rowsAtWaits[1]);
+}
+
 // The cells of two screens that differ.
 std::set<std::pair<int, int>> changedCells(const CellGrid& before, const CellGrid& after) {
     std::set<std::pair<int, int>> cells;
@@ -336,6 +352,18 @@ TEST(SymbolEditor, ColumnsPastAShortStrandHaveNoBaseToHighlight) {
         EXPECT_EQ(c.reversed, reversedColumns(grid, 10)) << "keys " << c.keys.size();
         EXPECT_EQ("GATTACA", grid.rowText(10)) << "keys " << c.keys.size();
     }
+}
+
+TEST(SymbolEditor, SymbolsPastAShortStrandAreInNormalColours) {
+    ViewInfo view;
+    view.forwardStrand = "GATTACA";
+    WaitRecordingTerminal terminal;
+    runEditor(terminal, view, "FORWARD", {kTab, kLeft, kLeft, kLeft, kLeft, kRight, 'x', 'y'});
+    const CellGrid& grid = terminal.atLastWait().grid;
+    EXPECT_EQ("       xy", grid.rowText(13));
+    EXPECT_EQ(kNormalColours, grid.at(13, 8).colours);
+    EXPECT_EQ(kNormalColours, grid.at(13, 9).colours);
+    EXPECT_EQ(std::vector<int>{}, reversedColumns(grid, 10));
 }
 
 TEST(SymbolEditor, StoresPastTheEndOfAShortStrand) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,16 @@ public:
     using ScriptedTerminal::ScriptedTerminal;
 
     std::optional<KeyCode> nextKey(bool wait) override {
-        if (wait)
+        if (wait) {
             shownAtWaits_.push_back({grid(), cursor(), cursorVisible()});
+            if (onWait)
+                onWait();
+        }
         return ScriptedTerminal::nextKey(wait);
     }
+
+    // Called at every wait, after the screen has been kept: a test looks at the view here.
+    std::function<void()> onWait;
 
     const std::vector<ShownAtWait>& shownAtWaits() const { return shownAtWaits_; }
     // The screen when the last key of the script was asked for.
