@@ -142,6 +142,34 @@ TEST(StrandEditMenu, EditorsChangeTheView) {
         EXPECT_EQ("", view.modificationRow(row)) << row;
 }
 
+struct ReentryCase {
+    std::vector<KeyCode> firstVisit;  // the choice and the keys typed, Esc leaves the editor
+    KeyCode choice;                   // the same editor chosen again
+    int row;
+    const char* text;
+    CellPos cursor;
+};
+
+const ReentryCase kReentryCases[] = {
+    {{'c', 'A', 'B', 'C', kEscape}, 'C', 9, "ABC", {9, 1}},
+    {{'f', kRight, 'C', kEscape}, 'f', 13, " C", {13, 1}},
+    {{'r', kDown, kDown, kDown, 't', kEscape}, 'R', 22, "t", {13, 1}},
+};
+
+TEST(StrandEditMenu, ChoosingAnEditorAgainShowsWhatWasTypedBefore) {
+    for (const ReentryCase& c : kReentryCases) {
+        ViewInfo view = viewWithStrands();
+        WaitRecordingTerminal terminal;
+        std::vector<KeyCode> keys = c.firstVisit;
+        keys.insert(keys.end(), {c.choice, kEscape, kEscape});
+        runMenu(terminal, view, keys);
+        const std::vector<ShownAtWait>& shown = terminal.shownAtWaits();
+        const ShownAtWait& again = shown[shown.size() - 2];
+        EXPECT_EQ(c.text, again.grid.rowText(c.row)) << static_cast<char>(c.choice);
+        EXPECT_EQ(c.cursor, again.cursor) << static_cast<char>(c.choice);
+    }
+}
+
 TEST(StrandEditMenu, ChoiceThreeOfTheOptionsMenuOpensItAndEscapeComesBack) {
     ViewInfo view = viewWithStrands();
     WaitRecordingTerminal terminal;
