@@ -4,6 +4,7 @@
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
 #include "drawing/ScreenView.h"
+#include "editing/StrandEditMenu.h"
 
 namespace duplora {
 namespace {
@@ -34,6 +35,9 @@ ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramS
     switch (choice) {
     case 1:
         runScreenView(console, view);
+        return ActionEnd::Full;
+    case 3:
+        runStrandEditMenu(console, view);
         return ActionEnd::Full;
     default:
         return ActionEnd::Full;
