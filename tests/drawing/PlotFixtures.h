@@ -1,6 +1,12 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "control/ViewInfo.h"
 
@@ -64,6 +70,39 @@ inline std::string joinedLines(const std::string_view* first, const std::string_
 
 inline std::string demoPlot(std::string_view lineEnd) {
     return joinedLines(std::begin(kDemoLines), std::end(kDemoLines), lineEnd);
+}
+
+// A fresh directory for one test, made the working directory while the test runs, so that
+// relative names (the default DEMO.HPG) land in it.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "duplora-plot-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        EXPECT_NE(nullptr, made);
+        path_ = made ? made : ".";
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~TemporaryDirectory() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace duplora::plot_fixtures
