@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
+#include "files/ViewFile.h"
 
 namespace duplora {
 namespace {
@@ -27,10 +28,11 @@ void drawMenu(Console& console) {
 }
 
 ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramSetup& setup) {
-    (void)console;
-    (void)view;
     (void)setup;
     switch (choice) {
+    case 4:
+        saveViewFile(console, view);
+        return ActionEnd::Full;
     default:
         return ActionEnd::Full;
     }
