@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include "control/Error.h"
-#include "support/ScratchFolder.h"
+#include "support/FolderContents.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
@@ -19,7 +20,8 @@ unsigned permissionsOf(const std::string& name) {
 }
 
 TEST(ReplaceFile, NewFileGetsTheBytesAndNothingElseIsLeft) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ::mkdir("sub", 0755);
     for (const char* name : {"NEW.DPL", "sub/NEW.DPL"}) {
         replaceFile(name, std::string("a\0b\r\n", 5));
@@ -30,7 +32,8 @@ TEST(ReplaceFile, NewFileGetsTheBytesAndNothingElseIsLeft) {
 }
 
 TEST(ReplaceFile, OldFileKeepsItsPermissions) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     writeFileBytes("OLD.DPL", "older and longer");
     ::chmod("OLD.DPL", 0640);
     replaceFile("OLD.DPL", "new");
@@ -39,7 +42,8 @@ TEST(ReplaceFile, OldFileKeepsItsPermissions) {
 }
 
 TEST(ReplaceFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ::mkdir("real", 0755);
     writeFileBytes("real/VIEW.DPL", "older");
     ASSERT_EQ(0, ::symlink("real/VIEW.DPL", "LINK.DPL"));
@@ -62,7 +66,8 @@ TEST(ReplaceFile, NumberedErrors) {
         {"dir", 75},
         {"file/VIEW.DPL", 76},
     };
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ::mkdir("dir", 0755);
     writeFileBytes("file", "a plain file");
     for (const auto& c : cases) {

@@ -17,8 +17,9 @@
 #include "control/OptionsMenu.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
-#include "support/ScratchFolder.h"
+#include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
@@ -134,7 +135,10 @@ const FailureCase kFailureCases[] = {
 
 TEST(SaveViewFileFailure, ReportsAndKeepsTheView) {
     for (const auto& c : kFailureCases) {
-        ScratchFolder folder;
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        // Open to others as an ordinary folder is, for the cases run as an ordinary user.
+        ::chmod(".", 0755);
         c.prepare();
         const auto folderBefore = folderSnapshot();
         ScriptedTerminal terminal;
@@ -161,7 +165,10 @@ TEST(SaveViewFileFailure, ReportsAndKeepsTheView) {
 
 TEST(SaveViewFileFailure, GoesBackToTheMenu) {
     for (const auto& c : kFailureCases) {
-        ScratchFolder folder;
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        // Open to others as an ordinary folder is, for the cases run as an ordinary user.
+        ::chmod(".", 0755);
         c.prepare();
         ScriptedTerminal terminal;
         terminal.type("4\r");
@@ -225,7 +232,8 @@ private:
 TEST(SaveViewFileFailure, FullDiskKeepsTheOldFile) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system to fill needs root";
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     SmallFileSystem disk("small");
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
@@ -260,7 +268,8 @@ TEST(SaveViewFileFailure, FullDiskKeepsTheOldFile) {
 }
 
 TEST(SaveViewFileMenu, ChoiceFourSavesAndComesBack) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ScriptedTerminal terminal{"4\rmine\rx"};
     ViewInfo view = markedView("demo.seq");
     runMenuUntilKeysRunOut(terminal, view);
@@ -269,7 +278,8 @@ TEST(SaveViewFileMenu, ChoiceFourSavesAndComesBack) {
 }
 
 TEST(ProgramStartWithViewFile, KeyTwoLoadsAndDerivesTheReverseStrand) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     std::string bytes = "\"" + std::string(15, 'A') + std::string(15, 'C') +
                         std::string(15, 'G') + std::string(15, 'T') + "\"\r\n";
     for (int record = 2; record <= 10; ++record)

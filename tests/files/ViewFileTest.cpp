@@ -9,8 +9,9 @@
 #include "console/Console.h"
 #include "control/Error.h"
 #include "control/ViewInfo.h"
-#include "support/ScratchFolder.h"
+#include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
@@ -246,7 +247,8 @@ struct SaveRun {
 };
 
 TEST(SaveViewFile, ShowsTheExplanationAndTheDefaultName) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     SaveRun run;
     run.terminal.type("\rx");
     ViewInfo view = exampleView();
@@ -305,7 +307,8 @@ const NameCase kNameCases[] = {
 
 TEST(SaveViewFile, NameRule) {
     for (const auto& c : kNameCases) {
-        ScratchFolder folder;
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
         ::mkdir("seq", 0755);
         writeFileBytes("DEMO.DPL", "an older view");
         SaveRun run;
@@ -329,7 +332,8 @@ TEST(SaveViewFile, NameRule) {
 }
 
 TEST(SaveViewFile, AnyKeyEndsItAndTheViewStays) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     SaveRun run;
     run.terminal.type("v\r");
     run.terminal.press({keys::kLeft, 'x'});
@@ -341,7 +345,8 @@ TEST(SaveViewFile, AnyKeyEndsItAndTheViewStays) {
 }
 
 TEST(LoadViewFile, ReadsTheNamedFile) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     writeFileBytes("ex.dpl", kExampleBytes);
     ScriptedTerminal terminal{"ex.dpl\r"};
     Console console{terminal};
@@ -356,7 +361,8 @@ TEST(LoadViewFile, ReadsTheNamedFile) {
 }
 
 TEST(LoadViewFile, AsksAgainForAMissingFile) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     writeFileBytes("ex.dpl", kExampleBytes);
     ScriptedTerminal terminal{"nothere.dpl\rex.dpl\r"};
     Console console{terminal};
@@ -369,7 +375,8 @@ TEST(LoadViewFile, AsksAgainForAMissingFile) {
 }
 
 TEST(LoadViewFile, NineRecordsAreError62) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     writeFileBytes("nine.dpl", "\"ACGT\"\r\n\"\"\r\n\"\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
     ScriptedTerminal terminal{"nine.dpl\r"};
     Console console{terminal};
@@ -383,7 +390,8 @@ TEST(LoadViewFile, NineRecordsAreError62) {
 }
 
 TEST(LoadViewFile, UnixLineEndsLoadAsTheProgramsOwn) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     std::string crlf = viewFileBytes(markedView());
     std::string lf;
     for (char byte : crlf)
@@ -416,7 +424,8 @@ ViewInfo savedAndLoaded(const ViewInfo& original, const std::string& name) {
 }
 
 TEST(ViewFileRoundTrip, EveryFieldComesBack) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ViewInfo view = markedView();
     ViewInfo loaded = savedAndLoaded(view, "round.DPL");
     view.sourceFileName = "round.DPL";
@@ -424,7 +433,8 @@ TEST(ViewFileRoundTrip, EveryFieldComesBack) {
 }
 
 TEST(ViewFileRoundTrip, CommentWithLeadingSpacesAndCommaSurvives) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ViewInfo view = exampleView();
     view.commentLine = "   first, second";
     ViewInfo loaded = savedAndLoaded(view, "c.DPL");
@@ -433,7 +443,8 @@ TEST(ViewFileRoundTrip, CommentWithLeadingSpacesAndCommaSurvives) {
 }
 
 TEST(ViewFileRoundTrip, DoubleQuotesComeBackAsApostrophesWithEveryRowInPlace) {
-    ScratchFolder folder;
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
     ViewInfo view = markedView();
     view.commentLine = padded("He said \"hi\"");
     view.modificationRow(4) = padded("\"quoted\" t");

@@ -1,31 +1,12 @@
-#include "support/ScratchFolder.h"
+#include "support/FolderContents.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace duplora {
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "duplora-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-    // Open to others as an ordinary folder is, so that a test may look at it as another user.
-    ::chmod(path_.c_str(), 0755);
-    previousDirectory_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previousDirectory_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::string readFileBytes(const std::string& name) {
     std::error_code error;
