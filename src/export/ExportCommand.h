@@ -1,0 +1,31 @@
+#pragma once
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace duplora {
+
+inline constexpr std::string_view kExportProgramName = "duplora-export";
+inline constexpr std::string_view kExportVersion = "1.0";
+
+// Exit statuses: the figure written (or help shown), a view that could not be read or a
+// figure that could not be written, a command line that makes no sense.
+inline constexpr int kExportSucceeded = 0;
+inline constexpr int kExportFailed = 1;
+inline constexpr int kExportUsageError = 2;
+
+// The text of a command-line argument (UTF-8) in the PC character set the plot's labels are
+// made of; nothing when a character has no place in it (a control character, a letter the
+// PC lacks, a byte that is not UTF-8).
+std::optional<std::string> pcTextOf(std::string_view utf8);
+
+// duplora-export VIEW OUTPUT [--label NAME] [--screen-colours] [--help] [--version], given
+// the arguments after the program's name. Help and the version go to out; every complaint
+// goes to err as one line that names the file and the reason. The output is replaced whole
+// or not at all. Gives the exit status.
+int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err);
+
+}  // namespace duplora

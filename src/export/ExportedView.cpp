@@ -1,0 +1,77 @@
+#include "export/ExportedView.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "files/FileAccess.h"
+#include "files/ViewFile.h"
+
+namespace duplora {
+namespace {
+
+constexpr std::uint8_t kEndOfFileByte = 26;
+constexpr std::size_t kDrainChunk = 4096;
+
+std::string describeByte(std::uint64_t offset, std::uint8_t byte) {
+    char text[96];
+    std::snprintf(text, sizeof text, "byte 0x%02X at offset %llu is not text", byte,
+                  static_cast<unsigned long long>(offset));
+    return text;
+}
+
+// Passes the file's bytes on to the record reader, checking each on the way; after code 26
+// nothing more is checked.
+class CheckedBytes {
+public:
+    explicit CheckedBytes(InputFile& file) : file_(file) {}
+
+    std::size_t read(char* buffer, std::size_t size) {
+        const std::size_t count = file_.read(buffer, size);
+        for (std::size_t index = 0; index < count && !ended_; ++index, ++offset_) {
+            const auto byte = static_cast<std::uint8_t>(buffer[index]);
+            if (byte == kEndOfFileByte)
+                ended_ = true;
+            else if (!isViewTextByte(byte))
+                throw NotViewText(offset_, byte);
+        }
+        return count;
+    }
+
+    // Checks what the records left unread.
+    void checkRest() {
+        char buffer[kDrainChunk];
+        while (!ended_ && read(buffer, sizeof buffer) > 0) {
+        }
+    }
+
+private:
+    InputFile& file_;
+    std::uint64_t offset_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+NotViewText::NotViewText(std::uint64_t offset, std::uint8_t byte)
+    : std::runtime_error(describeByte(offset, byte)), offset_(offset), byte_(byte) {}
+
+bool isViewTextByte(std::uint8_t byte) {
+    return byte == 0 || byte == '\t' || byte == '\n' || byte == '\r' || (byte >= 32 && byte <= 254);
+}
+
+ViewInfo readExportedView(const std::string& name) {
+    InputFile file(name);
+    CheckedBytes checked(file);
+    ViewRecordReader reader(
+        [&checked](char* buffer, std::size_t size) { return checked.read(buffer, size); });
+    ViewRecords records = readViewRecords(reader);
+    checked.checkRest();
+
+    ViewInfo view;
+    storeViewRecords(records, view);
+    view.reverseStrand = complementStrand(view.forwardStrand);
+    view.sourceFileName = name;
+    return view;
+}
+
+}  // namespace duplora
