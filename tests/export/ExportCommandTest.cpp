@@ -1,0 +1,186 @@
+#include "export/ExportCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "control/ViewInfo.h"
+#include "drawing/PlotFixtures.h"
+#include "drawing/PlotWriter.h"
+#include "export/ExportViews.h"
+#include "files/ViewFile.h"
+#include "support/FolderContents.h"
+#include "support/ScriptedTerminal.h"
+#include "support/TempDir.h"
+
+namespace duplora {
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun run(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runExportCommand(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string kTryHelp = "Try 'duplora-export --help' for more information.\n";
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    std::string err;
+};
+
+const UsageCase kUsageCases[] = {
+    {{}, "duplora-export: a view file and an output file are needed\n" + kTryHelp},
+    {{"view.dpl"}, "duplora-export: an output file is needed after the view file\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "b.svg"},
+     "duplora-export: one view file and one output file, not 'b.svg'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--label", "5\xE2\x82\xAC"},
+     "duplora-export: the label '5\xE2\x82\xAC' has a character that the PC character set of "
+     "the plot lacks\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--label=tab\there"},
+     "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
+     "the plot lacks\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--label", "\xC3"},
+     "duplora-export: the label '\xC3' has a character that the PC character set of the plot "
+     "lacks\n" + kTryHelp},
+};
+
+TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
+    TempDir folder;
+    WorkingDirectory inFolder(folder.path());
+    for (const auto& c : kUsageCases) {
+        const CommandRun result = run(c.arguments);
+        EXPECT_EQ(2, result.status) << c.err;
+        EXPECT_EQ(c.err, result.err);
+        EXPECT_EQ("", result.out) << c.err;
+    }
+    EXPECT_EQ(std::vector<std::string>{}, folderListing(folder.path().string()));
+}
+
+TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {
+    const CommandRun help = run({"--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_EQ(0u, help.out.find("Usage: duplora-export VIEW.DPL OUTPUT [--label NAME] "
+                                "[--screen-colours]\n"));
+    EXPECT_EQ("", help.err);
+    const CommandRun version = run({"--version"});
+    EXPECT_EQ(0, version.status);
+    EXPECT_EQ("duplora-export 1.0\n", version.out);
+    // Asked for help, the line needs no files.
+    EXPECT_EQ(help.out, run({"view.dpl", "-h"}).out);
+}
+
+struct FormCase {
+    const char* output;
+    std::string start;
+};
+
+const FormCase kFormCases[] = {
+    {"figure.svg", "<?xml"},
+    {"FIGURE.SVG", "<?xml"},
+    {"figure.Pdf", "%PDF-"},
+    {"figure.png", "\x89PNG"},
+    {"figure.hpg", "IN;SP1;"},
+    {"-dash.svg", "<?xml"},
+};
+
+TEST(RunExportCommand, ExtensionInAnyCasePicksTheForm) {
+    TempDir folder;
+    WorkingDirectory inFolder(folder.path());
+    folder.write("view.dpl", export_views::sparseView());
+    for (const auto& c : kFormCases) {
+        const std::vector<std::string> arguments =
+            c.output[0] == '-' ? std::vector<std::string>{"view.dpl", "--", c.output}
+                               : std::vector<std::string>{"view.dpl", c.output};
+        const CommandRun result = run(arguments);
+        EXPECT_EQ(0, result.status) << c.output << ": " << result.err;
+        EXPECT_EQ("", result.err) << c.output;
+        EXPECT_EQ("", result.out) << c.output;
+        EXPECT_EQ(c.start, folder.read(c.output).substr(0, c.start.size())) << c.output;
+    }
+}
+
+// demo.dpl holds ACGT, an empty comment line and a closed circle under base 1 on the forward
+// backbone. Loaded, every record is 80 columns wide, and the labels keep those spaces.
+const std::string kDemoViewFile =
+    "\"ACGT\"\r\n\"\"\r\n\"\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+
+std::string demoPlotFile(const std::string& firstLabel) {
+    std::string plot = "IN;SP1;PA0,0;LB" + firstLabel + "\x03\r\n";
+    plot += "SC0,639,0,349;SI.2083,.45;PA0,325;LB" + std::string(80, ' ') + "\x03\r\n";
+    plot += "pa0,297.5;LBACGT" + std::string(76, ' ') + "\x03\r\n";
+    plot += "PA0,280;LBTGCA\x03\r\n";
+    plot += plot_fixtures::joinedLines(std::begin(plot_fixtures::kDemoLines) + 4,
+                                       std::end(plot_fixtures::kDemoLines), "\r\n");
+    return plot;
+}
+
+struct LabelCase {
+    std::vector<std::string> arguments;
+    std::string firstLabel;
+};
+
+const LabelCase kLabelCases[] = {
+    {{"demo.dpl", "demo.hpg"}, "DUPLORA: of file DEMO.DPL"},
+    {{"./Demo.dpl", "demo.hpg"}, "DUPLORA: of file ./DEMO.DPL"},
+    {{"demo.dpl", "demo.hpg", "--label", "Figure 2"}, "Figure 2"},
+    {{"demo.dpl", "demo.hpg", "--label=5-m\xC3\xA9" "C \xCE\xA9"}, "5-m\x82" "C \xEA"},
+    {{"demo.dpl", "demo.hpg", "--label", ""}, ""},
+};
+
+TEST(RunExportCommand, PlotFileNamesTheViewFileOrTheLabel) {
+    TempDir folder;
+    WorkingDirectory inFolder(folder.path());
+    folder.write("demo.dpl", kDemoViewFile);
+    folder.write("Demo.dpl", kDemoViewFile);
+    for (const auto& c : kLabelCases) {
+        const CommandRun result = run(c.arguments);
+        ASSERT_EQ(0, result.status) << result.err;
+        EXPECT_EQ(demoPlotFile(c.firstLabel), folder.read("demo.hpg")) << c.firstLabel;
+    }
+}
+
+TEST(RunExportCommand, PlotFileHasTheBytesThePlotWriterWrites) {
+    TempDir folder;
+    WorkingDirectory inFolder(folder.path());
+    folder.write("full.dpl", export_views::fullView());
+    ASSERT_EQ(0, run({"full.dpl", "export.hpg"}).status);
+
+    ViewInfo view;
+    ViewRecordReader reader(export_views::fullView());
+    storeViewRecords(readViewRecords(reader), view);
+    view.reverseStrand = complementStrand(view.forwardStrand);
+    view.sourceFileName = "full.dpl";
+    ScriptedTerminal terminal{"F" "written.hpg\r"};
+    Console console{terminal};
+    ASSERT_EQ(PlotResult::Finished, writePlot(console, view, PlotSettings{}));
+
+    const std::string written = folder.read("written.hpg");
+    EXPECT_GT(written.size(), 20000u);
+    EXPECT_EQ(written, folder.read("export.hpg"));
+}
+
+TEST(PcTextOf, TakesWhatThePcCharacterSetHas) {
+    EXPECT_EQ(std::optional<std::string>("ACGT ^"), pcTextOf("ACGT ^"));
+    EXPECT_EQ(std::optional<std::string>("\x82\xE1\xB0"), pcTextOf("\xC3\xA9\xC3\x9F\xE2\x96\x91"));
+    EXPECT_EQ(std::nullopt, pcTextOf("\x01"));
+    EXPECT_EQ(std::nullopt, pcTextOf("\xE2\x82"));
+    EXPECT_EQ(std::nullopt, pcTextOf("\xC0\x80"));
+    EXPECT_EQ(std::nullopt, pcTextOf("\xF0\x9F\x98\x80"));
+}
+
+}  // namespace
+}  // namespace duplora
