@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git clang
-  libncurses-dev libchafa-dev libglib2.0-dev libpng-dev libcairo2-dev
+  libncurses-dev libchafa-dev libglib2.0-dev libpng-dev libcairo2-dev libfontconfig-dev
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils

@@ -92,12 +92,17 @@ std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& index)
     return character;
 }
 
+// The PC byte of the next character of UTF-8 text, if it has one.
+std::optional<std::uint8_t> nextPcByte(std::string_view text, std::size_t& index) {
+    std::optional<char32_t> character = nextCharacter(text, index);
+    return character ? typedByteOf(*character) : std::nullopt;
+}
+
 // As pcTextOf, with a question mark for each character that has no place.
 std::string pcTextOrMarks(std::string_view utf8) {
     std::string text;
     for (std::size_t index = 0; index < utf8.size();) {
-        std::optional<char32_t> character = nextCharacter(utf8, index);
-        std::optional<std::uint8_t> byte = character ? typedByteOf(*character) : std::nullopt;
+        std::optional<std::uint8_t> byte = nextPcByte(utf8, index);
         text += byte ? static_cast<char>(*byte) : kUnknownCharacter;
     }
     return text;
@@ -222,8 +227,7 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
 std::optional<std::string> pcTextOf(std::string_view utf8) {
     std::string text;
     for (std::size_t index = 0; index < utf8.size();) {
-        std::optional<char32_t> character = nextCharacter(utf8, index);
-        std::optional<std::uint8_t> byte = character ? typedByteOf(*character) : std::nullopt;
+        std::optional<std::uint8_t> byte = nextPcByte(utf8, index);
         if (!byte)
             return std::nullopt;
         text += static_cast<char>(*byte);

@@ -4,9 +4,9 @@
 namespace duplora {
 
 // Where the plot lands on paper, for the figure files. A plotter maps the user scaling onto
-// its corner points P1 and P2, whose place depends on the plotter and its sheet; the figures
-// take an A4 sheet in landscape, with the corner points and the limits of the pen that an A4
-// desktop plotter has after IN:
+// its corner points P1 and P2, whose place depends on the plotter and its sheet (each model
+// has numbers of its own); the figures take an A4 sheet in landscape with the numbers of a
+// desktop A4 plotter after IN:
 // - plotter units of 0.025 mm, origin at the lower left of the pen's reach;
 // - P1 (250, 279) and P2 (10250, 7479), so user x 0..639 spans 250 mm and y 0..349 180 mm;
 // - the pen reaches 0..10900 by 0..7650 (272.5 by 191.25 mm) and draws nothing beyond: of

@@ -1,10 +1,13 @@
 #include "export/VectorPlot.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include "console/CodePage437.h"
 #include "control/Error.h"
@@ -60,10 +63,12 @@ void setLabelFont(cairo_t* cairo, CharacterSize size) {
     cairo_set_font_matrix(cairo, &matrix);
 }
 
-// Each byte of the text as the PC shows it, its glyph centred on the body of its cell.
+// Each byte of the text as the PC shows it, its glyph centred on the body of its cell; the
+// glyphs go out together, so that an SVG holds one group per label.
 void drawLabel(cairo_t* cairo, const std::string& text, PagePoint at, CharacterSize size) {
     setLabelFont(cairo, size);
     cairo_scaled_font_t* font = cairo_get_scaled_font(cairo);
+    std::vector<cairo_glyph_t> placed;
     for (std::size_t index = 0; index < text.size(); ++index) {
         const char32_t character = displayCharacterOf(static_cast<std::uint8_t>(text[index]));
         if (character == U' ')
@@ -80,13 +85,13 @@ void drawLabel(cairo_t* cairo, const std::string& text, PagePoint at, CharacterS
         cairo_scaled_font_glyph_extents(font, glyphs, count, &extents);
         const double centre =
             at.x + (static_cast<double>(index) * kCellWidths + kBodyCentreWidths) * size.widthMm;
-        for (int glyph = 0; glyph < count; ++glyph) {
-            glyphs[glyph].x += centre - extents.x_advance / 2.0;
-            glyphs[glyph].y += at.y;
-        }
-        cairo_show_glyphs(cairo, glyphs, count);
+        for (int glyph = 0; glyph < count; ++glyph)
+            placed.push_back({glyphs[glyph].index, glyphs[glyph].x + centre - extents.x_advance / 2.0,
+                              glyphs[glyph].y + at.y});
         cairo_glyph_free(glyphs);
     }
+    if (!placed.empty())
+        cairo_show_glyphs(cairo, placed.data(), static_cast<int>(placed.size()));
 }
 
 void drawLine(cairo_t* cairo, PlotPoint from, PlotPoint to) {
@@ -159,6 +164,18 @@ void drawStep(cairo_t* cairo, const PlotStep& step) {
     }
 }
 
+// cairo and fontconfig keep their fonts in caches for the whole process. They are released
+// at exit, so that a leak checker sees a clean end.
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+void releaseFontCachesAtExit() {
+    static const bool registered = std::atexit(releaseFontCaches) == 0;
+    (void)registered;
+}
+
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -208,6 +225,7 @@ void drawPlotSteps(cairo_t* cairo, const std::vector<PlotStep>& steps, FigureCol
 }
 
 std::string vectorPlot(const std::vector<PlotStep>& steps, VectorForm form, FigureColours colours) {
+    releaseFontCachesAtExit();
     std::string bytes;
     cairo_surface_t* surface = createSurface(form, bytes);
     cairo_t* cairo = cairo_create(surface);
