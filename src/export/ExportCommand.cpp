@@ -197,9 +197,9 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
         err << prefix << "cannot read the view file " << quotedName(viewName) << ": "
             << readFailureText(viewName, error) << "\n";
         return kExportFailed;
-    } catch (const NotViewText& notText) {
+    } catch (const NotAViewFile& notView) {
         err << prefix << "cannot read the view file " << quotedName(viewName)
-            << ": it is not a view file: " << notText.what() << "\n";
+            << ": it is not a view file: " << notView.what() << "\n";
         return kExportFailed;
     }
     view.sourceFileName = pcTextOrMarks(viewName);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "files/FileAccess.h"
 #include "files/ViewFile.h"
@@ -12,11 +13,11 @@ namespace {
 constexpr std::uint8_t kEndOfFileByte = 26;
 constexpr std::size_t kDrainChunk = 4096;
 
-std::string describeByte(std::uint64_t offset, std::uint8_t byte) {
+[[noreturn]] void throwNotText(std::uint64_t offset, std::uint8_t byte) {
     char text[96];
     std::snprintf(text, sizeof text, "byte 0x%02X at offset %llu is not text", byte,
                   static_cast<unsigned long long>(offset));
-    return text;
+    throw NotAViewFile(text);
 }
 
 // Passes the file's bytes on to the record reader, checking each on the way; after code 26
@@ -27,12 +28,14 @@ public:
 
     std::size_t read(char* buffer, std::size_t size) {
         const std::size_t count = file_.read(buffer, size);
+        if (!ended_ && offset_ + count > kLargestViewFile)
+            throw NotAViewFile("it is longer than " + std::to_string(kLargestViewFile) + " bytes");
         for (std::size_t index = 0; index < count && !ended_; ++index, ++offset_) {
             const auto byte = static_cast<std::uint8_t>(buffer[index]);
             if (byte == kEndOfFileByte)
                 ended_ = true;
             else if (!isViewTextByte(byte))
-                throw NotViewText(offset_, byte);
+                throwNotText(offset_, byte);
         }
         return count;
     }
@@ -51,9 +54,6 @@ private:
 };
 
 }  // namespace
-
-NotViewText::NotViewText(std::uint64_t offset, std::uint8_t byte)
-    : std::runtime_error(describeByte(offset, byte)), offset_(offset), byte_(byte) {}
 
 bool isViewTextByte(std::uint8_t byte) {
     return byte == 0 || byte == '\t' || byte == '\n' || byte == '\r' || (byte >= 32 && byte <= 254);

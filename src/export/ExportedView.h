@@ -7,23 +7,23 @@
 
 namespace duplora {
 
-// A file given as a view file whose bytes are not text. A view file holds what the program
-// writes and its editors store, bytes 32 to 254 and the line ends, and what a text editor
-// may add (tabs, lone line feeds, the bytes of code 0 that reading drops); anything else
-// (bytes 1 to 8, 11, 12, 14 to 25, 27 to 31 and 255) means the file is something else, an
-// image or a program, that would otherwise be read as records of garbage. Code 26 ends a
-// text file, so what follows it is not looked at.
-class NotViewText : public std::runtime_error {
+// A file given as a view file that is something else; what() says why.
+//
+// A view file holds what the program writes and its editors store, bytes 32 to 254 and the
+// line ends, and what a text editor may add (tabs, lone line feeds, the bytes of code 0 that
+// reading drops); anything else (bytes 1 to 8, 11, 12, 14 to 25, 27 to 31 and 255) means the
+// file is something else, an image or a program, that would otherwise be read as records of
+// garbage. Code 26 ends a text file, so what follows it is not looked at.
+//
+// Ten records of at most 32,767 characters make a file of about 320 KiB; one beyond
+// kLargestViewFile bytes (a device that never ends, such as /dev/zero, among them) is refused
+// rather than read for ever.
+class NotAViewFile : public std::runtime_error {
 public:
-    NotViewText(std::uint64_t offset, std::uint8_t byte);
-    // Where the first such byte is, counted from 0, and its value.
-    std::uint64_t offset() const { return offset_; }
-    std::uint8_t byte() const { return byte_; }
-
-private:
-    std::uint64_t offset_;
-    std::uint8_t byte_;
+    using std::runtime_error::runtime_error;
 };
+
+inline constexpr std::uint64_t kLargestViewFile = 4 * 1024 * 1024;
 
 // Whether a byte may stand in a view file.
 bool isViewTextByte(std::uint8_t byte);
@@ -31,7 +31,7 @@ bool isViewTextByte(std::uint8_t byte);
 // The view in a view file, as the program has it after loading one at its start: the ten
 // records in their fields, the reverse strand derived from the forward one, and the name as
 // given for the source file name. Raises the numbered errors of opening and reading (53 for
-// a missing file, 75 for a folder, 62 for fewer than ten records, ...), and NotViewText.
+// a missing file, 75 for a folder, 62 for fewer than ten records, ...), and NotAViewFile.
 ViewInfo readExportedView(const std::string& name);
 
 }  // namespace duplora

@@ -38,7 +38,7 @@ struct BadInputCase {
     const char* name;
     // The file given as the view file, made before the run unless missing.
     const char* view;
-    enum { Missing, Folder, Bytes } kind;
+    enum { Missing, Folder, Bytes, Device } kind;
     std::string bytes;
     const char* output;
     int status;
@@ -57,6 +57,9 @@ const BadInputCase kBadInputs[] = {
     {"program file", "program.dpl", BadInputCase::Bytes, kProgramBytes, "out.png", 1,
      "duplora-export: cannot read the view file 'program.dpl': it is not a view file: byte 0x02 "
      "at offset 4 is not text\n"},
+    {"device without end", "/dev/zero", BadInputCase::Device, "", "out.svg", 1,
+     "duplora-export: cannot read the view file '/dev/zero': it is not a view file: it is "
+     "longer than 4194304 bytes\n"},
     // The sparse view file is 419 bytes long: the escape comes right after its tenth record.
     {"control byte after ten good records", "tail.dpl", BadInputCase::Bytes,
      export_views::sparseView() + "\x1B[2J", "out.hpg", 1,

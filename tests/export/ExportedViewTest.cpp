@@ -1,0 +1,90 @@
+#include "export/ExportedView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/Error.h"
+#include "export/ExportViews.h"
+#include "support/TempDir.h"
+
+namespace duplora {
+namespace {
+
+struct ByteCase {
+    int byte;
+    bool text;
+};
+
+constexpr ByteCase kBytes[] = {
+    {0, true},    {1, false},   {8, false},   {9, true},    {10, true},  {11, false},
+    {12, false},  {13, true},   {14, false},  {25, false},  {27, false}, {31, false},
+    {32, true},   {34, true},   {126, true},  {127, true},  {128, true}, {254, true},
+    {255, false},
+};
+
+TEST(IsViewTextByte, TakesWhatTheEditorsStoreAndTheLineEnds) {
+    for (const auto& c : kBytes)
+        EXPECT_EQ(c.text, isViewTextByte(static_cast<std::uint8_t>(c.byte))) << c.byte;
+}
+
+TEST(ReadExportedView, FillsTheViewAsTheProgramLoadsIt) {
+    TempDir folder;
+    const std::string name = folder.write("demo.dpl", export_views::sparseView());
+    const ViewInfo view = readExportedView(name);
+    EXPECT_EQ(export_views::kWindow, view.forwardStrand);
+    EXPECT_EQ("CTAGGCCTTAAGGACGTCCGTACGTTCGAACCGTGACCGGCAGCAAAATGTTGCAGCACTGACCCTTTTGGGACCGCAAT",
+              view.reverseStrand);
+    EXPECT_EQ(std::string(80, ' '), view.commentLine);
+    EXPECT_EQ(std::string(9, ' ') + "C" + std::string(70, ' '), view.modificationRow(2));
+    EXPECT_EQ(" x" + std::string(78, ' '), view.modificationRow(7));
+    EXPECT_EQ(name, view.sourceFileName);
+    EXPECT_EQ(0, view.plotterCoordinates);
+}
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+};
+
+// Ten plain records, one line each: a tab and a lone line feed, bytes of code 0, and
+// anything at all after a byte 26.
+const TextCase kAcceptedTexts[] = {
+    {"tab and lone line feeds", "\tACGT\nc\n\n\n\n\n\n\n\n\n"},
+    {"bytes of code 0", std::string("ACGT\r\n\0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 27)},
+    {"garbage after the end of the file",
+     std::string("ACGT\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1A\x01\x02\xFF", 28)},
+};
+
+TEST(ReadExportedView, TakesWhatATextEditorMayWrite) {
+    for (const auto& c : kAcceptedTexts) {
+        TempDir folder;
+        const ViewInfo view = readExportedView(folder.write("view.dpl", c.bytes));
+        EXPECT_EQ("ACGT" + std::string(76, ' '), view.forwardStrand) << c.name;
+    }
+}
+
+TEST(ReadExportedView, RefusesAByteThatIsNotText) {
+    TempDir folder;
+    const std::string name = folder.write("view.dpl", std::string("ACGT\r\n\xFF", 7));
+    try {
+        readExportedView(name);
+        FAIL() << "read a file with byte 255";
+    } catch (const NotAViewFile& notView) {
+        EXPECT_STREQ("byte 0xFF at offset 6 is not text", notView.what());
+    }
+}
+
+TEST(ReadExportedView, FewerThanTenRecordsIsInputPastEndOfFile) {
+    TempDir folder;
+    const std::string name = folder.write("view.dpl", "\"ACGT\"\r\n");
+    try {
+        readExportedView(name);
+        FAIL() << "read one record";
+    } catch (const Error& error) {
+        EXPECT_EQ(ErrorNumber::InputPastEndOfFile, error.code());
+    }
+}
+
+}  // namespace
+}  // namespace duplora
