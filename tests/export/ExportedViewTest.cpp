@@ -42,6 +42,8 @@ TEST(ReadExportedView, FillsTheViewAsTheProgramLoadsIt) {
     EXPECT_EQ(0, view.plotterCoordinates);
 }
 
+using namespace std::string_literals;
+
 struct TextCase {
     const char* name;
     std::string bytes;
@@ -51,9 +53,9 @@ struct TextCase {
 // anything at all after a byte 26.
 const TextCase kAcceptedTexts[] = {
     {"tab and lone line feeds", "\tACGT\nc\n\n\n\n\n\n\n\n\n"},
-    {"bytes of code 0", std::string("ACGT\r\n\0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 27)},
+    {"bytes of code 0", "AC\0GT\r\n\0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"s},
     {"garbage after the end of the file",
-     std::string("ACGT\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1A\x01\x02\xFF", 28)},
+     "ACGT\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1A\x01\x02\xFF"s},
 };
 
 TEST(ReadExportedView, TakesWhatATextEditorMayWrite) {
@@ -66,7 +68,7 @@ TEST(ReadExportedView, TakesWhatATextEditorMayWrite) {
 
 TEST(ReadExportedView, RefusesAByteThatIsNotText) {
     TempDir folder;
-    const std::string name = folder.write("view.dpl", std::string("ACGT\r\n\xFF", 7));
+    const std::string name = folder.write("view.dpl", "ACGT\r\n\xFF"s);
     try {
         readExportedView(name);
         FAIL() << "read a file with byte 255";
