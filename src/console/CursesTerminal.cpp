@@ -346,6 +346,10 @@ void CursesTerminal::restoreAfterSignal() {
 }
 
 void CursesTerminal::show(const CellGrid& grid, CellPos cursor, bool cursorVisible) {
+    // The console shows its grid before every poll for a key; most polls change nothing.
+    if (!showingPicture_ && !screenLost_ && cursor == cursor_ &&
+        cursorVisible == cursorVisible_ && grid == grid_)
+        return;
     grid_ = grid;
     cursor_ = cursor;
     cursorVisible_ = cursorVisible;
@@ -432,8 +436,9 @@ void CursesTerminal::redraw() {
     }
     if (tooSmall()) {
         werase(stdscr);
-        std::string request = "Please enlarge the terminal to 80 by 25; it is " +
-                              std::to_string(COLS) + " by " + std::to_string(LINES) + ".";
+        // The size first, so that even a narrow terminal shows it.
+        std::string request = "Terminal is " + std::to_string(COLS) + " by " +
+                              std::to_string(LINES) + ": please enlarge it to 80 by 25.";
         mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
         leaveok(stdscr, TRUE);
         curs_set(0);
