@@ -45,6 +45,7 @@ struct SignalHook {
     std::size_t farewellLength = 0;
     struct sigaction previousStop[std::size(kStopSignals)] = {};
     struct sigaction previousResize = {};
+    struct sigaction previousAbort = {};
 };
 SignalHook signalHook;
 
@@ -61,6 +62,14 @@ extern "C" void onStopSignal(int signalNumber) {
     unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] ssize_t written = ::write(signalHook.pipeWrite, &byte, 1);
     errno = savedErrno;
+}
+
+// The program is ending abnormally (abort, as after an uncaught exception): give the terminal
+// back before it goes.
+extern "C" void onAbort(int signalNumber) {
+    CursesTerminal::restoreAfterSignal();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
 }
 
 extern "C" void onResize(int) {
@@ -236,13 +245,13 @@ CursesTerminal::CursesTerminal() {
     pipeWrite_ = pipeEnds[1];
 
     std::vector<std::string> environment = environmentEntries();
-    std::string typeahead;
+    std::string typedEarly;
     bool sixelsReported = false;
     // xterm draws sixels only when set up as a VT340 or the like, which its environment does
     // not show: ask it.
     if (hasEntry(environment, "XTERM_VERSION") &&
         pictureFormFor(environment) == PictureForm::Symbols)
-        sixelsReported = answerListsSixels(askDeviceAttributes(ttyFd_, typeahead));
+        sixelsReported = answerListsSixels(askDeviceAttributes(ttyFd_, typedEarly));
     encoder_ = std::make_unique<PictureEncoder>(environment, sixelsReported);
 
     tcgetattr(ttyFd_, &signalHook.foundModes);
@@ -258,6 +267,8 @@ CursesTerminal::CursesTerminal() {
         sigaction(kStopSignals[index], &action, &signalHook.previousStop[index]);
     action.sa_handler = onResize;
     sigaction(SIGWINCH, &action, &signalHook.previousResize);
+    action.sa_handler = onAbort;
+    sigaction(SIGABRT, &action, &signalHook.previousAbort);
 
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
@@ -281,13 +292,16 @@ CursesTerminal::CursesTerminal() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Curses would otherwise cut a screen update short when keys are waiting, and a screen
+    // left half drawn is not drawn again while its grid stays the same.
+    typeahead(-1);
     set_escdelay(kEscapeDelayMilliseconds);
     // Keys are read through a pad: curses refreshes an ordinary window it reads keys from,
     // which would draw the text screen over a picture.
     keyPad_ = newpad(1, 1);
     keypad(keyPad_, TRUE);
     nodelay(keyPad_, TRUE);
-    for (auto byte = typeahead.rbegin(); byte != typeahead.rend(); ++byte)
+    for (auto byte = typedEarly.rbegin(); byte != typedEarly.rend(); ++byte)
         ungetch(static_cast<unsigned char>(*byte));
 
     std::string farewell = "\r\n";
@@ -327,6 +341,7 @@ void CursesTerminal::release() {
         for (std::size_t index = 0; index < std::size(kStopSignals); ++index)
             sigaction(kStopSignals[index], &signalHook.previousStop[index], nullptr);
         sigaction(SIGWINCH, &signalHook.previousResize, nullptr);
+        sigaction(SIGABRT, &signalHook.previousAbort, nullptr);
         signalHook.ttyFd = -1;
         signalHook.pipeWrite = -1;
     }
