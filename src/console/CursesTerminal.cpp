@@ -100,6 +100,30 @@ constexpr KeyMapping kKeyMappings[] = {
     {KEY_F(10), -68},            {KEY_F(11), keys::kF11},         {KEY_F(12), keys::kF12},
 };
 
+// What terminals send for these keys in either cursor key mode, whatever their description
+// says, so that a terminal that ignores the switch to keypad mode, or describes itself as
+// another, still gives working arrows and function keys.
+struct KeySequence {
+    const char* sequence;
+    int curses;
+};
+constexpr KeySequence kKeySequences[] = {
+    {"\x1b[A", KEY_UP},      {"\x1b[B", KEY_DOWN},     {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},    {"\x1bOA", KEY_UP},       {"\x1bOB", KEY_DOWN},
+    {"\x1bOC", KEY_RIGHT},   {"\x1bOD", KEY_LEFT},     {"\x1b[H", KEY_HOME},
+    {"\x1b[F", KEY_END},     {"\x1bOH", KEY_HOME},     {"\x1bOF", KEY_END},
+    {"\x1b[1~", KEY_HOME},   {"\x1b[4~", KEY_END},     {"\x1b[7~", KEY_HOME},
+    {"\x1b[8~", KEY_END},    {"\x1b[2~", KEY_IC},      {"\x1b[3~", KEY_DC},
+    {"\x1b[5~", KEY_PPAGE},  {"\x1b[6~", KEY_NPAGE},   {"\x1bOP", KEY_F(1)},
+    {"\x1bOQ", KEY_F(2)},    {"\x1bOR", KEY_F(3)},     {"\x1bOS", KEY_F(4)},
+    {"\x1b[11~", KEY_F(1)},  {"\x1b[12~", KEY_F(2)},   {"\x1b[13~", KEY_F(3)},
+    {"\x1b[14~", KEY_F(4)},  {"\x1b[[A", KEY_F(1)},    {"\x1b[[B", KEY_F(2)},
+    {"\x1b[[C", KEY_F(3)},   {"\x1b[[D", KEY_F(4)},    {"\x1b[[E", KEY_F(5)},
+    {"\x1b[15~", KEY_F(5)},  {"\x1b[17~", KEY_F(6)},   {"\x1b[18~", KEY_F(7)},
+    {"\x1b[19~", KEY_F(8)},  {"\x1b[20~", KEY_F(9)},   {"\x1b[21~", KEY_F(10)},
+    {"\x1b[23~", KEY_F(11)}, {"\x1b[24~", KEY_F(12)},
+};
+
 std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
     if (kind == KEY_CODE_YES) {
         for (const KeyMapping& mapping : kKeyMappings)
@@ -301,6 +325,8 @@ CursesTerminal::CursesTerminal() {
     keyPad_ = newpad(1, 1);
     keypad(keyPad_, TRUE);
     nodelay(keyPad_, TRUE);
+    for (const KeySequence& key : kKeySequences)
+        define_key(key.sequence, key.curses);
     for (auto byte = typedEarly.rbegin(); byte != typedEarly.rend(); ++byte)
         ungetch(static_cast<unsigned char>(*byte));
 
