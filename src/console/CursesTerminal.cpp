@@ -174,8 +174,9 @@ bool hasEntry(const std::vector<std::string>& environment, std::string_view name
     });
 }
 
-// Asks the terminal for its device attributes, before curses takes over its input. Keys
-// typed meanwhile are kept in typeahead, in order.
+// Asks the terminal for its sixel geometry and its device attributes, before curses takes over
+// its input, and gives all it answered up to the attributes. Every terminal answers the
+// attributes, and in order, so they end the wait. Keys typed meanwhile are kept in typeahead.
 std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     termios modes{};
     if (tcgetattr(ttyFd, &modes) != 0)
@@ -186,7 +187,9 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     quiet.c_cc[VTIME] = 0;
     tcsetattr(ttyFd, TCSANOW, &quiet);
     std::string answer;
-    if (::write(ttyFd, "\x1b[c", 3) == 3) {
+    constexpr std::string_view kRequests = "\x1b[?2;1;0S\x1b[c";
+    if (::write(ttyFd, kRequests.data(), kRequests.size()) ==
+        static_cast<ssize_t>(kRequests.size())) {
         std::string received;
         for (;;) {
             pollfd ready{ttyFd, POLLIN, 0};
@@ -197,11 +200,10 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
             if (count <= 0)
                 break;
             received.append(bytes, static_cast<std::size_t>(count));
-            std::size_t start = received.find("\x1b[?");
-            std::size_t end = start == std::string::npos ? start : received.find('c', start);
-            if (end != std::string::npos) {
-                answer = received.substr(start, end + 1 - start);
-                typeahead = received.substr(0, start) + received.substr(end + 1);
+            if (auto attributes = primaryAttributesIn(received)) {
+                std::size_t start = std::min(received.find("\x1b[?"), attributes->first);
+                answer = received.substr(start, attributes->second - start);
+                typeahead = received.substr(0, start) + received.substr(attributes->second);
                 received.clear();
                 break;
             }
@@ -274,8 +276,11 @@ CursesTerminal::CursesTerminal() {
     // xterm draws sixels only when set up as a VT340 or the like, which its environment does
     // not show: ask it.
     if (hasEntry(environment, "XTERM_VERSION") &&
-        pictureFormFor(environment) == PictureForm::Symbols)
-        sixelsReported = answerListsSixels(askDeviceAttributes(ttyFd_, typedEarly));
+        pictureFormFor(environment) == PictureForm::Symbols) {
+        std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
+        sixelsReported = answerListsSixels(answers);
+        imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
+    }
     encoder_ = std::make_unique<PictureEncoder>(environment, sixelsReported);
 
     tcgetattr(ttyFd_, &signalHook.foundModes);
@@ -523,7 +528,7 @@ void CursesTerminal::drawGrid() {
 void CursesTerminal::drawPicture() {
     winsize window{};
     ioctl(ttyFd_, TIOCGWINSZ, &window);
-    TerminalSize size{COLS, LINES, 0, 0};
+    TerminalSize size{COLS, LINES, 0, 0, imageLimit_};
     if (window.ws_col > 0 && window.ws_row > 0 && window.ws_xpixel > 0 && window.ws_ypixel > 0) {
         size.cellWidth = window.ws_xpixel / window.ws_col;
         size.cellHeight = window.ws_ypixel / window.ws_row;

@@ -97,11 +97,73 @@ constexpr AnswerCase kAnswerCases[] = {
     {"\x1b[?62;4", false},
     {"\x1b[62;4c", false},
     {"", false},
+    {"\x1b[?2;0;800;480S\x1b[?63;1;2;4;6c", true},
+    {"\x1b[?2;0;4;480S\x1b[?1;2c", false},
+    {"\x1b[?2;3;0S\x1b[?62;4c", true},
 };
 
 TEST(AnswerListsSixels, FindsAttributeFour) {
     for (const auto& c : kAnswerCases)
         EXPECT_EQ(c.sixels, answerListsSixels(c.answer)) << c.answer + 1;
+}
+
+struct AttributesCase {
+    const char* received;
+    std::size_t start;  // npos: incomplete or absent
+    std::size_t end;
+};
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr AttributesCase kAttributesCases[] = {
+    {"\x1b[?1;2c", 0, 7},
+    {"ab\x1b[?62;4cxy", 2, 10},
+    {"\x1b[?2;0;800;480S\x1b[?6c", 15, 20},
+    {"\x1b[?63;1;2", kNone, kNone},
+    {"\x1b[?2;0;800;480S", kNone, kNone},
+    {"c", kNone, kNone},
+};
+
+TEST(PrimaryAttributesIn, FindsTheAnswerAmongOtherBytes) {
+    for (const auto& c : kAttributesCases) {
+        auto found = primaryAttributesIn(c.received);
+        if (c.start == kNone) {
+            EXPECT_FALSE(found.has_value()) << c.received + 1;
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << c.received + 1;
+        EXPECT_EQ(c.start, found->first) << c.received + 1;
+        EXPECT_EQ(c.end, found->second) << c.received + 1;
+    }
+}
+
+struct LimitCase {
+    const char* answer;
+    int width;  // 0: no limit
+    int height;
+};
+constexpr LimitCase kLimitCases[] = {
+    {"\x1b[?2;0;800;480S", 800, 480},
+    {"\x1b[?2;0;1000;1000S\x1b[?63;4c", 1000, 1000},
+    {"typed\x1b[?2;0;640;350S", 640, 350},
+    {"\x1b[?2;3;0S", 0, 0},
+    {"\x1b[?1;0;256S", 0, 0},
+    {"\x1b[?2;0;800S", 0, 0},
+    {"\x1b[?2;0;800;S", 0, 0},
+    {"\x1b[?2;0;800;480", 0, 0},
+    {"\x1b[?2;0;0;480S", 0, 0},
+    {"", 0, 0},
+};
+
+TEST(SixelLimitOf, ReadsTheGeometryAnswer) {
+    for (const auto& c : kLimitCases) {
+        std::optional<PixelLimit> limit = sixelLimitOf(c.answer);
+        if (c.width == 0) {
+            EXPECT_FALSE(limit.has_value()) << c.answer + 1;
+            continue;
+        }
+        ASSERT_TRUE(limit.has_value()) << c.answer + 1;
+        EXPECT_EQ(c.width, limit->width) << c.answer + 1;
+        EXPECT_EQ(c.height, limit->height) << c.answer + 1;
+    }
 }
 
 struct PlaceCase {
@@ -122,6 +184,11 @@ constexpr PlaceCase kPlaceCases[] = {
     {{1, 1, 0, 0}, PictureForm::Symbols, {0, 0, 1, 1}},
     {{80, 1, 0, 0}, PictureForm::Sixels, {0, 0, 0, 0}},
     {{0, 25, 0, 0}, PictureForm::Symbols, {0, 0, 0, 0}},
+    {{200, 60, 8, 16, {800, 480}}, PictureForm::Sixels, {60, 14, 80, 30}},
+    {{80, 25, 8, 16, {800, 480}}, PictureForm::Sixels, {8, 0, 64, 24}},
+    {{200, 60, 10, 20, {800, 480}}, PictureForm::Kitty, {68, 17, 64, 24}},
+    {{200, 60, 8, 16, {800, 480}}, PictureForm::Symbols, {20, 0, 160, 60}},
+    {{80, 25, 8, 16, {4, 4}}, PictureForm::Sixels, {0, 0, 0, 0}},
 };
 
 TEST(PicturePlaceFor, FillsTheTerminalAtFourToThree) {
