@@ -174,7 +174,7 @@ bool hasEntry(const std::vector<std::string>& environment, std::string_view name
     });
 }
 
-// Asks the terminal for its sixel geometry and its device attributes, before curses takes over
+// Asks the terminal for its largest sixel image and its device attributes, before curses takes over
 // its input, and gives all it answered up to the attributes. Every terminal answers the
 // attributes, and in order, so they end the wait. Keys typed meanwhile are kept in typeahead.
 std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
@@ -187,7 +187,7 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     quiet.c_cc[VTIME] = 0;
     tcsetattr(ttyFd, TCSANOW, &quiet);
     std::string answer;
-    constexpr std::string_view kRequests = "\x1b[?2;1;0S\x1b[c";
+    constexpr std::string_view kRequests = "\x1b[?2;4;0S\x1b[c";
     if (::write(ttyFd, kRequests.data(), kRequests.size()) ==
         static_cast<ssize_t>(kRequests.size())) {
         std::string received;

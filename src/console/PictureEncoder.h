@@ -35,9 +35,9 @@ struct PixelLimit {
     int height = 0;
 };
 
-// The limit in a terminal's answer to the request for its sixel geometry (ESC [ ? 2 ; 1 ; 0 S),
-// "ESC [ ? 2 ; 0 ; 800 ; 480 S" and the like; none when it gives no such answer. xterm cuts
-// off what lies beyond it.
+// The limit in a terminal's answer to the request for its largest sixel image
+// (ESC [ ? 2 ; 4 ; 0 S), "ESC [ ? 2 ; 0 ; 1000 ; 1000 S" and the like; none when it gives no
+// such answer. xterm cuts off what lies beyond it.
 std::optional<PixelLimit> sixelLimitOf(const std::string& answer);
 
 // The size of the terminal the picture goes to, in cells, and of one cell in pixels
