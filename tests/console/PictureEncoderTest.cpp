@@ -85,7 +85,11 @@ struct AnswerCase {
     const char* answer;
     bool sixels;
 };
+// The first answers are xterm 379's, set up as a VT340 and as its default VT420, to the
+// requests for the largest sixel image and the device attributes.
 constexpr AnswerCase kAnswerCases[] = {
+    {"\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;16;22;28c", true},
+    {"\x1b[?2;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false},
     {"\x1b[?63;1;2;3;4;6;8;9;15;16;18;21;22;28;29c", true},
     {"\x1b[?62;4c", true},
     {"\x1b[?4c", true},
@@ -141,6 +145,8 @@ struct LimitCase {
     int height;
 };
 constexpr LimitCase kLimitCases[] = {
+    {"\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;16;22;28c", 1000, 1000},
+    {"\x1b[?2;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, 0},
     {"\x1b[?2;0;800;480S", 800, 480},
     {"\x1b[?2;0;1000;1000S\x1b[?63;4c", 1000, 1000},
     {"typed\x1b[?2;0;640;350S", 640, 350},
