@@ -112,11 +112,12 @@ std::vector<std::uint8_t> scaledRgbaOf(const IndexedImage& picture, int width, i
         for (int x = 0; x < width; ++x) {
             int left = x * picture.width / width;
             int right = std::max(left + 1, (x + 1) * picture.width / width);
-            std::uint8_t brightest = picture.pixels[static_cast<std::size_t>(top) * picture.width + left];
+            std::uint8_t brightest = 0;
             for (int sourceY = top; sourceY < bottom; ++sourceY) {
+                const std::uint8_t* sourceRow =
+                    picture.pixels.data() + static_cast<std::size_t>(sourceY) * picture.width;
                 for (int sourceX = left; sourceX < right; ++sourceX) {
-                    std::uint8_t colour =
-                        picture.pixels[static_cast<std::size_t>(sourceY) * picture.width + sourceX];
+                    std::uint8_t colour = sourceRow[sourceX];
                     if (brightnessOf(colour) > brightnessOf(brightest))
                         brightest = colour;
                 }
