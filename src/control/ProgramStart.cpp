@@ -3,6 +3,8 @@
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
 #include "control/ViewInfo.h"
+#include "files/SequenceImport.h"
+#include "files/ViewFile.h"
 
 namespace duplora {
 
@@ -29,7 +31,10 @@ char runStartScreen(Console& console) {
 
 void runProgram(Console& console, ViewInfo& view, const ProgramSetup& setup) {
     char source = runStartScreen(console);
-    (void)source;
+    if (source == '1')
+        importSequence(console, view);
+    else
+        loadViewFile(console, view);
     view.reverseStrand = complementStrand(view.forwardStrand);
     runOptionsMenu(console, view, setup);
 }

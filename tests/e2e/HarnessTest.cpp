@@ -49,6 +49,23 @@ TEST(PtyProgram, TellsReverseVideoByAttributeOrColours) {
     }
 }
 
+TEST(PtyProgram, TellsWhetherLaterTextWouldComeOutPlain) {
+    struct PenCase {
+        const char* modes;
+        bool plain;
+    };
+    constexpr PenCase kCases[] = {
+        {"", true},           {"\\033[7m", false},       {"\\033[1m", false},
+        {"\\033[4m", false}, {"\\033[30;47m", false}, {"\\033[37m", false},
+        {"\\033[7;31m\\033[0m", true},
+    };
+    for (const auto& c : kCases) {
+        PtyProgram program(shell(std::string("printf '") + c.modes + "ready'; read x"));
+        ASSERT_TRUE(program.waitFor("ready")) << c.modes;
+        EXPECT_EQ(c.plain, program.penIsPlain()) << c.modes;
+    }
+}
+
 TEST(PtyProgram, FollowsTheCursorAndItsVisibility) {
     PtyProgram program(shell("printf '\\033[?25l\\033[25;80Hx\\033[12;7H'; read x; "
                              "printf '\\033[?25h\\033[3;4Hshown'; read y"));

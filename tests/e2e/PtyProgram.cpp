@@ -303,6 +303,24 @@ ScreenCell PtyProgram::cell(int row, int column) const {
     return result;
 }
 
+bool PtyProgram::penIsPlain() const {
+    const VTermState* state = vterm_obtain_state(vterm_);
+    for (VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_BLINK,
+                           VTERM_ATTR_REVERSE}) {
+        VTermValue value{};
+        vterm_state_get_penattr(state, attr, &value);
+        bool set = attr == VTERM_ATTR_UNDERLINE ? value.number != 0 : value.boolean != 0;
+        if (set)
+            return false;
+    }
+    VTermValue foreground{};
+    VTermValue background{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) &&
+           VTERM_COLOR_IS_DEFAULT_BG(&background.color);
+}
+
 CursorState PtyProgram::cursor() const {
     VTermPos position{};
     vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);

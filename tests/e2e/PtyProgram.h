@@ -118,6 +118,9 @@ public:
     CursorState cursor() const;
     int rows() const { return rows_; }
     int columns() const { return columns_; }
+    // Whether later text would come out plain: no reverse, bold, underline or blink, and the
+    // terminal's own colours.
+    bool penIsPlain() const;
     // Whether the program has switched the terminal to its alternate screen.
     bool onAlternateScreen() const { return alternateScreen_; }
     // Every row, numbered, with the cursor: for failure messages.
