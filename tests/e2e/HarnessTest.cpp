@@ -143,6 +143,16 @@ TEST(PtyProgram, StartsInTheGivenDirectoryWithACleanEnvironment) {
     EXPECT_FALSE(program.waitFor("HOME=", std::chrono::milliseconds{0}));
 }
 
+TEST(PtyProgram, RedirectsStandardInputAndOutputOnRequest) {
+    ProgramOptions options =
+        shell("read line; printf '[%s]' \"$line\"; [ -t 0 ] || printf ' input redirected' >/dev/tty");
+    options.standardInput = "/etc/hostname";
+    options.standardOutput = "/dev/null";
+    PtyProgram program(options);
+    ASSERT_TRUE(program.waitFor(" input redirected"));
+    EXPECT_EQ(" input redirected", program.rowText(1)) << "standard output reached the screen";
+}
+
 TEST(PtyProgram, TypedBytesReachTheProgramInTheTerminalsModes) {
     PtyProgram program(shell("read line; printf '[%s]' \"$line\"; read x"));
     program.type("abc");

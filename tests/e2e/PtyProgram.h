@@ -61,6 +61,10 @@ struct ProgramOptions {
     std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
+    // Files that take the place of the terminal as standard input or output; empty keeps
+    // the terminal. The terminal stays the program's controlling terminal either way.
+    std::string standardInput;
+    std::string standardOutput;
 };
 
 // One cell of the screen as the user sees it: the character (UTF-8, a space when blank)

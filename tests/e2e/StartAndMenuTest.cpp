@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -362,6 +364,45 @@ TEST_F(ProgramTest, MissingSequenceFileAsksForTheNameAgain) {
     EXPECT_FALSE(program.waitFor("Hit any key", std::chrono::milliseconds{0}));
 }
 
+// A name typed with corrections, as the line editor shows it and as the recovery names it:
+// only a to z are upper-cased, é is a character of the PC and stays, the euro sign is
+// not one and is dropped as it is typed.
+using Stroke = std::variant<const char*, Key>;
+struct TypedNameCase {
+    std::vector<Stroke> strokes;
+    const char* echoed;
+    const char* report;
+};
+const TypedNameCase kTypedNames[] = {
+    {{"nosucx", Key::Backspace, "h.seq"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
+    {{"osuch.seq", Key::Home, "n"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
+    {{"no.seq", Key::Home, Key::Right, Key::Right, "such"}, "nosuch.seq",
+     "File NOSUCH.SEQ not found."},
+    {{"nosuch.seqXY", Key::Left, Key::Left, Key::Delete, Key::Delete}, "nosuch.seq",
+     "File NOSUCH.SEQ not found."},
+    {{"nosuch.se", Key::Home, Key::End, "q"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
+    {{"\u00e9-Ab.seq"}, "\u00e9-Ab.seq", "File \u00e9-AB.SEQ not found."},
+    {{"a\u20acb.seq"}, "ab.seq", "File AB.SEQ not found."},
+};
+
+TEST_F(ProgramTest, TypedNameIsEditedAndNamedInUpperCase) {
+    for (const auto& c : kTypedNames) {
+        PtyProgram program(inFolder());
+        ASSERT_TRUE(showsStartScreen(program)) << c.echoed;
+        program.type("1");
+        ASSERT_TRUE(program.waitForRow(15, kImportPrompt)) << c.echoed;
+        for (const Stroke& stroke : c.strokes) {
+            if (const char* const* text = std::get_if<const char*>(&stroke))
+                program.type(*text);
+            else
+                program.press(std::get<Key>(stroke));
+        }
+        program.press(Key::Enter);
+        ASSERT_TRUE(program.waitForRow(17, c.report)) << c.echoed;
+        EXPECT_EQ(std::string(kImportPrompt) + " " + c.echoed, program.rowText(15));
+    }
+}
+
 TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
     PtyProgram program(inFolder());
     ASSERT_TRUE(showsStartScreen(program));
@@ -387,6 +428,43 @@ TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
     EXPECT_TRUE(program.waitFor("Path not found in line 0", std::chrono::milliseconds{0}));
     expectCursorBelowTheText(program);
     expectTerminalRestored(program);
+}
+
+// With standard input or output away from the terminal the fatal report waits for no
+// key, and the screen still shows on the terminal.
+struct RedirectionCase {
+    const char* name;
+    bool input;
+    bool output;
+};
+constexpr RedirectionCase kRedirections[] = {
+    {"output to a file", false, true},
+    {"input from /dev/null", true, false},
+};
+
+TEST_F(ProgramTest, RedirectedFatalReportEndsWithoutAKey) {
+    for (const auto& c : kRedirections) {
+        ProgramOptions options = inFolder();
+        if (c.input)
+            options.standardInput = "/dev/null";
+        if (c.output)
+            options.standardOutput = (folder_.path() / "output.txt").string();
+        PtyProgram program(options);
+        ASSERT_TRUE(showsStartScreen(program)) << c.name;
+        program.type("1");
+        ASSERT_TRUE(program.waitForRow(15, kImportPrompt)) << c.name;
+        program.type("nodir/demo.seq\r");
+        auto status = program.waitForExit();
+        ASSERT_TRUE(status.has_value()) << c.name << ": the report waited\n" << program.screenDump();
+        EXPECT_TRUE(status->exitedWith(0)) << c.name << ": " << *status;
+        EXPECT_EQ("Unrecoverable error-- 76", program.rowText(16)) << c.name;
+        EXPECT_TRUE(program.rowText(18).starts_with("Path not found in line 0")) << c.name;
+        EXPECT_FALSE(program.waitFor("Hit any key", std::chrono::milliseconds{0})) << c.name;
+        expectTerminalRestored(program);
+        if (c.output) {
+            EXPECT_EQ(0u, fs::file_size(options.standardOutput)) << "the screen went to the file";
+        }
+    }
 }
 
 // Ctrl+C while a line is read, with the cursor inside the typed text.
