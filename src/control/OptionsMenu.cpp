@@ -3,6 +3,8 @@
 #include "console/Console.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
+#include "drawing/ScreenView.h"
+#include "editing/StrandEditMenu.h"
 
 namespace duplora {
 namespace {
@@ -31,6 +33,12 @@ ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramS
     (void)view;
     (void)setup;
     switch (choice) {
+    case 1:
+        runScreenView(console, view);
+        return ActionEnd::Full;
+    case 3:
+        runStrandEditMenu(console, view);
+        return ActionEnd::Full;
     default:
         return ActionEnd::Full;
     }
