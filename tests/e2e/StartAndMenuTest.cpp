@@ -571,6 +571,27 @@ TEST_F(ProgramTest, ShrinkingTheTerminalHidesTheScreenUntilItGrowsAgain) {
     }
 }
 
+TEST_F(ProgramTest, ResizeDuringALineReadKeepsWhatWasTyped) {
+    PtyProgram program(inFolder());
+    ASSERT_TRUE(showsStartScreen(program));
+    program.type("1");
+    ASSERT_TRUE(program.waitForRow(15, kImportPrompt));
+    program.type("nosu");
+    ASSERT_TRUE(program.waitForRow(15, std::string(kImportPrompt) + " nosu"));
+    program.resize(20, 60);
+    ASSERT_TRUE(program.waitFor([&] { return rowsInUse(program) == 1; }, "a one-line request"));
+    program.resize(25, 80);
+    ASSERT_TRUE(program.waitForRow(15, std::string(kImportPrompt) + " nosu"));
+    for (int row = 1; row <= 14; ++row)
+        EXPECT_EQ(kStartScreen[row - 1], program.rowText(row)) << "row " << row;
+    ASSERT_TRUE(program.waitFor([&] { return program.cursor().column == 40; },
+                                "the cursor after the typed text"));
+    EXPECT_EQ(15, program.cursor().row);
+    EXPECT_TRUE(program.cursor().visible);
+    program.type("ch.seq\r");
+    EXPECT_TRUE(program.waitForRow(17, "File NOSUCH.SEQ not found."));
+}
+
 // What a program run without any terminal wrote, and how it ended.
 struct DetachedRun {
     bool ended = false;
