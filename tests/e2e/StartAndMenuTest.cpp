@@ -1,9 +1,7 @@
-#include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <variant>
@@ -17,33 +15,12 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-e2e-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-
-private:
-    fs::path path_;
-};
 
 // Two header lines, the divider, one line of twenty bases.
 constexpr const char* kDemoSequence =
@@ -141,7 +118,7 @@ protected:
         return std::nullopt;
     }
 
-    TemporaryFolder folder_;
+    TempDir folder_;
 };
 
 // The last row that shows anything, 0 when the screen is blank.
