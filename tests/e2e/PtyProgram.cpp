@@ -254,6 +254,19 @@ testing::AssertionResult PtyProgram::waitForRow(int row, std::string_view text,
     return waitFor([&] { return rowText(row) == wanted; }, what.str(), deadline);
 }
 
+testing::AssertionResult PtyProgram::waitForCursor(int row, int column, bool visible,
+                                                   std::chrono::milliseconds deadline) {
+    std::ostringstream what;
+    what << "the cursor " << (visible ? "shown" : "hidden") << " at row " << row << " column "
+         << column;
+    return waitFor(
+        [&] {
+            CursorState at = cursor();
+            return at.row == row && at.column == column && at.visible == visible;
+        },
+        what.str(), deadline);
+}
+
 testing::AssertionResult PtyProgram::waitFor(const std::function<bool()>& shown,
                                              std::string_view what,
                                              std::chrono::milliseconds deadline) {

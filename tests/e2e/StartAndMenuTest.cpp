@@ -103,7 +103,9 @@ protected:
         if (auto shown = program.waitFor("Is this the nucleotide sequence"); !shown)
             return shown;
         program.type("Y");
-        return program.waitForRow(16, "Choose action:");
+        if (auto shown = program.waitForRow(16, "Choose action:"); !shown)
+            return shown;
+        return program.waitForCursor(16, 17, true);
     }
 
     // Presses keys until the program ends: the fatal report drops keys typed during its
@@ -154,7 +156,8 @@ TEST_F(ProgramTest, StartScreenShowsTitleOnRowFiveAndPromptOnRowFourteen) {
     PtyProgram program(inFolder());
     ASSERT_TRUE(showsStartScreen(program));
     // Where a hidden cursor stands the user cannot see, so only its hiding is checked.
-    EXPECT_FALSE(program.cursor().visible) << "a single-key read keeps the cursor hidden";
+    EXPECT_TRUE(program.waitFor([&] { return !program.cursor().visible; },
+                                "the cursor hidden in a single-key read"));
     for (int column : {1, 35, 41, 80})
         EXPECT_FALSE(program.cell(5, column).reverse) << "column " << column;
 }
@@ -204,10 +207,7 @@ TEST_F(ProgramTest, OptionsMenuShowsItsChoicesAndAsksOnRowSixteen) {
         EXPECT_EQ(kOptionsMenu[row - 1], program.rowText(row)) << "row " << row;
     for (int row = 17; row <= 25; ++row)
         EXPECT_EQ("", program.rowText(row)) << "row " << row;
-    CursorState at = program.cursor();
-    EXPECT_EQ(16, at.row);
-    EXPECT_EQ(17, at.column);
-    EXPECT_TRUE(at.visible) << "a line read shows the cursor";
+    EXPECT_TRUE(program.waitForCursor(16, 17, true)) << "a line read shows the cursor";
 }
 
 // Numbers that are no choice; 5.5 goes to the even 6, not to the quit.
@@ -232,9 +232,7 @@ TEST_F(ProgramTest, OptionsMenuAsksAgainOnTheNextRowAfterAnyOtherNumber) {
         for (int row = 1; row <= 15; ++row)
             EXPECT_EQ(kOptionsMenu[row - 1], program.rowText(row)) << c.answer << " row " << row;
         EXPECT_EQ("", program.rowText(18)) << c.answer;
-        CursorState at = program.cursor();
-        EXPECT_EQ(17, at.row) << c.answer;
-        EXPECT_EQ(17, at.column) << c.answer;
+        EXPECT_TRUE(program.waitForCursor(17, 17, true)) << c.answer;
     }
 }
 
@@ -254,13 +252,13 @@ TEST_F(ProgramTest, OptionsMenuPromptsScrollTheScreenAtRowTwentyFour) {
     program.type("99");
     program.press(Key::Enter);
     ASSERT_TRUE(program.waitForRow(23, "Choose action:  99"));
+    ASSERT_TRUE(program.waitForCursor(24, 17, true));
     EXPECT_EQ("Choose action:", program.rowText(24));
     EXPECT_EQ(kMenuTitle, program.rowText(4));
     EXPECT_EQ("", program.rowText(5));
     EXPECT_EQ("Choose action:  7", program.rowText(15));
     EXPECT_EQ("Choose action:  -2", program.rowText(22));
     EXPECT_EQ("", program.rowText(25));
-    EXPECT_EQ(24, program.cursor().row);
 }
 
 TEST_F(ProgramTest, OptionsMenuAnswersThatAreNoNumberRedoFromStart) {
@@ -306,8 +304,7 @@ TEST_F(ProgramTest, MissingSequenceFileAsksForTheNameAgain) {
     EXPECT_EQ("", program.rowText(18));
     EXPECT_EQ("If the file is in another path, be sure to include the full pathname,",
               program.rowText(19));
-    EXPECT_EQ(20, program.cursor().row);
-    EXPECT_EQ(50, program.cursor().column);
+    EXPECT_TRUE(program.waitForCursor(20, 50, true)) << "the cursor waits after the prompt";
 
     // An empty answer fails the open again and brings the dialogue back, naming nothing.
     program.press(Key::Enter);
@@ -561,10 +558,7 @@ TEST_F(ProgramTest, ResizeDuringALineReadKeepsWhatWasTyped) {
     ASSERT_TRUE(program.waitForRow(15, std::string(kImportPrompt) + " nosu"));
     for (int row = 1; row <= 14; ++row)
         EXPECT_EQ(kStartScreen[row - 1], program.rowText(row)) << "row " << row;
-    ASSERT_TRUE(program.waitFor([&] { return program.cursor().column == 40; },
-                                "the cursor after the typed text"));
-    EXPECT_EQ(15, program.cursor().row);
-    EXPECT_TRUE(program.cursor().visible);
+    EXPECT_TRUE(program.waitForCursor(15, 40, true)) << "the cursor after the typed text";
     program.type("ch.seq\r");
     EXPECT_TRUE(program.waitForRow(17, "File NOSUCH.SEQ not found."));
 }
