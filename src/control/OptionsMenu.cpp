@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
+#include "drawing/PlotWriter.h"
 
 namespace duplora {
 namespace {
@@ -27,10 +28,10 @@ void drawMenu(Console& console) {
 }
 
 ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramSetup& setup) {
-    (void)console;
-    (void)view;
-    (void)setup;
     switch (choice) {
+    case 2:
+        return writePlot(console, view, setup.plot) == PlotResult::Abandoned ? ActionEnd::PromptOnly
+                                                                              : ActionEnd::Full;
     default:
         return ActionEnd::Full;
     }
