@@ -4,6 +4,8 @@
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
 #include "drawing/PlotWriter.h"
+#include "drawing/ScreenView.h"
+#include "editing/StrandEditMenu.h"
 
 namespace duplora {
 namespace {
@@ -29,9 +31,15 @@ void drawMenu(Console& console) {
 
 ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramSetup& setup) {
     switch (choice) {
+    case 1:
+        runScreenView(console, view);
+        return ActionEnd::Full;
     case 2:
         return writePlot(console, view, setup.plot) == PlotResult::Abandoned ? ActionEnd::PromptOnly
                                                                               : ActionEnd::Full;
+    case 3:
+        runStrandEditMenu(console, view);
+        return ActionEnd::Full;
     default:
         return ActionEnd::Full;
     }

@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
 #include "control/ViewInfo.h"
+#include "files/SequenceImport.h"
 
 namespace duplora {
 
@@ -29,7 +30,8 @@ char runStartScreen(Console& console) {
 
 void runProgram(Console& console, ViewInfo& view, const ProgramSetup& setup) {
     char source = runStartScreen(console);
-    (void)source;
+    if (source == '1')
+        importSequence(console, view);
     view.reverseStrand = complementStrand(view.forwardStrand);
     runOptionsMenu(console, view, setup);
 }

@@ -31,7 +31,7 @@ struct RowShift {
     double after;
 };
 
-// Rows 3, 4, 6, 7 and 8, indexed by row number; rows 1, 2 and 5 have no entry.
+// By row number 0 to 8; only rows 3, 4, 6, 7 and 8 move x.
 constexpr RowShift kRowShifts[9] = {
     {0, 0}, {0, 0}, {0, 0}, {-4, 16}, {2, -10}, {0, 0}, {32, -32}, {35, -48}, {29, -20},
 };
