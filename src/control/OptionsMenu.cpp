@@ -6,6 +6,7 @@
 #include "drawing/PlotWriter.h"
 #include "drawing/ScreenView.h"
 #include "editing/StrandEditMenu.h"
+#include "files/ViewFile.h"
 
 namespace duplora {
 namespace {
@@ -36,9 +37,12 @@ ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramS
         return ActionEnd::Full;
     case 2:
         return writePlot(console, view, setup.plot) == PlotResult::Abandoned ? ActionEnd::PromptOnly
-                                                                              : ActionEnd::Full;
+                                                                             : ActionEnd::Full;
     case 3:
         runStrandEditMenu(console, view);
+        return ActionEnd::Full;
+    case 4:
+        saveViewFile(console, view);
         return ActionEnd::Full;
     default:
         return ActionEnd::Full;
