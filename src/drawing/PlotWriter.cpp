@@ -130,6 +130,9 @@ bool chooseDestination(Console& console, const ViewInfo& view, const PlotSetting
 // The instructions, a row at a time, with the check for Esc before each row.
 PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
     console.printText("", LineEnd::Yes);
+    // The user sees where the plot goes before the first write, which may wait for the
+    // plotter as long as the CTS time-out.
+    console.flush();
     view.plotterCoordinates = 1;
     std::string pending;
     for (const PlotStep& step : describePlot(view)) {

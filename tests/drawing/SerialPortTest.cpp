@@ -10,6 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "console/Console.h"
 #include "control/Error.h"
 #include "control/ViewInfo.h"
@@ -258,6 +261,40 @@ TEST(WritePlotToPort, EscBeforeTheFirstRowSendsTheFigure) {
         std::begin(kDemoLines), std::begin(kDemoLines) + kDemoFigureLineCount, "\r");
     EXPECT_EQ(figure, first.received(figure.size()));
     EXPECT_EQ(0, view.plotterCoordinates);
+}
+
+// Remembers each screen it was shown.
+class RecordingTerminal : public ScriptedTerminal {
+public:
+    using ScriptedTerminal::ScriptedTerminal;
+    void show(const CellGrid& grid, CellPos cursor, bool cursorVisible) override {
+        ScriptedTerminal::show(grid, cursor, cursorVisible);
+        std::string screen;
+        for (int row = 1; row <= 25; ++row)
+            screen += rowText(row) + "\n";
+        screens.push_back(screen);
+    }
+    std::vector<std::string> screens;
+};
+
+// While the first characters wait for CTS, the screen already says where they go.
+TEST(WritePlotToPort, ScreenShowsTheDestinationBeforeThePlotterIsWaitedFor) {
+    PseudoTerminal first;
+    PseudoTerminal second;
+    RecordingTerminal terminal{"1k"};
+    Console console{terminal};
+    ViewInfo view = demoView();
+    writePlot(console, view, settingsFor(first, second, ScriptedCts::neverOn(), 20ms));
+
+    ASSERT_LE(2u, terminal.screens.size());
+    const std::string& beforeTheFailure = terminal.screens[terminal.screens.size() - 2];
+    EXPECT_EQ(std::string("\n\n\n\n") +
+                  "Enter:  the COM port number for sending plotting instructions (1 or 2),\n\n"
+                  "        or 'F' to write plotting instructions to a file,\n\n"
+                  "        or <ESC> to return to the Options Menu.\n\n"
+                  "                Sending instructions to plotter.  Please wait...\n" +
+                  std::string(14, '\n'),
+              beforeTheFailure);
 }
 
 TEST(WritePlotToPort, PlotterThatNeverAnswersTimesOut) {
