@@ -199,6 +199,15 @@ TEST(SerialPort, EachCharacterWaitsForCts) {
     EXPECT_EQ(24, errorNumberOf([&] { port.close(); }));
 }
 
+// Without a CTS line given, the port asks its own; a device without modem lines has no CTS
+// to give, so nothing is sent blind and the plot times out.
+TEST(SerialPort, DeviceWithoutModemLinesNeverClearsToSend) {
+    PseudoTerminal pty;
+    SerialPort port(pty.slaveName(), 20ms);
+    EXPECT_EQ(24, errorNumberOf([&] { port.write(std::string(SerialPort::kQueueCapacity + 1, 'x')); }));
+    EXPECT_EQ("", pty.unreadNow());
+}
+
 TEST(SerialPort, TimeoutWhileClosingOnlyEndsTheWait) {
     PseudoTerminal pty;
     SerialPort port(pty.slaveName(), 20ms, ScriptedCts::neverOn());
