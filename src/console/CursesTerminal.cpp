@@ -272,16 +272,17 @@ CursesTerminal::CursesTerminal() {
 
     std::vector<std::string> environment = environmentEntries();
     std::string typedEarly;
-    bool sixelsReported = false;
+    SixelAnswer sixelAnswer = SixelAnswer::None;
     // xterm draws sixels only when set up as a VT340 or the like, which its environment does
     // not show: ask it.
     if (hasEntry(environment, "XTERM_VERSION") &&
         pictureFormFor(environment) == PictureForm::Symbols) {
         std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
-        sixelsReported = answerListsSixels(answers);
+        if (answerListsSixels(answers))
+            sixelAnswer = SixelAnswer::DrawsSixels;
         imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
     }
-    encoder_ = std::make_unique<PictureEncoder>(environment, sixelsReported);
+    encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
 
     tcgetattr(ttyFd_, &signalHook.foundModes);
     signalHook.ttyFd = ttyFd_;

@@ -242,11 +242,12 @@ PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form) {
     return place;
 }
 
-PictureEncoder::PictureEncoder(const std::vector<std::string>& environment, bool sixelsReported)
+PictureEncoder::PictureEncoder(const std::vector<std::string>& environment, SixelAnswer answer)
     : form_(pictureFormFor(environment)),
       halfBlocksOnly_(valueOf(environment, "TERM") == "linux"),
       termInfo_(detectTermInfo(environment).release()) {
-    if (form_ != PictureForm::Symbols || !sixelsReported || insideMultiplexer(environment))
+    if (form_ != PictureForm::Symbols || answer != SixelAnswer::DrawsSixels ||
+        insideMultiplexer(environment))
         return;
     // The terminal draws sixels although the database does not know it: borrow the
     // sequences of one it knows to do so.

@@ -64,13 +64,16 @@ struct PicturePlace {
 // stays within the terminal's image limit.
 PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form);
 
+// Whether the terminal has itself said that it draws sixels, which its environment may not
+// show.
+enum class SixelAnswer { None, DrawsSixels };
+
 // Turns graphics pictures into the bytes that show them in one kind of terminal.
 class PictureEncoder {
 public:
-    // For the terminal the environment describes; with sixelsReported, for one that has said
-    // it draws sixels although its environment does not show it.
+    // For the terminal the environment describes, or one that has said it draws sixels.
     explicit PictureEncoder(const std::vector<std::string>& environment,
-                            bool sixelsReported = false);
+                            SixelAnswer answer = SixelAnswer::None);
     ~PictureEncoder();
     PictureEncoder(const PictureEncoder&) = delete;
     PictureEncoder& operator=(const PictureEncoder&) = delete;

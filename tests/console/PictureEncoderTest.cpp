@@ -325,16 +325,17 @@ TEST(PictureEncoder, ImagesStartAtTheirPlace) {
 }
 
 TEST(PictureEncoder, SixelsReportedByTheTerminalAreUsed) {
-    PictureEncoder xterm{{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, true};
+    PictureEncoder xterm{{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::DrawsSixels};
     EXPECT_EQ(PictureForm::Sixels, xterm.form());
     std::vector<std::uint8_t> pixels = crossPixels();
     std::string bytes = xterm.encode({640, 350, pixels}, {80, 25, 0, 0});
     EXPECT_EQ(std::string("\x1b[1;9H\x1bP"), bytes.substr(0, 8));
     EXPECT_NE(std::string::npos, bytes.find("\x1b\\"));
 
-    PictureEncoder insideTmux{{"TERM=xterm", "TMUX=/tmp/tmux-1000/default,42,0"}, true};
+    PictureEncoder insideTmux{{"TERM=xterm", "TMUX=/tmp/tmux-1000/default,42,0"},
+                              SixelAnswer::DrawsSixels};
     EXPECT_EQ(PictureForm::Symbols, insideTmux.form());
-    PictureEncoder kitty{{"TERM=xterm-kitty"}, true};
+    PictureEncoder kitty{{"TERM=xterm-kitty"}, SixelAnswer::DrawsSixels};
     EXPECT_EQ(PictureForm::Kitty, kitty.form());
 }
 
