@@ -80,7 +80,8 @@ TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
     program.type("f");
     ASSERT_TRUE(program.waitForRow(
         9, "----------------------------------FORWARD STRAND--------------------------------"));
-    EXPECT_EQ(kWindow, program.rowText(10));
+    ASSERT_TRUE(program.waitForRow(10, kWindow));
+    ASSERT_TRUE(program.waitForCursor(13, 1, true));
     EXPECT_EQ(std::vector<int>{}, reversedColumns(program, 10));
 
     for (int step = 0; step < 9; ++step)
@@ -91,6 +92,8 @@ TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
     ASSERT_TRUE(program.waitFor(
         [&] { return program.cursor().row == 16 && program.cursor().column == 12; },
         "the cursor at row 16, column 12"));
+    ASSERT_TRUE(program.waitFor([&] { return program.cell(10, 12).reverse; },
+                                "base 12 in reverse video"));
     EXPECT_EQ(std::vector<int>{12}, reversedColumns(program, 10)) << program.screenDump();
     EXPECT_EQ("A", program.cell(10, 12).character);
     EXPECT_EQ(kWindow, program.rowText(10));
