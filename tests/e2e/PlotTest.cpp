@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
@@ -24,16 +25,8 @@ constexpr const char* kMenuTitle = "                               Options Menu"
 
 class PlotFromTheMenu : public testing::Test {
 protected:
-    PlotFromTheMenu() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-e2e-plot-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
+    PlotFromTheMenu() : folder_(temp_.path()) {
         std::ofstream(folder_ / "demo.seq", std::ios::binary) << kDemoSequence;
-    }
-    ~PlotFromTheMenu() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     ProgramOptions inFolder() const {
@@ -82,6 +75,7 @@ protected:
         return program.waitForRow(5, kMenuTitle);
     }
 
+    TempDir temp_;
     fs::path folder_;
 };
 

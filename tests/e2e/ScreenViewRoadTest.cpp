@@ -7,30 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "PtyProgram.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for the test's view file, removed afterwards.
-class ViewFolder {
-public:
-    ViewFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-view-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ViewFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ViewFolder = TempDir;
 
 // A saved view: the forward strand, the comment line, then rows 1 to 8, with a closed
 // circle on the forward backbone under base 10 and squares above and below the sequence.
