@@ -4,6 +4,7 @@
 #include "control/OptionsMenu.h"
 #include "control/ViewInfo.h"
 #include "files/SequenceImport.h"
+#include "files/ViewFile.h"
 
 namespace duplora {
 
@@ -32,6 +33,8 @@ void runProgram(Console& console, ViewInfo& view, const ProgramSetup& setup) {
     char source = runStartScreen(console);
     if (source == '1')
         importSequence(console, view);
+    else
+        loadViewFile(console, view);
     view.reverseStrand = complementStrand(view.forwardStrand);
     runOptionsMenu(console, view, setup);
 }

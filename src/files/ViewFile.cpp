@@ -1,0 +1,222 @@
+#include "files/ViewFile.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/Console.h"
+#include "control/Error.h"
+#include "control/FileErrorRecovery.h"
+#include "control/Text.h"
+#include "control/ViewInfo.h"
+#include "files/FileAccess.h"
+#include "files/OutputFileName.h"
+#include "files/ReplacedFile.h"
+
+namespace duplora {
+namespace {
+
+// Every record is stored at least this long, padded with spaces.
+constexpr std::size_t kRecordWidth = 80;
+// The longest text the program holds.
+constexpr std::size_t kMaxTextLength = 32767;
+// Bytes asked from the file at a time.
+constexpr std::size_t kReadChunk = 4096;
+
+constexpr int kEndOfFile = -1;
+constexpr char kEndOfFileByte = 26;
+
+constexpr std::string_view kSaveExplanation[] = {
+    "DUPLORA will save the current view information to a file.  Please, enter a",
+    "name (eight letters or less) for the file.  The extension '.DPL' is appended",
+    "to the name.  By including a file extension in the name, the .DPL default",
+    "will not be used.  If more than eight characters are entered, without an",
+    "extension, DUPLORA will use only the first eight. Press <ENTER> for default.",
+};
+
+void appendCharacter(std::string& text, int character) {
+    if (text.size() >= kMaxTextLength)
+        throw Error(ErrorNumber::IllegalFunctionCall);
+    text += static_cast<char>(character);
+}
+
+// A field as it is saved: a double quote inside would end the field when read back, so it
+// becomes an apostrophe; trailing spaces go.
+std::string savedField(const std::string& field) {
+    std::string saved = field;
+    std::replace(saved.begin(), saved.end(), '"', '\'');
+    saved.erase(saved.find_last_not_of(' ') + 1);
+    return saved;
+}
+
+}  // namespace
+
+std::string viewFileBytes(const ViewInfo& view) {
+    std::string bytes;
+    auto writeRecord = [&bytes](const std::string& field) {
+        bytes += '"';
+        bytes += savedField(field);
+        bytes += "\"\r\n";
+    };
+    writeRecord(view.forwardStrand);
+    writeRecord(view.commentLine);
+    for (int row = 1; row <= kModificationRowCount; ++row)
+        writeRecord(view.modificationRow(row));
+    return bytes;
+}
+
+ViewRecordReader::ViewRecordReader(ReadBytes readBytes) : readBytes_(std::move(readBytes)) {}
+
+ViewRecordReader::ViewRecordReader(std::string bytes)
+    : readBytes_([bytes = std::move(bytes), position = std::size_t{0}](
+                     char* buffer, std::size_t size) mutable {
+          std::size_t count = std::min(size, bytes.size() - position);
+          std::copy_n(bytes.data() + position, count, buffer);
+          position += count;
+          return count;
+      }) {}
+
+int ViewRecordReader::peek() {
+    for (;;) {
+        if (ended_)
+            return kEndOfFile;
+        if (position_ == buffer_.size()) {
+            buffer_.resize(kReadChunk);
+            buffer_.resize(readBytes_(buffer_.data(), kReadChunk));
+            position_ = 0;
+            if (buffer_.empty()) {
+                ended_ = true;
+                return kEndOfFile;
+            }
+        }
+        char byte = buffer_[position_];
+        if (byte == '\0') {
+            ++position_;
+            continue;
+        }
+        if (byte == kEndOfFileByte) {
+            ended_ = true;
+            return kEndOfFile;
+        }
+        return static_cast<unsigned char>(byte);
+    }
+}
+
+void ViewRecordReader::consumePairedLineEnd(int lineEnd) {
+    int partner = lineEnd == '\r' ? '\n' : '\r';
+    if (peek() == partner)
+        advance();
+}
+
+std::string ViewRecordReader::readRecord() {
+    while (peek() == ' ')
+        advance();
+    int first = peek();
+    if (first == kEndOfFile)
+        throw Error(ErrorNumber::InputPastEndOfFile);
+    std::string text = first == '"' ? readQuoted() : readPlain();
+    if (text.size() < kRecordWidth)
+        text.resize(kRecordWidth, ' ');
+    return text;
+}
+
+// Everything up to the next double quote is the text, line ends and commas included. After
+// the closing quote and its spaces, a comma or a line end ends the record; any other
+// character begins the next one.
+std::string ViewRecordReader::readQuoted() {
+    advance();
+    std::string text;
+    for (int character = peek(); character != kEndOfFile && character != '"';
+         character = peek()) {
+        appendCharacter(text, character);
+        advance();
+    }
+    if (peek() != '"')
+        return text;
+    advance();
+    while (peek() == ' ')
+        advance();
+    int next = peek();
+    if (next == ',') {
+        advance();
+    } else if (next == '\r' || next == '\n') {
+        advance();
+        consumePairedLineEnd(next);
+    }
+    return text;
+}
+
+// The text up to a comma or a line end, without its leading spaces and tabs or its trailing
+// spaces. Spaces are held back until a character follows them, so that trailing ones never
+// count against the length of a text.
+std::string ViewRecordReader::readPlain() {
+    while (peek() == ' ' || peek() == '\t')
+        advance();
+    std::string text;
+    std::size_t heldSpaces = 0;
+    for (int character = peek(); character != kEndOfFile; character = peek()) {
+        advance();
+        if (character == ',')
+            break;
+        if (character == '\r' || character == '\n') {
+            consumePairedLineEnd(character);
+            break;
+        }
+        if (character == ' ') {
+            ++heldSpaces;
+            continue;
+        }
+        for (; heldSpaces > 0; --heldSpaces)
+            appendCharacter(text, ' ');
+        appendCharacter(text, character);
+    }
+    return text;
+}
+
+ViewRecords readViewRecords(ViewRecordReader& reader) {
+    ViewRecords records;
+    for (std::string& record : records)
+        record = reader.readRecord();
+    return records;
+}
+
+void storeViewRecords(const ViewRecords& records, ViewInfo& view) {
+    view.forwardStrand = records[0];
+    view.commentLine = records[1];
+    for (int row = 1; row <= kModificationRowCount; ++row)
+        view.modificationRow(row) = records[static_cast<std::size_t>(row + 1)];
+}
+
+void saveViewFile(Console& console, ViewInfo& view) {
+    console.clearScreen();
+    console.printText("", LineEnd::Yes);
+    for (std::string_view line : kSaveExplanation)
+        console.printText(line, LineEnd::Yes);
+    std::string name;
+    try {
+        std::string stem = outputStem(view.sourceFileName);
+        console.printText("File name: (* " + stem + "DPL *)");
+        name = outputFileName(console.readField("", QuestionMark::Yes), stem, "DPL");
+        replaceFile(name, viewFileBytes(view));
+    } catch (const Error& error) {
+        reportActionFailure(console, error);
+        return;
+    }
+    console.printText("", LineEnd::Yes);
+    console.printText(" The file, " + upperCase(name) + ", has been saved.", LineEnd::Yes);
+    console.printText(" Press any key to return to the Options Menu.");
+    console.waitKey();
+}
+
+void loadViewFile(Console& console, ViewInfo& view) {
+    console.printText("", LineEnd::Yes);
+    view.sourceFileName = console.readField("Load which DUPLORA file? ", QuestionMark::No);
+    ViewRecords records = withFileErrorRecovery(console, view, [&view] {
+        InputFile file(view.sourceFileName);
+        ViewRecordReader reader(
+            [&file](char* buffer, std::size_t size) { return file.read(buffer, size); });
+        return readViewRecords(reader);
+    });
+    storeViewRecords(records, view);
+}
+
+}  // namespace duplora

@@ -1,0 +1,156 @@
+#include "control/FileErrorRecovery.h"
+
+#include <gtest/gtest.h>
+
+#include "files/FileAccess.h"
+#include "support/ScriptedTerminal.h"
+#include "support/TempDir.h"
+
+namespace duplora {
+namespace {
+
+// The open the readers make: the name in sourceFileName at the moment of the open.
+std::string openSource(Console& console, ViewInfo& view) {
+    return withFileErrorRecovery(console, view, [&] {
+        InputFile file(view.sourceFileName);
+        char buffer[16];
+        return std::string(buffer, file.read(buffer, sizeof buffer));
+    });
+}
+
+TEST(FileErrorRecovery, AsksAgainAndRetriesWithTheNewName) {
+    TempDir dir;
+    WorkingDirectory inside(dir.path());
+    dir.write("Real.seq", "bases");
+    ScriptedTerminal terminal{"  Real.seq \r"};
+    Console console{terminal};
+    console.printText("before");
+    ViewInfo view;
+    view.sourceFileName = "missing.seq";
+    EXPECT_EQ("bases", openSource(console, view));
+    EXPECT_EQ("Real.seq", view.sourceFileName);
+    // The dialogue's first line end ends the row the cursor stands on.
+    EXPECT_EQ("before", terminal.rowText(1));
+    EXPECT_EQ("File MISSING.SEQ not found.", terminal.rowText(2));
+    EXPECT_EQ("", terminal.rowText(3));
+    EXPECT_EQ("If the file is in another path, be sure to include the full pathname,",
+              terminal.rowText(4));
+    EXPECT_EQ("check the spelling, and reenter the file to use:   Real.seq", terminal.rowText(5));
+    EXPECT_EQ("", terminal.rowText(6));
+    console.flush();
+    EXPECT_EQ((CellPos{6, 1}), terminal.cursor());
+}
+
+TEST(FileErrorRecovery, EmptyAnswerFailsAgainAndAsksAgain) {
+    TempDir dir;
+    WorkingDirectory inside(dir.path());
+    dir.write("b.seq", "ok");
+    ScriptedTerminal terminal{"\rb.seq\r"};
+    Console console{terminal};
+    ViewInfo view;
+    view.sourceFileName = "a.seq";
+    EXPECT_EQ("ok", openSource(console, view));
+    EXPECT_EQ("File A.SEQ not found.", terminal.rowText(2));
+    EXPECT_EQ("File  not found.", terminal.rowText(7));
+    EXPECT_EQ("check the spelling, and reenter the file to use: b.seq", terminal.rowText(10));
+}
+
+TEST(FileErrorRecovery, OtherErrorsPassOn) {
+    TempDir dir;
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    ViewInfo view;
+    view.sourceFileName = dir.file("no-such-folder/demo.seq");
+    try {
+        openSource(console, view);
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(76, error.number());
+    }
+    EXPECT_EQ("", terminal.rowText(2));
+}
+
+TEST(FatalReport, ShowsTheNumberTheMessageAndTheModule) {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    showUnrecoverableError(console, Error(ErrorNumber::PathNotFound), FatalReportSettings{});
+    EXPECT_EQ("Unrecoverable error-- 76", terminal.rowText(1));
+    EXPECT_EQ(' ', terminal.grid().at(1, 25).byte);
+    EXPECT_EQ("", terminal.rowText(2));
+    EXPECT_EQ("Path not found in line 0 of module DUPLORA  at address 0E2C:004C",
+              terminal.rowText(3));
+    EXPECT_EQ("", terminal.rowText(4));
+}
+
+TEST(FatalReport, WaitsForAKeyWhenInteractive) {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    FatalReportSettings settings{true, std::chrono::milliseconds(0)};
+    // The only key is typed ahead and dropped, so the wait finds none.
+    terminal.type("k");
+    EXPECT_THROW(showUnrecoverableError(console, Error(ErrorNumber::InputPastEndOfFile), settings),
+                 ScriptExhausted);
+    EXPECT_EQ("Input past end of file in line 0 of module DUPLORA  at address 0E2C:003E",
+              terminal.rowText(3));
+    EXPECT_EQ("", terminal.rowText(4));
+    EXPECT_EQ("Hit any key to return to system", terminal.rowText(5));
+    EXPECT_EQ(0u, terminal.keysLeft());
+}
+
+TEST(FatalReport, ErrorWhileHandlingHasNoUnrecoverableLine) {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    showUnrecoverableError(console, ErrorWhileHandling(5), FatalReportSettings{});
+    EXPECT_EQ("", terminal.rowText(1));
+    EXPECT_EQ("Illegal function call in line 0 of module DUPLORA  at address 0E2C:0005",
+              terminal.rowText(2));
+}
+
+TEST(ErrorMessage, KnownAndUnknownNumbers) {
+    struct Case { int number; const char* message; };
+    constexpr Case kCases[] = {
+        {5, "Illegal function call"}, {14, "Out of string space"}, {24, "Device timeout"},
+        {25, "Device fault"}, {52, "Bad file name or number"}, {53, "File not found"},
+        {57, "Device I/O error"}, {61, "Disk full"}, {62, "Input past end of file"},
+        {64, "Bad file name"}, {68, "Device unavailable"}, {70, "Permission denied"},
+        {71, "Disk not ready"}, {72, "Disk-media error"}, {75, "Path/File access error"},
+        {76, "Path not found"}, {0, "Unprintable error"}, {77, "Unprintable error"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.message, errorMessage(c.number)) << c.number;
+}
+
+TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
+    TempDir dir;
+    dir.write("plain", "x");
+    std::filesystem::create_directory(dir.path() / "folder");
+    struct Case { std::string name; int number; };
+    const Case kCases[] = {
+        {"", 52},
+        {dir.file("absent"), 53},
+        {dir.file("absent/inner"), 76},
+        {dir.file("plain/inner"), 76},
+        {std::string("bad\0name", 8), 64},
+        {dir.file("folder"), 75},
+        {dir.file(std::string(300, 'n')), 64},
+    };
+    for (const auto& c : kCases) {
+        try {
+            InputFile file(c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const Error& error) {
+            EXPECT_EQ(c.number, error.number()) << c.name;
+        }
+    }
+    for (const auto& c : {Case{"", 52}, Case{dir.file("absent/out"), 76}, Case{dir.file("folder"), 75}}) {
+        try {
+            OutputFile file(c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const Error& error) {
+            EXPECT_EQ(c.number, error.number()) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace duplora
