@@ -1,7 +1,6 @@
 #include "files/SequenceImport.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -14,33 +13,12 @@
 #include "files/FileAccess.h"
 #include "files/TextLineReader.h"
 #include "support/ScriptedTerminal.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
 using namespace std::string_literals;
-namespace fs = std::filesystem;
-
-// A fresh folder for one test's files, removed with everything in it afterwards.
-class ImportFolder {
-public:
-    ImportFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-import-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ImportFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-        return file(name);
-    }
-
-private:
-    fs::path path_;
-};
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -365,7 +343,7 @@ bool haveSeqret() {
 }
 
 // A sequence of the given length, A, C, G and T in turn, converted by seqret.
-std::string writeWithSeqret(const ImportFolder& folder, const std::string& name, std::size_t length) {
+std::string writeWithSeqret(const TempDir& folder, const std::string& name, std::size_t length) {
     std::string bases;
     for (std::size_t index = 0; index < length; ++index)
         bases += "ACGT"[index % 4];
@@ -383,7 +361,7 @@ std::string writeWithSeqret(const ImportFolder& folder, const std::string& name,
 TEST(ReadGcg, LargeFilesFromSeqretKeepTheLimitOf32767Bases) {
     if (!haveSeqret())
         GTEST_SKIP() << "seqret (Debian package emboss) is not installed";
-    ImportFolder folder;
+    TempDir folder;
     struct Case {
         const char* name;
         std::size_t length;
@@ -418,7 +396,7 @@ struct Dialogue {
 };
 
 TEST(ImportSequence, ShowsTheDividerAndTheWindowAndTakesY) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r\rY");
@@ -457,7 +435,7 @@ TEST(ImportSequence, TypedStartChoosesTheWindow) {
         const char* window;
     };
     const Case cases[] = {{"6", "CGTACGTT"}, {"2.6", "GTACGTACGTT"}, {"14", ""}, {"0", "ACGTACGTACGTT"}, {" 13", "T"}};
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     for (const auto& c : cases) {
         Dialogue dialogue;
@@ -477,7 +455,7 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
     const Case cases[] = {
         {"N", {'N'}}, {"n", {'n'}}, {"Enter", {keys::kEnter}}, {"Left", {keys::kLeft}}, {"Esc", {keys::kEscape}},
     };
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     for (const auto& c : cases) {
         Dialogue dialogue;
@@ -512,22 +490,10 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
     }
 }
 
-// Runs a test in its own folder, so that the names typed are short and relative.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const ImportFolder& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder.file(""));
-    }
-    ~WorkingFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
-
 TEST(ImportSequence, MissingFileIsAskedForAgainAndTheNewNameOpened) {
-    ImportFolder folder;
+    TempDir folder;
     folder.write("t.gcg", kThirteenBases);
-    WorkingFolder inFolder(folder);
+    WorkingDirectory inFolder(folder.path());
     Dialogue dialogue;
     // The script ends at the question for the start, so that nothing has scrolled yet.
     dialogue.terminal.type("no-such-sequence.gcg\r\rt.gcg\r");
@@ -560,7 +526,7 @@ TEST(ImportSequence, MissingFileIsAskedForAgainAndTheNewNameOpened) {
 }
 
 TEST(ImportSequence, ImportGoesOnAfterTheNameIsTypedAgain) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     Dialogue dialogue;
     dialogue.terminal.type("no-such-sequence.gcg\r" + name + "\r6\ry");
@@ -582,7 +548,7 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
         {"negative start", kThirteenBases, "-1\r", 5},
         {"negative start after a refused one", kThirteenBases, "2\rN-32768\r", 5},
     };
-    ImportFolder folder;
+    TempDir folder;
     for (const auto& c : cases) {
         std::string name = folder.write("f.gcg", c.bytes);
         Dialogue dialogue;
@@ -593,14 +559,14 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
 }
 
 TEST(ImportSequence, DirectoryNameIsNotAskedForAgain) {
-    ImportFolder folder;
+    TempDir folder;
     Dialogue dialogue;
-    dialogue.terminal.type(folder.file("") + "\r");
+    dialogue.terminal.type(folder.path().string() + "\r");
     EXPECT_EQ(75, dialogue.run());
 }
 
 TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("f.gcg", "head\r\nTEST.SEQ ..\r\n1 nnnn uuuu\r\n");
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r5\rY");
@@ -610,7 +576,7 @@ TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
 }
 
 TEST(ImportSequence, FallbackDividerReadsTheFileAgain) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("f.gcg", "head\nTEST.SEQ .. Check 1\n1 gattaca\nxx..yy\n8 ccc\n");
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r\rY");
