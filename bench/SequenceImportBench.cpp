@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         std::printf("error %d after reading %lld bytes\n", error.number(), bytesRead());
         return 0;
     }
-    std::printf("window of %zu bases after reading %lld bytes\n", view.forwardStrand.size(), bytesRead());
+    std::printf("window of %zu bases after reading %lld bytes\n", view.forwardStrand.size(),
+                bytesRead());
     return 0;
 }

@@ -20,7 +20,8 @@ public:
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
-        fs::copy_file(fs::path(DUPLORA_SOURCE_DIR) / "tests/files/fixtures/medium.gcg", path_ / "medium.gcg");
+        fs::copy_file(fs::path(DUPLORA_SOURCE_DIR) / "tests/files/fixtures/medium.gcg",
+                      path_ / "medium.gcg");
     }
     ~SequenceFolder() {
         std::error_code ignored;
@@ -53,11 +54,13 @@ TEST(SequenceImportE2e, FileTypedAgainAfterAMissingNameIsImportedAndLeadsToTheMe
 
     program.type("4201\r");
     ASSERT_TRUE(program.waitFor("'Y' to continue, any other letter to reenter start point."));
-    EXPECT_TRUE(program.waitFor("CACGAGACAGTGGAGTGGGCGAGCTATGCATGCTCTTCTAAGCAATCGAAGAAAACAGTCCGGCATCAGTTGC"));
+    EXPECT_TRUE(program.waitFor(
+        "CACGAGACAGTGGAGTGGGCGAGCTATGCATGCTCTTCTAAGCAATCGAAGAAAACAGTCCGGCATCAGTTGC"));
     program.type("Y");
     ASSERT_TRUE(program.waitForRow(16, "Choose action:"));
     EXPECT_EQ("                               Options Menu", program.rowText(5));
-    EXPECT_EQ("  5) Quit the program (remember to save current information first).", program.rowText(13));
+    EXPECT_EQ("  5) Quit the program (remember to save current information first).",
+              program.rowText(13));
 
     program.type("5\r");
     auto status = program.waitForExit();

@@ -82,9 +82,7 @@ TEST(AppendBases, TakesTheFourBasesInEitherCaseAndSkipsTheRest) {
         {"ACGT$CCCC", "ACGT"},
         {"<ACGT", ""},
         {"uUnNxXrRyY.-*0123456789", ""},
-        {"\tg\x80" "c\xff\x01t\x1b"
-         "a",
-         "GCTA"},
+        {"\tg\x80" "c\xff\x01t\x1b" "a", "GCTA"},
         {"a\0c"s, "AC"},
         {"", ""},
     };
@@ -112,7 +110,8 @@ TEST(AppendBases, Error5OnlyWhenTheSequenceWouldPass32767Bases) {
     };
     for (const auto& c : cases) {
         std::string sequence(c.before, 'C');
-        EXPECT_EQ(c.error, errorNumberOf([&] { appendBases(c.line, sequence); })) << c.before << " " << c.line;
+        EXPECT_EQ(c.error, errorNumberOf([&] { appendBases(c.line, sequence); }))
+            << c.before << " " << c.line;
         EXPECT_EQ(c.after, sequence.size()) << c.before << " " << c.line;
     }
 }
@@ -160,9 +159,14 @@ TEST(ReadGcg, EveryLineEndStyleGivesTheSameBases) {
         {"lone LF", "head one\nhead two\nTEST.SEQ ..\n1 acgtnacgta cg\n11 TT\n"},
         {"LF CR", "head one\n\rhead two\n\rTEST.SEQ ..\n\r1 acgtnacgta cg\n\r11 TT\n\r"},
         {"no end after the last line", "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT"},
-        {"Ctrl-Z after the last line", "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT\r\n\x1a" "acgt\r\n"},
-        {"codes 0 in the lines", "head\r\nTEST.SEQ ..\r\n1 ac\0gtnacgta cg\r\n\0" "11 TT\r\n"s},
-        {"empty lines among the sequence", "head\r\nTEST.SEQ ..\r\n\r\n1 acgtnacgta cg\r\n\r\n11 TT\r\n\r\n"},
+        {"Ctrl-Z after the last line",
+         "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT\r\n\x1a"
+         "acgt\r\n"},
+        {"codes 0 in the lines",
+         "head\r\nTEST.SEQ ..\r\n1 ac\0gtnacgta cg\r\n\0"
+         "11 TT\r\n"s},
+        {"empty lines among the sequence",
+         "head\r\nTEST.SEQ ..\r\n\r\n1 acgtnacgta cg\r\n\r\n11 TT\r\n\r\n"},
     };
     for (const auto& c : cases) {
         ReadResult result = readGcg(c.bytes);
@@ -192,8 +196,10 @@ TEST(ReadGcg, WithoutALineEndingInDotsTheFirstLineHoldingThemDivides) {
         const char* bases;
     };
     const Case cases[] = {
-        {"dots inside the line", "head\r\nTEST.SEQ .. Check 12\r\n1 acgt\r\n", "TEST.SEQ .. Check 12", "ACGT"},
-        {"later lines with dots are sequence", "head\r\nx..y\r\n1 cg\r\nz..w\r\n2 aa\r\n", "x..y", "CGAA"},
+        {"dots inside the line", "head\r\nTEST.SEQ .. Check 12\r\n1 acgt\r\n",
+         "TEST.SEQ .. Check 12", "ACGT"},
+        {"later lines with dots are sequence", "head\r\nx..y\r\n1 cg\r\nz..w\r\n2 aa\r\n", "x..y",
+         "CGAA"},
         {"dots in the first line", "a..b\r\nacgt\r\n", "a..b", "ACGT"},
         {"lone LF ends", "head\nx..y\n1 tt\n", "x..y", "TT"},
     };
@@ -215,7 +221,9 @@ TEST(ReadGcg, Error62WhenNoLineHoldsDotsOrNothingFollowsTheDivider) {
         {"no dots at all", "!!NA_SEQUENCE 1.0\r\nTEST.SEQ  Length: 13 . .\r\n1 acgt\r\n"},
         {"divider is the last line", "head\r\nTEST.SEQ ..\r\n"},
         {"divider without a line end", "head\r\nTEST.SEQ .."},
-        {"Ctrl-Z after the divider", "head\r\nTEST.SEQ ..\r\n\x1a" "1 acgt\r\n"},
+        {"Ctrl-Z after the divider",
+         "head\r\nTEST.SEQ ..\r\n\x1a"
+         "1 acgt\r\n"},
         {"only codes 0 after the divider", "head\r\nTEST.SEQ ..\r\n\0\0"s},
         {"fallback divider is the last line", "head\r\nx..y\r\n"},
         {"dots split by Ctrl-Z", "head .\x1a.\r\n1 acgt\r\n"},
@@ -239,7 +247,8 @@ public:
         std::size_t count = std::min(size, length_ - position_);
         for (std::size_t index = 0; index < count; ++index) {
             std::size_t at = position_ + index;
-            buffer[index] = at < head_.size() ? head_[at] : body_[(at - head_.size()) % body_.size()];
+            buffer[index] =
+                at < head_.size() ? head_[at] : body_[(at - head_.size()) % body_.size()];
         }
         position_ += count;
         return count;
@@ -274,7 +283,8 @@ TEST(ReadGcg, LongerSequenceFailsWithError5AfterReadingOnlyTheBeginning) {
         int error;
     };
     const Case cases[] = {
-        {"sequence too long", "TEST.SEQ  Length: 1000000000 ..\r\n", "   12345 acgtacgtac gtacgtacgt\r\n", 5},
+        {"sequence too long", "TEST.SEQ  Length: 1000000000 ..\r\n",
+         "   12345 acgtacgtac gtacgtacgt\r\n", 5},
         {"one sequence line too long", "TEST.SEQ ..\r\n", "nnnnnnnnnn", 5},
         {"header line too long", "!!NA_SEQUENCE 1.0\r\n", "header text ", 5},
     };
@@ -306,7 +316,8 @@ TEST(SequenceWindow, StartsAtTheChosenBaseAndTakesAtMost80) {
         {"", 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.window, sequenceWindow(c.sequence, c.start)) << c.sequence << " from " << c.start;
+        EXPECT_EQ(c.window, sequenceWindow(c.sequence, c.start))
+            << c.sequence << " from " << c.start;
 }
 
 TEST(SequenceWindow, NegativeStartIsError5) {
@@ -368,7 +379,8 @@ TEST(ReadGcg, LargeFilesFromSeqretKeepTheLimitOf32767Bases) {
         int error;
         std::size_t bases;
     };
-    const Case cases[] = {{"EXACT", 32767, 0, 32767}, {"LONGER", 32768, 5, 0}, {"LARGE", 40000, 5, 0}};
+    const Case cases[] = {
+        {"EXACT", 32767, 0, 32767}, {"LONGER", 32768, 5, 0}, {"LARGE", 40000, 5, 0}};
     for (const auto& c : cases) {
         InputFile file(writeWithSeqret(folder, c.name, c.length));
         FileByteSource source(file);
@@ -434,7 +446,11 @@ TEST(ImportSequence, TypedStartChoosesTheWindow) {
         const char* start;
         const char* window;
     };
-    const Case cases[] = {{"6", "CGTACGTT"}, {"2.6", "GTACGTACGTT"}, {"14", ""}, {"0", "ACGTACGTACGTT"}, {" 13", "T"}};
+    const Case cases[] = {{"6", "CGTACGTT"},
+                          {"2.6", "GTACGTACGTT"},
+                          {"14", ""},
+                          {"0", "ACGTACGTACGTT"},
+                          {" 13", "T"}};
     TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     for (const auto& c : cases) {
@@ -442,7 +458,8 @@ TEST(ImportSequence, TypedStartChoosesTheWindow) {
         dialogue.terminal.type(name + "\r" + c.start + "\rY");
         ASSERT_EQ(0, dialogue.run()) << c.start;
         EXPECT_EQ(c.window, dialogue.view.forwardStrand) << c.start;
-        EXPECT_EQ("                Begin (* 1 *)   :  "s + c.start, dialogue.terminal.rowText(11)) << c.start;
+        EXPECT_EQ("                Begin (* 1 *)   :  "s + c.start, dialogue.terminal.rowText(11))
+            << c.start;
         EXPECT_EQ(c.window, dialogue.terminal.rowText(15)) << c.start;
     }
 }
@@ -453,7 +470,11 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
         std::vector<KeyCode> answer;
     };
     const Case cases[] = {
-        {"N", {'N'}}, {"n", {'n'}}, {"Enter", {keys::kEnter}}, {"Left", {keys::kLeft}}, {"Esc", {keys::kEscape}},
+        {"N", {'N'}},
+        {"n", {'n'}},
+        {"Enter", {keys::kEnter}},
+        {"Left", {keys::kLeft}},
+        {"Esc", {keys::kEscape}},
     };
     TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
@@ -577,7 +598,8 @@ TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
 
 TEST(ImportSequence, FallbackDividerReadsTheFileAgain) {
     TempDir folder;
-    std::string name = folder.write("f.gcg", "head\nTEST.SEQ .. Check 1\n1 gattaca\nxx..yy\n8 ccc\n");
+    std::string name =
+        folder.write("f.gcg", "head\nTEST.SEQ .. Check 1\n1 gattaca\nxx..yy\n8 ccc\n");
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r\rY");
     ASSERT_EQ(0, dialogue.run());
@@ -589,7 +611,8 @@ TEST(ImportSequence, WindowOfAFileFromAGcgWriter) {
     Dialogue dialogue;
     dialogue.terminal.type(fixture("medium.gcg") + "\r4201\rY");
     ASSERT_EQ(0, dialogue.run());
-    EXPECT_EQ("CACGAGACAGTGGAGTGGGCGAGCTATGCATGCTCTTCTAAGCAATCGAAGAAAACAGTCCGGCATCAGTTGC", dialogue.view.forwardStrand);
+    EXPECT_EQ("CACGAGACAGTGGAGTGGGCGAGCTATGCATGCTCTTCTAAGCAATCGAAGAAAACAGTCCGGCATCAGTTGC",
+              dialogue.view.forwardStrand);
 }
 
 }  // namespace
