@@ -579,11 +579,13 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
     }
 }
 
-TEST(ImportSequence, DirectoryNameIsNotAskedForAgain) {
+TEST(ImportSequence, DirectoryOrDeviceIsRefusedWithoutAskingAgain) {
     TempDir folder;
-    Dialogue dialogue;
-    dialogue.terminal.type(folder.path().string() + "\r");
-    EXPECT_EQ(75, dialogue.run());
+    for (const std::string& name : {folder.path().string(), "/dev/zero"s, "/dev/null"s}) {
+        Dialogue dialogue;
+        dialogue.terminal.type(name + "\r");
+        EXPECT_EQ(75, dialogue.run()) << name;
+    }
 }
 
 TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
