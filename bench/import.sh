@@ -51,7 +51,7 @@ measure() {
       -outseq /dev/null -osformat fasta -auto >"$work/out" 2>&1
     theirs+=($(( $(now_ns) - start )))
     kb=$(tail -n1 "$work/kb"); (( kb > theirs_kb )) && theirs_kb=$kb
-    theirs_out="read $(stat -c %s "$file") bytes"
+    theirs_out="file of $(stat -c %s "$file") bytes"
   done
   local ours_median theirs_median
   ours_median=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (count + 1) / 2 ))p")
