@@ -1,6 +1,7 @@
 #include "files/SequenceImport.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 
 #include "console/Console.h"
@@ -88,8 +89,18 @@ std::string sequenceWindow(std::string_view sequence, int start) {
 
 namespace {
 
+// Opens the sequence file. A character device such as /dev/zero is refused as access to a
+// directory is: it might never end, and bytes of code 0 never even end a line.
+InputFile openSequenceFile(const std::string& name) {
+    std::error_code unknown;
+    if (std::filesystem::is_character_file(name, unknown))
+        throw Error(ErrorNumber::PathFileAccessError);
+    return InputFile(name);
+}
+
 std::string readSequenceFile(Console& console, ViewInfo& view) {
-    InputFile file = withFileErrorRecovery(console, view, [&] { return InputFile(view.sourceFileName); });
+    InputFile file =
+        withFileErrorRecovery(console, view, [&] { return openSequenceFile(view.sourceFileName); });
     FileByteSource source(file);
     TextLineReader reader(source);
     std::string divider = skipHeader(reader);
@@ -121,7 +132,8 @@ void importSequence(Console& console, ViewInfo& view) {
         console.printText(view.forwardStrand, LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText("Is this the nucleotide sequence you wish to view?  Press", LineEnd::Yes);
-        console.printText("'Y' to continue, any other letter to reenter start point. ", LineEnd::Yes);
+        console.printText("'Y' to continue, any other letter to reenter start point. ",
+                          LineEnd::Yes);
         unsigned char answer = console.readKey();
         if (answer == 'Y' || answer == 'y')
             return;
