@@ -1,7 +1,6 @@
 #include "files/SequenceImport.h"
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 
 #include "console/Console.h"
@@ -89,18 +88,9 @@ std::string sequenceWindow(std::string_view sequence, int start) {
 
 namespace {
 
-// Opens the sequence file. A character device such as /dev/zero is refused as access to a
-// directory is: it might never end, and bytes of code 0 never even end a line.
-InputFile openSequenceFile(const std::string& name) {
-    std::error_code unknown;
-    if (std::filesystem::is_character_file(name, unknown))
-        throw Error(ErrorNumber::PathFileAccessError);
-    return InputFile(name);
-}
-
 std::string readSequenceFile(Console& console, ViewInfo& view) {
     InputFile file =
-        withFileErrorRecovery(console, view, [&] { return openSequenceFile(view.sourceFileName); });
+        withFileErrorRecovery(console, view, [&] { return InputFile(view.sourceFileName); });
     FileByteSource source(file);
     TextLineReader reader(source);
     std::string divider = skipHeader(reader);
