@@ -1,7 +1,8 @@
 // Whole runs of the program in an 80x25 pseudo-terminal, read through libvterm as the
 // end-to-end tests read it: the time from start to the start screen drawn, the bytes the
-// terminal receives for the start screen, for the Options Menu drawn in full and for one
-// re-prompt after an answer that is no choice, and the peak memory of a short session.
+// terminal receives for the start screen, for the Options Menu drawn in full, for one
+// re-prompt after an answer that is no choice and for the redraw once a terminal too small is enlarged, and the
+// peak memory of that short session.
 // Two peers run in the same loop, so that the figures come with ratios:
 //   curses peer  this program started with --curses-peer: ncursesw on /dev/tty, drawing
 //                the same start screen and waiting for a key, the least a curses
@@ -99,6 +100,7 @@ struct Figures {
     std::vector<long> peakKilobytes;
     std::vector<std::uint64_t> menuBytes;
     std::vector<std::uint64_t> repromptBytes;
+    std::vector<std::uint64_t> resizeBytes;
 };
 
 void fail(const char* what, const testing::AssertionResult& result) {
@@ -154,6 +156,22 @@ void runDuplora(const fs::path& folder, Figures& figures) {
     if (auto shown = program.waitFor(repromptShown, "the second prompt"); !shown)
         fail("duplora", shown);
     figures.repromptBytes.push_back(program.bytesReceived() - before);
+
+    // Through a size too small, so that the redraw shows on the screen when it comes.
+    program.resize(20, 60);
+    if (auto shown = program.waitFor([&] { return program.rowText(5).empty(); },
+                                     "the request to enlarge the terminal");
+        !shown)
+        fail("duplora", shown);
+    before = program.bytesReceived();
+    program.resize(25, 80);
+    auto redrawn = [&] {
+        return program.rowText(5) == "                               Options Menu" &&
+               repromptShown();
+    };
+    if (auto shown = program.waitFor(redrawn, "the menu redrawn after a resize"); !shown)
+        fail("duplora", shown);
+    figures.resizeBytes.push_back(program.bytesReceived() - before);
 
     program.type("5\r");
     if (program.waitForExit())
@@ -252,5 +270,6 @@ int main(int argc, char** argv) {
     std::vector<std::uint64_t> none;
     printLine("menu drawn in full, bytes", duplora.menuBytes, none, none, "%.0f");
     printLine("re-prompt after 7, bytes", duplora.repromptBytes, none, none, "%.0f");
+    printLine("redraw after enlarging, bytes", duplora.resizeBytes, none, none, "%.0f");
     return 0;
 }

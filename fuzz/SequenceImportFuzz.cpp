@@ -33,7 +33,8 @@ void readAllLines(std::string_view bytes) {
             reader.readLine(line);
             check(line.size() <= kMaxTextLength);
             for (char character : line)
-                check(character != '\0' && character != '\r' && character != '\n' && character != 26);
+                check(character != '\0' && character != '\r' && character != '\n' &&
+                      character != 26);
         }
         reader.readLine(line);
         check(false);

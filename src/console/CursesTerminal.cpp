@@ -45,6 +45,7 @@ struct SignalHook {
     std::size_t farewellLength = 0;
     struct sigaction previousStop[std::size(kStopSignals)] = {};
     struct sigaction previousResize = {};
+    struct sigaction previousAbort = {};
 };
 SignalHook signalHook;
 
@@ -61,6 +62,14 @@ extern "C" void onStopSignal(int signalNumber) {
     unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] ssize_t written = ::write(signalHook.pipeWrite, &byte, 1);
     errno = savedErrno;
+}
+
+// The program is ending abnormally (abort, as after an uncaught exception): give the terminal
+// back before it goes.
+extern "C" void onAbort(int signalNumber) {
+    CursesTerminal::restoreAfterSignal();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
 }
 
 extern "C" void onResize(int) {
@@ -89,6 +98,30 @@ constexpr KeyMapping kKeyMappings[] = {
     {KEY_F(4), -62},             {KEY_F(5), -63},                 {KEY_F(6), -64},
     {KEY_F(7), -65},             {KEY_F(8), -66},                 {KEY_F(9), -67},
     {KEY_F(10), -68},            {KEY_F(11), keys::kF11},         {KEY_F(12), keys::kF12},
+};
+
+// What terminals send for these keys in either cursor key mode, whatever their description
+// says, so that a terminal that ignores the switch to keypad mode, or describes itself as
+// another, still gives working arrows and function keys.
+struct KeySequence {
+    const char* sequence;
+    int curses;
+};
+constexpr KeySequence kKeySequences[] = {
+    {"\x1b[A", KEY_UP},      {"\x1b[B", KEY_DOWN},     {"\x1b[C", KEY_RIGHT},
+    {"\x1b[D", KEY_LEFT},    {"\x1bOA", KEY_UP},       {"\x1bOB", KEY_DOWN},
+    {"\x1bOC", KEY_RIGHT},   {"\x1bOD", KEY_LEFT},     {"\x1b[H", KEY_HOME},
+    {"\x1b[F", KEY_END},     {"\x1bOH", KEY_HOME},     {"\x1bOF", KEY_END},
+    {"\x1b[1~", KEY_HOME},   {"\x1b[4~", KEY_END},     {"\x1b[7~", KEY_HOME},
+    {"\x1b[8~", KEY_END},    {"\x1b[2~", KEY_IC},      {"\x1b[3~", KEY_DC},
+    {"\x1b[5~", KEY_PPAGE},  {"\x1b[6~", KEY_NPAGE},   {"\x1bOP", KEY_F(1)},
+    {"\x1bOQ", KEY_F(2)},    {"\x1bOR", KEY_F(3)},     {"\x1bOS", KEY_F(4)},
+    {"\x1b[11~", KEY_F(1)},  {"\x1b[12~", KEY_F(2)},   {"\x1b[13~", KEY_F(3)},
+    {"\x1b[14~", KEY_F(4)},  {"\x1b[[A", KEY_F(1)},    {"\x1b[[B", KEY_F(2)},
+    {"\x1b[[C", KEY_F(3)},   {"\x1b[[D", KEY_F(4)},    {"\x1b[[E", KEY_F(5)},
+    {"\x1b[15~", KEY_F(5)},  {"\x1b[17~", KEY_F(6)},   {"\x1b[18~", KEY_F(7)},
+    {"\x1b[19~", KEY_F(8)},  {"\x1b[20~", KEY_F(9)},   {"\x1b[21~", KEY_F(10)},
+    {"\x1b[23~", KEY_F(11)}, {"\x1b[24~", KEY_F(12)},
 };
 
 std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
@@ -141,8 +174,9 @@ bool hasEntry(const std::vector<std::string>& environment, std::string_view name
     });
 }
 
-// Asks the terminal for its device attributes, before curses takes over its input. Keys
-// typed meanwhile are kept in typeahead, in order.
+// Asks the terminal for its largest sixel image and its device attributes, before curses takes over
+// its input, and gives all it answered up to the attributes. Every terminal answers the
+// attributes, and in order, so they end the wait. Keys typed meanwhile are kept in typeahead.
 std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     termios modes{};
     if (tcgetattr(ttyFd, &modes) != 0)
@@ -153,7 +187,9 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     quiet.c_cc[VTIME] = 0;
     tcsetattr(ttyFd, TCSANOW, &quiet);
     std::string answer;
-    if (::write(ttyFd, "\x1b[c", 3) == 3) {
+    constexpr std::string_view kRequests = "\x1b[?2;4;0S\x1b[c";
+    if (::write(ttyFd, kRequests.data(), kRequests.size()) ==
+        static_cast<ssize_t>(kRequests.size())) {
         std::string received;
         for (;;) {
             pollfd ready{ttyFd, POLLIN, 0};
@@ -164,11 +200,10 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
             if (count <= 0)
                 break;
             received.append(bytes, static_cast<std::size_t>(count));
-            std::size_t start = received.find("\x1b[?");
-            std::size_t end = start == std::string::npos ? start : received.find('c', start);
-            if (end != std::string::npos) {
-                answer = received.substr(start, end + 1 - start);
-                typeahead = received.substr(0, start) + received.substr(end + 1);
+            if (auto attributes = primaryAttributesIn(received)) {
+                std::size_t start = std::min(received.find("\x1b[?"), attributes->first);
+                answer = received.substr(start, attributes->second - start);
+                typeahead = received.substr(0, start) + received.substr(attributes->second);
                 received.clear();
                 break;
             }
@@ -236,14 +271,18 @@ CursesTerminal::CursesTerminal() {
     pipeWrite_ = pipeEnds[1];
 
     std::vector<std::string> environment = environmentEntries();
-    std::string typeahead;
-    bool sixelsReported = false;
+    std::string typedEarly;
+    SixelAnswer sixelAnswer = SixelAnswer::None;
     // xterm draws sixels only when set up as a VT340 or the like, which its environment does
     // not show: ask it.
     if (hasEntry(environment, "XTERM_VERSION") &&
-        pictureFormFor(environment) == PictureForm::Symbols)
-        sixelsReported = answerListsSixels(askDeviceAttributes(ttyFd_, typeahead));
-    encoder_ = std::make_unique<PictureEncoder>(environment, sixelsReported);
+        pictureFormFor(environment) == PictureForm::Symbols) {
+        std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
+        if (answerListsSixels(answers))
+            sixelAnswer = SixelAnswer::DrawsSixels;
+        imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
+    }
+    encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
 
     tcgetattr(ttyFd_, &signalHook.foundModes);
     signalHook.ttyFd = ttyFd_;
@@ -258,6 +297,8 @@ CursesTerminal::CursesTerminal() {
         sigaction(kStopSignals[index], &action, &signalHook.previousStop[index]);
     action.sa_handler = onResize;
     sigaction(SIGWINCH, &action, &signalHook.previousResize);
+    action.sa_handler = onAbort;
+    sigaction(SIGABRT, &action, &signalHook.previousAbort);
 
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
@@ -281,13 +322,18 @@ CursesTerminal::CursesTerminal() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Curses would otherwise cut a screen update short when keys are waiting, and a screen
+    // left half drawn is not drawn again while its grid stays the same.
+    typeahead(-1);
     set_escdelay(kEscapeDelayMilliseconds);
     // Keys are read through a pad: curses refreshes an ordinary window it reads keys from,
     // which would draw the text screen over a picture.
     keyPad_ = newpad(1, 1);
     keypad(keyPad_, TRUE);
     nodelay(keyPad_, TRUE);
-    for (auto byte = typeahead.rbegin(); byte != typeahead.rend(); ++byte)
+    for (const KeySequence& key : kKeySequences)
+        define_key(key.sequence, key.curses);
+    for (auto byte = typedEarly.rbegin(); byte != typedEarly.rend(); ++byte)
         ungetch(static_cast<unsigned char>(*byte));
 
     std::string farewell = "\r\n";
@@ -327,6 +373,7 @@ void CursesTerminal::release() {
         for (std::size_t index = 0; index < std::size(kStopSignals); ++index)
             sigaction(kStopSignals[index], &signalHook.previousStop[index], nullptr);
         sigaction(SIGWINCH, &signalHook.previousResize, nullptr);
+        sigaction(SIGABRT, &signalHook.previousAbort, nullptr);
         signalHook.ttyFd = -1;
         signalHook.pipeWrite = -1;
     }
@@ -346,6 +393,10 @@ void CursesTerminal::restoreAfterSignal() {
 }
 
 void CursesTerminal::show(const CellGrid& grid, CellPos cursor, bool cursorVisible) {
+    // The console shows its grid before every poll for a key; most polls change nothing.
+    if (!showingPicture_ && !screenLost_ && cursor == cursor_ &&
+        cursorVisible == cursorVisible_ && grid == grid_)
+        return;
     grid_ = grid;
     cursor_ = cursor;
     cursorVisible_ = cursorVisible;
@@ -432,8 +483,9 @@ void CursesTerminal::redraw() {
     }
     if (tooSmall()) {
         werase(stdscr);
-        std::string request = "Please enlarge the terminal to 80 by 25; it is " +
-                              std::to_string(COLS) + " by " + std::to_string(LINES) + ".";
+        // The size first, so that even a narrow terminal shows it.
+        std::string request = "Terminal is " + std::to_string(COLS) + " by " +
+                              std::to_string(LINES) + ": please enlarge it to 80 by 25.";
         mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
         leaveok(stdscr, TRUE);
         curs_set(0);
@@ -477,7 +529,7 @@ void CursesTerminal::drawGrid() {
 void CursesTerminal::drawPicture() {
     winsize window{};
     ioctl(ttyFd_, TIOCGWINSZ, &window);
-    TerminalSize size{COLS, LINES, 0, 0};
+    TerminalSize size{COLS, LINES, 0, 0, imageLimit_};
     if (window.ws_col > 0 && window.ws_row > 0 && window.ws_xpixel > 0 && window.ws_ypixel > 0) {
         size.cellWidth = window.ws_xpixel / window.ws_col;
         size.cellHeight = window.ws_ypixel / window.ws_row;

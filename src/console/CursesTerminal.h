@@ -69,6 +69,7 @@ private:
     int pipeRead_ = -1;
     int pipeWrite_ = -1;
     std::unique_ptr<PictureEncoder> encoder_;
+    PixelLimit imageLimit_;
 
     CellGrid grid_;
     CellPos cursor_;

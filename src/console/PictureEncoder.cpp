@@ -112,11 +112,12 @@ std::vector<std::uint8_t> scaledRgbaOf(const IndexedImage& picture, int width, i
         for (int x = 0; x < width; ++x) {
             int left = x * picture.width / width;
             int right = std::max(left + 1, (x + 1) * picture.width / width);
-            std::uint8_t brightest = picture.pixels[static_cast<std::size_t>(top) * picture.width + left];
+            std::uint8_t brightest = 0;
             for (int sourceY = top; sourceY < bottom; ++sourceY) {
+                const std::uint8_t* sourceRow =
+                    picture.pixels.data() + static_cast<std::size_t>(sourceY) * picture.width;
                 for (int sourceX = left; sourceX < right; ++sourceX) {
-                    std::uint8_t colour =
-                        picture.pixels[static_cast<std::size_t>(sourceY) * picture.width + sourceX];
+                    std::uint8_t colour = sourceRow[sourceX];
                     if (brightnessOf(colour) > brightnessOf(brightest))
                         brightest = colour;
                 }
@@ -160,14 +161,22 @@ PictureForm pictureFormFor(const std::vector<std::string>& environment) {
     return formOf(detectTermInfo(environment).get());
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> primaryAttributesIn(std::string_view received) {
+    for (std::size_t start = received.find("\x1b[?"); start != std::string_view::npos;
+         start = received.find("\x1b[?", start + 1)) {
+        std::size_t end = received.find_first_not_of("0123456789;", start + 3);
+        if (end != std::string_view::npos && received[end] == 'c')
+            return std::pair{start, end + 1};
+    }
+    return std::nullopt;
+}
+
 bool answerListsSixels(const std::string& answer) {
-    std::size_t start = answer.find("\x1b[?");
-    if (start == std::string::npos)
+    auto found = primaryAttributesIn(answer);
+    if (!found)
         return false;
-    std::size_t end = answer.find('c', start);
-    if (end == std::string::npos)
-        return false;
-    std::string_view parameters{answer.data() + start + 3, end - start - 3};
+    std::string_view parameters{answer.data() + found->first + 3,
+                                found->second - found->first - 4};
     while (!parameters.empty()) {
         std::size_t separator = parameters.find(';');
         if (parameters.substr(0, separator) == "4")
@@ -179,11 +188,41 @@ bool answerListsSixels(const std::string& answer) {
     return false;
 }
 
+std::optional<PixelLimit> sixelLimitOf(const std::string& answer) {
+    constexpr std::string_view kSuccess = "\x1b[?2;0;";
+    std::size_t start = answer.find(kSuccess);
+    if (start == std::string::npos)
+        return std::nullopt;
+    start += kSuccess.size();
+    std::size_t end = answer.find('S', start);
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::string_view values{answer.data() + start, end - start};
+    std::size_t separator = values.find(';');
+    if (separator == std::string_view::npos)
+        return std::nullopt;
+    auto number = [](std::string_view digits) -> int {
+        if (digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return 0;
+        return std::stoi(std::string(digits));
+    };
+    PixelLimit limit{number(values.substr(0, separator)), number(values.substr(separator + 1))};
+    if (limit.width < 1 || limit.height < 1)
+        return std::nullopt;
+    return limit;
+}
+
 PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form) {
     int cellWidth = size.cellWidth > 0 ? size.cellWidth : kAssumedCellWidth;
     int cellHeight = size.cellHeight > 0 ? size.cellHeight : kAssumedCellHeight;
-    int rows = form == PictureForm::Symbols ? size.rows : size.rows - 1;
+    int usableRows = form == PictureForm::Symbols ? size.rows : size.rows - 1;
+    int rows = usableRows;
     int columns = size.columns;
+    if (form != PictureForm::Symbols && size.imageLimit.width > 0 && size.imageLimit.height > 0) {
+        columns = std::min(columns, size.imageLimit.width / cellWidth);
+        rows = std::min(rows, size.imageLimit.height / cellHeight);
+    }
     if (rows < 1 || columns < 1)
         return {};
     PicturePlace place;
@@ -198,16 +237,17 @@ PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form) {
                                                    cellWidth * kAspectHeight),
                                    1, columns);
     }
-    place.column = (columns - place.columns) / 2;
-    place.row = (rows - place.rows) / 2;
+    place.column = (size.columns - place.columns) / 2;
+    place.row = (usableRows - place.rows) / 2;
     return place;
 }
 
-PictureEncoder::PictureEncoder(const std::vector<std::string>& environment, bool sixelsReported)
+PictureEncoder::PictureEncoder(const std::vector<std::string>& environment, SixelAnswer answer)
     : form_(pictureFormFor(environment)),
       halfBlocksOnly_(valueOf(environment, "TERM") == "linux"),
       termInfo_(detectTermInfo(environment).release()) {
-    if (form_ != PictureForm::Symbols || !sixelsReported || insideMultiplexer(environment))
+    if (form_ != PictureForm::Symbols || answer != SixelAnswer::DrawsSixels ||
+        insideMultiplexer(environment))
         return;
     // The terminal draws sixels although the database does not know it: borrow the
     // sequences of one it knows to do so.

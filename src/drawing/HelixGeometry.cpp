@@ -1,5 +1,6 @@
 #include "drawing/HelixGeometry.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "control/ViewInfo.h"
@@ -57,6 +58,7 @@ float backboneY(const ViewInfo& view, float x, float period) {
     const double widePeriod = period;
     const std::int32_t p = roundHalfEven(widePeriod);
     const std::int32_t q = roundHalfEven(wideX - 5.0);
+    assert(p != 0 && "the period must round to a non-zero integer");
     const std::int32_t k = q / p;
     const float t = static_cast<float>(wideX - static_cast<double>(k) * widePeriod);
     float slope;

@@ -172,6 +172,14 @@ void Picture::drawCharacter(int row, int column, unsigned char byte, std::uint8_
     }
 }
 
+void Picture::drawText(int row, int column, std::string_view bytes, std::uint8_t colour) {
+    for (char byte : bytes) {
+        if (column > kTextColumns)
+            return;
+        drawCharacter(row, column++, static_cast<unsigned char>(byte), colour);
+    }
+}
+
 void Picture::scrollTextRows() {
     constexpr int kFirstScrolled = kCellHeight;            // text row 2
     constexpr int kLastRowTop = 23 * kCellHeight;          // text row 24

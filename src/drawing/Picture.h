@@ -51,6 +51,9 @@ public:
     // The glyph of a code page 437 byte in the cell at text row 1 to 25 and column 1 to 80:
     // its pixels in the colour, the rest of the cell black. A cell off the grid is clipped.
     void drawCharacter(int row, int column, unsigned char byte, std::uint8_t colour);
+    // The bytes in successive cells of one text row from the column on; cells beyond
+    // column 80 are clipped (the text does not wrap).
+    void drawText(int row, int column, std::string_view bytes, std::uint8_t colour);
     // Moves the pixels of text rows 2 to 24 up by one text row and blanks row 24, as the
     // screen scrolls when printing goes down from row 24; row 25 stays.
     void scrollTextRows();

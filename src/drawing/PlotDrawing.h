@@ -14,9 +14,12 @@ struct ViewInfo;
 //
 // Coordinates are the plot's user units: the plotter is scaled to kPlotScaling, x from 0 at
 // the left to 639, y from 0 at the bottom to 349, and nothing is clipped (backbone lines and
-// symbols may reach beyond 639 or below 0). One exception: the source label is placed before
-// the scaling is set, so its (0, 0) is the plotter's own origin, in the lower left corner
-// near where user (0, 0) lands.
+// symbols may reach beyond 639 or below 0). The plot leaves the plotter's scaling points P1
+// and P2 where initialising puts them (the corners of its drawing area), so user x 0..639
+// spans P1..P2 and y 0..349 likewise: a back end picks its page and maps it so. One
+// exception: the source label is placed before the scaling is set, so its (0, 0) is the
+// plotter's own origin, in the lower left corner near where user (0, 0) lands. The plotter's
+// own unit is 0.025 mm.
 
 // A point in user units.
 struct PlotPoint {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 
 namespace duplora {
@@ -17,19 +19,50 @@ std::string exponentText(int exponent) {
     return text;
 }
 
-// The magnitude of a finite, non-zero value as its seven significant digits and the power of
-// ten of the first of them.
-void roundedDigits(float magnitude, std::string& digits, int& exponent) {
-    // A single converts to a double exactly, and glibc prints every digit asked for exactly;
-    // 120 digits hold the whole expansion of every single, so nothing is rounded here.
+// The exact decimal expansion of a finite, non-zero magnitude: its significant digits and the
+// power of ten of the first. A single is m times 2 to the e with a 24-bit m, which is
+// m times 5 to the -e over 10 to the -e: exact in 128 bits for the plot's numbers and most
+// others. The rest goes through glibc, which prints every digit asked for exactly; 120
+// digits hold the whole expansion of every single.
+void exactExpansion(float magnitude, std::string& all, int& exponent) {
+    int binaryExponent = 0;
+    const float fraction = std::frexp(magnitude, &binaryExponent);
+    const auto mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
+    const int e = binaryExponent - 24;
+    if (e >= -44 && e <= 100) {
+        unsigned __int128 number = mantissa;
+        int fractionDigits = 0;
+        if (e >= 0) {
+            number <<= e;
+        } else {
+            for (fractionDigits = 0; fractionDigits < -e; ++fractionDigits)
+                number *= 5;
+        }
+        char reversed[48];
+        int count = 0;
+        for (; number != 0; number /= 10)
+            reversed[count++] = static_cast<char>('0' + static_cast<int>(number % 10));
+        all.assign(std::make_reverse_iterator(reversed + count), std::make_reverse_iterator(reversed));
+        exponent = count - 1 - fractionDigits;
+        return;
+    }
     char expansion[160];
     std::snprintf(expansion, sizeof expansion, "%.120e", static_cast<double>(magnitude));
-    std::string all;
+    all.clear();
     const char* cursor = expansion;
     for (; *cursor != 'e'; ++cursor)
         if (*cursor != '.')
             all += *cursor;
     exponent = std::atoi(cursor + 1);
+}
+
+// The magnitude of a finite, non-zero value as its seven significant digits and the power of
+// ten of the first of them.
+void roundedDigits(float magnitude, std::string& digits, int& exponent) {
+    std::string all;
+    exactExpansion(magnitude, all, exponent);
+    if (all.size() <= kSignificantDigits)
+        all.append(kSignificantDigits + 1 - all.size(), '0');
     digits = all.substr(0, kSignificantDigits);
     if (all[kSignificantDigits] >= '5') {
         int at = kSignificantDigits - 1;

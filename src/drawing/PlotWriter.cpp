@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "console/KeyCode.h"
 #include "control/Error.h"
 #include "control/FileErrorRecovery.h"
 #include "control/Text.h"
@@ -26,8 +27,6 @@ constexpr std::string_view kDestinationLines[] = {
     "",
     "        or <ESC> to return to the Options Menu.",
 };
-
-constexpr unsigned char kEscape = 27;
 
 // The open destination: a file or a serial port, and the line end it takes.
 class Destination {
@@ -111,7 +110,7 @@ bool chooseDestination(Console& console, const ViewInfo& view, const PlotSetting
         unsigned char key = console.readKey();
         if (key >= 'a' && key <= 'z')
             key = static_cast<unsigned char>(key - 'a' + 'A');
-        if (key == kEscape)
+        if (key == keys::kEscape)
             return false;
         if (key == '1' || key == '2') {
             destination.openPort(settings.serialDevices[key - '1'], settings);
@@ -130,6 +129,9 @@ bool chooseDestination(Console& console, const ViewInfo& view, const PlotSetting
 // The instructions, a row at a time, with the check for Esc before each row.
 PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
     console.printText("", LineEnd::Yes);
+    // The user sees where the plot goes before the first write, which may wait for the
+    // plotter as long as the CTS time-out.
+    console.flush();
     view.plotterCoordinates = 1;
     std::string pending;
     for (const PlotStep& step : describePlot(view)) {
@@ -140,7 +142,7 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
         destination.write(pending);
         pending.clear();
         destination.check();
-        if (console.pollKey() == std::string(1, static_cast<char>(kEscape))) {
+        if (keyCodeOf(console.pollKey()) == keys::kEscape) {
             destination.close();
             view.plotterCoordinates = 0;
             return PlotResult::Abandoned;

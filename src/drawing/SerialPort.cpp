@@ -25,7 +25,7 @@ constexpr int kSystemQueueLimit = 16;
 // Errors of an open that mean the machine has no such port.
 bool isMissingDevice(int errnoValue) {
     return errnoValue == ENOENT || errnoValue == ENXIO || errnoValue == ENODEV ||
-           errnoValue == EIO || errnoValue == ENOTTY;
+           errnoValue == EIO || errnoValue == ENOTTY || errnoValue == EISDIR;
 }
 
 // The CTS line of the port itself. A device without modem lines reports no CTS, so the
@@ -99,8 +99,21 @@ SerialPort::SerialPort(const std::string& device, std::chrono::milliseconds ctsT
     if (::tcgetattr(fd, &attributes) != 0)
         failOpen(fd, errno);
     setPlotterLine(attributes);
-    if (::tcsetattr(fd, TCSANOW, &attributes) != 0)
+    if (::tcsetattr(fd, TCSANOW, &attributes) != 0 && errno != EINVAL)
         failOpen(fd, errno);
+    struct termios taken {};
+    if (::tcgetattr(fd, &taken) != 0)
+        failOpen(fd, errno);
+    if ((taken.c_cflag & CSIZE) != CS7 || (taken.c_cflag & PARENB) == 0) {
+        // The device keeps eight data bits without parity (a pseudo-terminal does): seven
+        // bits with a parity bit that is always 0 are the same frame as eight bits whose top
+        // bit is 0, so the sender clears that bit itself.
+        attributes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CMSPAR);
+        attributes.c_cflag |= CS8;
+        if (::tcsetattr(fd, TCSANOW, &attributes) != 0)
+            failOpen(fd, errno);
+        topBitCleared_ = true;
+    }
     setModemLine(fd, TIOCMBIS, TIOCM_DTR);
     setModemLine(fd, TIOCMBIC, TIOCM_RTS);
     fd_ = fd;
@@ -210,6 +223,8 @@ bool SerialPort::sendOne(char character) {
         return false;
     if (!waitFor([&] { return systemTakesMore(fd_); }, deadline))
         return false;
+    if (topBitCleared_)
+        character = static_cast<char>(character & 0x7F);
     for (;;) {
         ssize_t written = ::write(fd_, &character, 1);
         if (written == 1)

@@ -29,7 +29,8 @@ void setPlotterLine(struct termios& attributes);
 
 // A serial port with a plotter on it. Characters are queued and sent by a thread of the port
 // while the program goes on, each one only when CTS is on; when CTS does not come within the
-// time-out, the sender gives up, drops the queue, and the next write raises error 24.
+// time-out, the sender gives up, drops the queue, and the next write raises error 24. Only
+// the seven low bits of a character reach the line.
 class SerialPort {
 public:
     // Characters that may wait in the queue: a writer gets at most this far ahead of the
@@ -68,6 +69,8 @@ private:
     int fd_ = -1;
     std::chrono::milliseconds ctsTimeout_;
     std::shared_ptr<CtsLine> ctsLine_;
+    // The device sends eight data bits: the sender clears the eighth.
+    bool topBitCleared_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;

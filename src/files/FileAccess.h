@@ -6,7 +6,9 @@
 namespace duplora {
 
 // A file opened for reading; failures raise the numbered errors (52 empty name, 53 missing
-// file, 76 missing directory, 64 unacceptable name, 75 refused access, ...).
+// file, 76 missing directory, 64 unacceptable name, 75 refused access, ...). Only plain files
+// are read: a directory, a device or a pipe is refused with 75, since a device such as
+// /dev/zero would never end and a pipe could wait for ever.
 class InputFile {
 public:
     explicit InputFile(const std::string& name);

@@ -89,7 +89,8 @@ std::string sequenceWindow(std::string_view sequence, int start) {
 namespace {
 
 std::string readSequenceFile(Console& console, ViewInfo& view) {
-    InputFile file = withFileErrorRecovery(console, view, [&] { return InputFile(view.sourceFileName); });
+    InputFile file =
+        withFileErrorRecovery(console, view, [&] { return InputFile(view.sourceFileName); });
     FileByteSource source(file);
     TextLineReader reader(source);
     std::string divider = skipHeader(reader);
@@ -121,7 +122,8 @@ void importSequence(Console& console, ViewInfo& view) {
         console.printText(view.forwardStrand, LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText("Is this the nucleotide sequence you wish to view?  Press", LineEnd::Yes);
-        console.printText("'Y' to continue, any other letter to reenter start point. ", LineEnd::Yes);
+        console.printText("'Y' to continue, any other letter to reenter start point. ",
+                          LineEnd::Yes);
         unsigned char answer = console.readKey();
         if (answer == 'Y' || answer == 'y')
             return;

@@ -1,6 +1,7 @@
 #include "control/FileErrorRecovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "files/FileAccess.h"
 #include "support/ScriptedTerminal.h"
@@ -124,6 +125,7 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
     TempDir dir;
     dir.write("plain", "x");
     std::filesystem::create_directory(dir.path() / "folder");
+    ASSERT_EQ(0, ::mkfifo(dir.file("pipe").c_str(), 0600));
     struct Case { std::string name; int number; };
     const Case kCases[] = {
         {"", 52},
@@ -132,6 +134,8 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
         {dir.file("plain/inner"), 76},
         {std::string("bad\0name", 8), 64},
         {dir.file("folder"), 75},
+        {"/dev/zero", 75},
+        {dir.file("pipe"), 75},
         {dir.file(std::string(300, 'n')), 64},
     };
     for (const auto& c : kCases) {

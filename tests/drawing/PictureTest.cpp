@@ -228,6 +228,19 @@ TEST(PictureText, LetterUsesTheFont) {
     }
 }
 
+TEST(PictureText, TextRunsAlongItsRowAndStopsAtTheEdge) {
+    Picture picture;
+    picture.drawText(7, 78, "\xDB\xDB\xDB\xDB", kWhite);
+    picture.drawText(3, 1, std::string("\xDB\0\xDB", 3), kWhite);
+    for (Point p : {Point{616, 84}, Point{631, 97}, Point{639, 90}, Point{0, 28}, Point{16, 41}})
+        EXPECT_EQ(kWhite, picture.pixel(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(kBlack, picture.pixel(615, 90));
+    EXPECT_EQ(kBlack, picture.pixel(10, 35));
+    // Nothing wraps onto the next row.
+    EXPECT_EQ(kBlack, picture.pixel(0, 98));
+    EXPECT_EQ(kBlack, picture.pixel(4, 105));
+}
+
 TEST(PictureText, CellsOffTheGridAreClipped) {
     Picture picture;
     for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}})

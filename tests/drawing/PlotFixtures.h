@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "control/ViewInfo.h"
+#include "support/TempDir.h"
 
 namespace duplora::plot_fixtures {
 
@@ -76,27 +77,11 @@ inline std::string demoPlot(std::string_view lineEnd) {
 // relative names (the default DEMO.HPG) land in it.
 class TemporaryDirectory {
 public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "duplora-plot-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(nullptr, made);
-        path_ = made ? made : ".";
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TemporaryDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
+    TempDir folder_;
+    WorkingDirectory inside_{folder_.path()};
 };
 
 inline std::string fileBytes(const std::filesystem::path& path) {

@@ -155,6 +155,10 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
     vterm_screen_reset(screen_, 1);
 
     const char* directory = options.workingDirectory.c_str();
+    const char* inputPath =
+        options.standardInput.empty() ? nullptr : options.standardInput.c_str();
+    const char* outputPath =
+        options.standardOutput.empty() ? nullptr : options.standardOutput.c_str();
     pid_ = fork();
     if (pid_ < 0)
         failSystem("fork");
@@ -162,6 +166,18 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
         close(master_);
         if (login_tty(slave_) != 0 || chdir(directory) != 0)
             _exit(127);
+        if (inputPath) {
+            int input = open(inputPath, O_RDONLY);
+            if (input < 0 || dup2(input, 0) < 0)
+                _exit(127);
+            close(input);
+        }
+        if (outputPath) {
+            int output = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (output < 0 || dup2(output, 1) < 0)
+                _exit(127);
+            close(output);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -236,6 +252,19 @@ testing::AssertionResult PtyProgram::waitForRow(int row, std::string_view text,
     std::ostringstream what;
     what << "row " << row << " reading \"" << wanted << "\"";
     return waitFor([&] { return rowText(row) == wanted; }, what.str(), deadline);
+}
+
+testing::AssertionResult PtyProgram::waitForCursor(int row, int column, bool visible,
+                                                   std::chrono::milliseconds deadline) {
+    std::ostringstream what;
+    what << "the cursor " << (visible ? "shown" : "hidden") << " at row " << row << " column "
+         << column;
+    return waitFor(
+        [&] {
+            CursorState at = cursor();
+            return at.row == row && at.column == column && at.visible == visible;
+        },
+        what.str(), deadline);
 }
 
 testing::AssertionResult PtyProgram::waitFor(const std::function<bool()>& shown,

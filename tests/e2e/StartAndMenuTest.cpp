@@ -1,11 +1,11 @@
-#include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -15,33 +15,12 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-e2e-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-
-private:
-    fs::path path_;
-};
 
 // Two header lines, the divider, one line of twenty bases.
 constexpr const char* kDemoSequence =
@@ -124,7 +103,9 @@ protected:
         if (auto shown = program.waitFor("Is this the nucleotide sequence"); !shown)
             return shown;
         program.type("Y");
-        return program.waitForRow(16, "Choose action:");
+        if (auto shown = program.waitForRow(16, "Choose action:"); !shown)
+            return shown;
+        return program.waitForCursor(16, 17, true);
     }
 
     // Presses keys until the program ends: the fatal report drops keys typed during its
@@ -139,7 +120,7 @@ protected:
         return std::nullopt;
     }
 
-    TemporaryFolder folder_;
+    TempDir folder_;
 };
 
 // The last row that shows anything, 0 when the screen is blank.
@@ -175,7 +156,8 @@ TEST_F(ProgramTest, StartScreenShowsTitleOnRowFiveAndPromptOnRowFourteen) {
     PtyProgram program(inFolder());
     ASSERT_TRUE(showsStartScreen(program));
     // Where a hidden cursor stands the user cannot see, so only its hiding is checked.
-    EXPECT_FALSE(program.cursor().visible) << "a single-key read keeps the cursor hidden";
+    EXPECT_TRUE(program.waitFor([&] { return !program.cursor().visible; },
+                                "the cursor hidden in a single-key read"));
     for (int column : {1, 35, 41, 80})
         EXPECT_FALSE(program.cell(5, column).reverse) << "column " << column;
 }
@@ -225,10 +207,7 @@ TEST_F(ProgramTest, OptionsMenuShowsItsChoicesAndAsksOnRowSixteen) {
         EXPECT_EQ(kOptionsMenu[row - 1], program.rowText(row)) << "row " << row;
     for (int row = 17; row <= 25; ++row)
         EXPECT_EQ("", program.rowText(row)) << "row " << row;
-    CursorState at = program.cursor();
-    EXPECT_EQ(16, at.row);
-    EXPECT_EQ(17, at.column);
-    EXPECT_TRUE(at.visible) << "a line read shows the cursor";
+    EXPECT_TRUE(program.waitForCursor(16, 17, true)) << "a line read shows the cursor";
 }
 
 // Numbers that are no choice; 5.5 goes to the even 6, not to the quit.
@@ -253,9 +232,7 @@ TEST_F(ProgramTest, OptionsMenuAsksAgainOnTheNextRowAfterAnyOtherNumber) {
         for (int row = 1; row <= 15; ++row)
             EXPECT_EQ(kOptionsMenu[row - 1], program.rowText(row)) << c.answer << " row " << row;
         EXPECT_EQ("", program.rowText(18)) << c.answer;
-        CursorState at = program.cursor();
-        EXPECT_EQ(17, at.row) << c.answer;
-        EXPECT_EQ(17, at.column) << c.answer;
+        EXPECT_TRUE(program.waitForCursor(17, 17, true)) << c.answer;
     }
 }
 
@@ -275,13 +252,13 @@ TEST_F(ProgramTest, OptionsMenuPromptsScrollTheScreenAtRowTwentyFour) {
     program.type("99");
     program.press(Key::Enter);
     ASSERT_TRUE(program.waitForRow(23, "Choose action:  99"));
+    ASSERT_TRUE(program.waitForCursor(24, 17, true));
     EXPECT_EQ("Choose action:", program.rowText(24));
     EXPECT_EQ(kMenuTitle, program.rowText(4));
     EXPECT_EQ("", program.rowText(5));
     EXPECT_EQ("Choose action:  7", program.rowText(15));
     EXPECT_EQ("Choose action:  -2", program.rowText(22));
     EXPECT_EQ("", program.rowText(25));
-    EXPECT_EQ(24, program.cursor().row);
 }
 
 TEST_F(ProgramTest, OptionsMenuAnswersThatAreNoNumberRedoFromStart) {
@@ -327,8 +304,7 @@ TEST_F(ProgramTest, MissingSequenceFileAsksForTheNameAgain) {
     EXPECT_EQ("", program.rowText(18));
     EXPECT_EQ("If the file is in another path, be sure to include the full pathname,",
               program.rowText(19));
-    EXPECT_EQ(20, program.cursor().row);
-    EXPECT_EQ(50, program.cursor().column);
+    EXPECT_TRUE(program.waitForCursor(20, 50, true)) << "the cursor waits after the prompt";
 
     // An empty answer fails the open again and brings the dialogue back, naming nothing.
     program.press(Key::Enter);
@@ -362,6 +338,45 @@ TEST_F(ProgramTest, MissingSequenceFileAsksForTheNameAgain) {
     EXPECT_FALSE(program.waitFor("Hit any key", std::chrono::milliseconds{0}));
 }
 
+// A name typed with corrections, as the line editor shows it and as the recovery names it:
+// only a to z are upper-cased, é is a character of the PC and stays, the euro sign is
+// not one and is dropped as it is typed.
+using Stroke = std::variant<const char*, Key>;
+struct TypedNameCase {
+    std::vector<Stroke> strokes;
+    const char* echoed;
+    const char* report;
+};
+const TypedNameCase kTypedNames[] = {
+    {{"nosucx", Key::Backspace, "h.seq"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
+    {{"osuch.seq", Key::Home, "n"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
+    {{"no.seq", Key::Home, Key::Right, Key::Right, "such"}, "nosuch.seq",
+     "File NOSUCH.SEQ not found."},
+    {{"nosuch.seqXY", Key::Left, Key::Left, Key::Delete, Key::Delete}, "nosuch.seq",
+     "File NOSUCH.SEQ not found."},
+    {{"nosuch.se", Key::Home, Key::End, "q"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
+    {{"\u00e9-Ab.seq"}, "\u00e9-Ab.seq", "File \u00e9-AB.SEQ not found."},
+    {{"a\u20acb.seq"}, "ab.seq", "File AB.SEQ not found."},
+};
+
+TEST_F(ProgramTest, TypedNameIsEditedAndNamedInUpperCase) {
+    for (const auto& c : kTypedNames) {
+        PtyProgram program(inFolder());
+        ASSERT_TRUE(showsStartScreen(program)) << c.echoed;
+        program.type("1");
+        ASSERT_TRUE(program.waitForRow(15, kImportPrompt)) << c.echoed;
+        for (const Stroke& stroke : c.strokes) {
+            if (const char* const* text = std::get_if<const char*>(&stroke))
+                program.type(*text);
+            else
+                program.press(std::get<Key>(stroke));
+        }
+        program.press(Key::Enter);
+        ASSERT_TRUE(program.waitForRow(17, c.report)) << c.echoed;
+        EXPECT_EQ(std::string(kImportPrompt) + " " + c.echoed, program.rowText(15));
+    }
+}
+
 TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
     PtyProgram program(inFolder());
     ASSERT_TRUE(showsStartScreen(program));
@@ -387,6 +402,43 @@ TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
     EXPECT_TRUE(program.waitFor("Path not found in line 0", std::chrono::milliseconds{0}));
     expectCursorBelowTheText(program);
     expectTerminalRestored(program);
+}
+
+// With standard input or output away from the terminal the fatal report waits for no
+// key, and the screen still shows on the terminal.
+struct RedirectionCase {
+    const char* name;
+    bool input;
+    bool output;
+};
+constexpr RedirectionCase kRedirections[] = {
+    {"output to a file", false, true},
+    {"input from /dev/null", true, false},
+};
+
+TEST_F(ProgramTest, RedirectedFatalReportEndsWithoutAKey) {
+    for (const auto& c : kRedirections) {
+        ProgramOptions options = inFolder();
+        if (c.input)
+            options.standardInput = "/dev/null";
+        if (c.output)
+            options.standardOutput = (folder_.path() / "output.txt").string();
+        PtyProgram program(options);
+        ASSERT_TRUE(showsStartScreen(program)) << c.name;
+        program.type("1");
+        ASSERT_TRUE(program.waitForRow(15, kImportPrompt)) << c.name;
+        program.type("nodir/demo.seq\r");
+        auto status = program.waitForExit();
+        ASSERT_TRUE(status.has_value()) << c.name << ": the report waited\n" << program.screenDump();
+        EXPECT_TRUE(status->exitedWith(0)) << c.name << ": " << *status;
+        EXPECT_EQ("Unrecoverable error-- 76", program.rowText(16)) << c.name;
+        EXPECT_TRUE(program.rowText(18).starts_with("Path not found in line 0")) << c.name;
+        EXPECT_FALSE(program.waitFor("Hit any key", std::chrono::milliseconds{0})) << c.name;
+        expectTerminalRestored(program);
+        if (c.output) {
+            EXPECT_EQ(0u, fs::file_size(options.standardOutput)) << "the screen went to the file";
+        }
+    }
 }
 
 // Ctrl+C while a line is read, with the cursor inside the typed text.
@@ -491,6 +543,24 @@ TEST_F(ProgramTest, ShrinkingTheTerminalHidesTheScreenUntilItGrowsAgain) {
             EXPECT_EQ(row <= 25 ? kStartScreen[row - 1] : "", program.rowText(row))
                 << size.rows << "x" << size.columns << " row " << row;
     }
+}
+
+TEST_F(ProgramTest, ResizeDuringALineReadKeepsWhatWasTyped) {
+    PtyProgram program(inFolder());
+    ASSERT_TRUE(showsStartScreen(program));
+    program.type("1");
+    ASSERT_TRUE(program.waitForRow(15, kImportPrompt));
+    program.type("nosu");
+    ASSERT_TRUE(program.waitForRow(15, std::string(kImportPrompt) + " nosu"));
+    program.resize(20, 60);
+    ASSERT_TRUE(program.waitFor([&] { return rowsInUse(program) == 1; }, "a one-line request"));
+    program.resize(25, 80);
+    ASSERT_TRUE(program.waitForRow(15, std::string(kImportPrompt) + " nosu"));
+    for (int row = 1; row <= 14; ++row)
+        EXPECT_EQ(kStartScreen[row - 1], program.rowText(row)) << "row " << row;
+    EXPECT_TRUE(program.waitForCursor(15, 40, true)) << "the cursor after the typed text";
+    program.type("ch.seq\r");
+    EXPECT_TRUE(program.waitForRow(17, "File NOSUCH.SEQ not found."));
 }
 
 // What a program run without any terminal wrote, and how it ended.

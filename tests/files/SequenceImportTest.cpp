@@ -1,7 +1,6 @@
 #include "files/SequenceImport.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -14,33 +13,12 @@
 #include "files/FileAccess.h"
 #include "files/TextLineReader.h"
 #include "support/ScriptedTerminal.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
 using namespace std::string_literals;
-namespace fs = std::filesystem;
-
-// A fresh folder for one test's files, removed with everything in it afterwards.
-class ImportFolder {
-public:
-    ImportFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-import-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ImportFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-        return file(name);
-    }
-
-private:
-    fs::path path_;
-};
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,9 +82,7 @@ TEST(AppendBases, TakesTheFourBasesInEitherCaseAndSkipsTheRest) {
         {"ACGT$CCCC", "ACGT"},
         {"<ACGT", ""},
         {"uUnNxXrRyY.-*0123456789", ""},
-        {"\tg\x80" "c\xff\x01t\x1b"
-         "a",
-         "GCTA"},
+        {"\tg\x80" "c\xff\x01t\x1b" "a", "GCTA"},
         {"a\0c"s, "AC"},
         {"", ""},
     };
@@ -134,7 +110,8 @@ TEST(AppendBases, Error5OnlyWhenTheSequenceWouldPass32767Bases) {
     };
     for (const auto& c : cases) {
         std::string sequence(c.before, 'C');
-        EXPECT_EQ(c.error, errorNumberOf([&] { appendBases(c.line, sequence); })) << c.before << " " << c.line;
+        EXPECT_EQ(c.error, errorNumberOf([&] { appendBases(c.line, sequence); }))
+            << c.before << " " << c.line;
         EXPECT_EQ(c.after, sequence.size()) << c.before << " " << c.line;
     }
 }
@@ -182,9 +159,14 @@ TEST(ReadGcg, EveryLineEndStyleGivesTheSameBases) {
         {"lone LF", "head one\nhead two\nTEST.SEQ ..\n1 acgtnacgta cg\n11 TT\n"},
         {"LF CR", "head one\n\rhead two\n\rTEST.SEQ ..\n\r1 acgtnacgta cg\n\r11 TT\n\r"},
         {"no end after the last line", "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT"},
-        {"Ctrl-Z after the last line", "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT\r\n\x1a" "acgt\r\n"},
-        {"codes 0 in the lines", "head\r\nTEST.SEQ ..\r\n1 ac\0gtnacgta cg\r\n\0" "11 TT\r\n"s},
-        {"empty lines among the sequence", "head\r\nTEST.SEQ ..\r\n\r\n1 acgtnacgta cg\r\n\r\n11 TT\r\n\r\n"},
+        {"Ctrl-Z after the last line",
+         "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT\r\n\x1a"
+         "acgt\r\n"},
+        {"codes 0 in the lines",
+         "head\r\nTEST.SEQ ..\r\n1 ac\0gtnacgta cg\r\n\0"
+         "11 TT\r\n"s},
+        {"empty lines among the sequence",
+         "head\r\nTEST.SEQ ..\r\n\r\n1 acgtnacgta cg\r\n\r\n11 TT\r\n\r\n"},
     };
     for (const auto& c : cases) {
         ReadResult result = readGcg(c.bytes);
@@ -214,8 +196,10 @@ TEST(ReadGcg, WithoutALineEndingInDotsTheFirstLineHoldingThemDivides) {
         const char* bases;
     };
     const Case cases[] = {
-        {"dots inside the line", "head\r\nTEST.SEQ .. Check 12\r\n1 acgt\r\n", "TEST.SEQ .. Check 12", "ACGT"},
-        {"later lines with dots are sequence", "head\r\nx..y\r\n1 cg\r\nz..w\r\n2 aa\r\n", "x..y", "CGAA"},
+        {"dots inside the line", "head\r\nTEST.SEQ .. Check 12\r\n1 acgt\r\n",
+         "TEST.SEQ .. Check 12", "ACGT"},
+        {"later lines with dots are sequence", "head\r\nx..y\r\n1 cg\r\nz..w\r\n2 aa\r\n", "x..y",
+         "CGAA"},
         {"dots in the first line", "a..b\r\nacgt\r\n", "a..b", "ACGT"},
         {"lone LF ends", "head\nx..y\n1 tt\n", "x..y", "TT"},
     };
@@ -237,7 +221,9 @@ TEST(ReadGcg, Error62WhenNoLineHoldsDotsOrNothingFollowsTheDivider) {
         {"no dots at all", "!!NA_SEQUENCE 1.0\r\nTEST.SEQ  Length: 13 . .\r\n1 acgt\r\n"},
         {"divider is the last line", "head\r\nTEST.SEQ ..\r\n"},
         {"divider without a line end", "head\r\nTEST.SEQ .."},
-        {"Ctrl-Z after the divider", "head\r\nTEST.SEQ ..\r\n\x1a" "1 acgt\r\n"},
+        {"Ctrl-Z after the divider",
+         "head\r\nTEST.SEQ ..\r\n\x1a"
+         "1 acgt\r\n"},
         {"only codes 0 after the divider", "head\r\nTEST.SEQ ..\r\n\0\0"s},
         {"fallback divider is the last line", "head\r\nx..y\r\n"},
         {"dots split by Ctrl-Z", "head .\x1a.\r\n1 acgt\r\n"},
@@ -261,7 +247,8 @@ public:
         std::size_t count = std::min(size, length_ - position_);
         for (std::size_t index = 0; index < count; ++index) {
             std::size_t at = position_ + index;
-            buffer[index] = at < head_.size() ? head_[at] : body_[(at - head_.size()) % body_.size()];
+            buffer[index] =
+                at < head_.size() ? head_[at] : body_[(at - head_.size()) % body_.size()];
         }
         position_ += count;
         return count;
@@ -296,7 +283,8 @@ TEST(ReadGcg, LongerSequenceFailsWithError5AfterReadingOnlyTheBeginning) {
         int error;
     };
     const Case cases[] = {
-        {"sequence too long", "TEST.SEQ  Length: 1000000000 ..\r\n", "   12345 acgtacgtac gtacgtacgt\r\n", 5},
+        {"sequence too long", "TEST.SEQ  Length: 1000000000 ..\r\n",
+         "   12345 acgtacgtac gtacgtacgt\r\n", 5},
         {"one sequence line too long", "TEST.SEQ ..\r\n", "nnnnnnnnnn", 5},
         {"header line too long", "!!NA_SEQUENCE 1.0\r\n", "header text ", 5},
     };
@@ -328,7 +316,8 @@ TEST(SequenceWindow, StartsAtTheChosenBaseAndTakesAtMost80) {
         {"", 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.window, sequenceWindow(c.sequence, c.start)) << c.sequence << " from " << c.start;
+        EXPECT_EQ(c.window, sequenceWindow(c.sequence, c.start))
+            << c.sequence << " from " << c.start;
 }
 
 TEST(SequenceWindow, NegativeStartIsError5) {
@@ -365,7 +354,7 @@ bool haveSeqret() {
 }
 
 // A sequence of the given length, A, C, G and T in turn, converted by seqret.
-std::string writeWithSeqret(const ImportFolder& folder, const std::string& name, std::size_t length) {
+std::string writeWithSeqret(const TempDir& folder, const std::string& name, std::size_t length) {
     std::string bases;
     for (std::size_t index = 0; index < length; ++index)
         bases += "ACGT"[index % 4];
@@ -383,14 +372,15 @@ std::string writeWithSeqret(const ImportFolder& folder, const std::string& name,
 TEST(ReadGcg, LargeFilesFromSeqretKeepTheLimitOf32767Bases) {
     if (!haveSeqret())
         GTEST_SKIP() << "seqret (Debian package emboss) is not installed";
-    ImportFolder folder;
+    TempDir folder;
     struct Case {
         const char* name;
         std::size_t length;
         int error;
         std::size_t bases;
     };
-    const Case cases[] = {{"EXACT", 32767, 0, 32767}, {"LONGER", 32768, 5, 0}, {"LARGE", 40000, 5, 0}};
+    const Case cases[] = {
+        {"EXACT", 32767, 0, 32767}, {"LONGER", 32768, 5, 0}, {"LARGE", 40000, 5, 0}};
     for (const auto& c : cases) {
         InputFile file(writeWithSeqret(folder, c.name, c.length));
         FileByteSource source(file);
@@ -418,7 +408,7 @@ struct Dialogue {
 };
 
 TEST(ImportSequence, ShowsTheDividerAndTheWindowAndTakesY) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r\rY");
@@ -456,15 +446,20 @@ TEST(ImportSequence, TypedStartChoosesTheWindow) {
         const char* start;
         const char* window;
     };
-    const Case cases[] = {{"6", "CGTACGTT"}, {"2.6", "GTACGTACGTT"}, {"14", ""}, {"0", "ACGTACGTACGTT"}, {" 13", "T"}};
-    ImportFolder folder;
+    const Case cases[] = {{"6", "CGTACGTT"},
+                          {"2.6", "GTACGTACGTT"},
+                          {"14", ""},
+                          {"0", "ACGTACGTACGTT"},
+                          {" 13", "T"}};
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     for (const auto& c : cases) {
         Dialogue dialogue;
         dialogue.terminal.type(name + "\r" + c.start + "\rY");
         ASSERT_EQ(0, dialogue.run()) << c.start;
         EXPECT_EQ(c.window, dialogue.view.forwardStrand) << c.start;
-        EXPECT_EQ("                Begin (* 1 *)   :  "s + c.start, dialogue.terminal.rowText(11)) << c.start;
+        EXPECT_EQ("                Begin (* 1 *)   :  "s + c.start, dialogue.terminal.rowText(11))
+            << c.start;
         EXPECT_EQ(c.window, dialogue.terminal.rowText(15)) << c.start;
     }
 }
@@ -475,9 +470,13 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
         std::vector<KeyCode> answer;
     };
     const Case cases[] = {
-        {"N", {'N'}}, {"n", {'n'}}, {"Enter", {keys::kEnter}}, {"Left", {keys::kLeft}}, {"Esc", {keys::kEscape}},
+        {"N", {'N'}},
+        {"n", {'n'}},
+        {"Enter", {keys::kEnter}},
+        {"Left", {keys::kLeft}},
+        {"Esc", {keys::kEscape}},
     };
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     for (const auto& c : cases) {
         Dialogue dialogue;
@@ -512,22 +511,10 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
     }
 }
 
-// Runs a test in its own folder, so that the names typed are short and relative.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const ImportFolder& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder.file(""));
-    }
-    ~WorkingFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
-
 TEST(ImportSequence, MissingFileIsAskedForAgainAndTheNewNameOpened) {
-    ImportFolder folder;
+    TempDir folder;
     folder.write("t.gcg", kThirteenBases);
-    WorkingFolder inFolder(folder);
+    WorkingDirectory inFolder(folder.path());
     Dialogue dialogue;
     // The script ends at the question for the start, so that nothing has scrolled yet.
     dialogue.terminal.type("no-such-sequence.gcg\r\rt.gcg\r");
@@ -560,7 +547,7 @@ TEST(ImportSequence, MissingFileIsAskedForAgainAndTheNewNameOpened) {
 }
 
 TEST(ImportSequence, ImportGoesOnAfterTheNameIsTypedAgain) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     Dialogue dialogue;
     dialogue.terminal.type("no-such-sequence.gcg\r" + name + "\r6\ry");
@@ -582,7 +569,7 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
         {"negative start", kThirteenBases, "-1\r", 5},
         {"negative start after a refused one", kThirteenBases, "2\rN-32768\r", 5},
     };
-    ImportFolder folder;
+    TempDir folder;
     for (const auto& c : cases) {
         std::string name = folder.write("f.gcg", c.bytes);
         Dialogue dialogue;
@@ -592,15 +579,17 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
     }
 }
 
-TEST(ImportSequence, DirectoryNameIsNotAskedForAgain) {
-    ImportFolder folder;
-    Dialogue dialogue;
-    dialogue.terminal.type(folder.file("") + "\r");
-    EXPECT_EQ(75, dialogue.run());
+TEST(ImportSequence, DirectoryOrDeviceIsRefusedWithoutAskingAgain) {
+    TempDir folder;
+    for (const std::string& name : {folder.path().string(), "/dev/zero"s, "/dev/null"s}) {
+        Dialogue dialogue;
+        dialogue.terminal.type(name + "\r");
+        EXPECT_EQ(75, dialogue.run()) << name;
+    }
 }
 
 TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
-    ImportFolder folder;
+    TempDir folder;
     std::string name = folder.write("f.gcg", "head\r\nTEST.SEQ ..\r\n1 nnnn uuuu\r\n");
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r5\rY");
@@ -610,8 +599,9 @@ TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
 }
 
 TEST(ImportSequence, FallbackDividerReadsTheFileAgain) {
-    ImportFolder folder;
-    std::string name = folder.write("f.gcg", "head\nTEST.SEQ .. Check 1\n1 gattaca\nxx..yy\n8 ccc\n");
+    TempDir folder;
+    std::string name =
+        folder.write("f.gcg", "head\nTEST.SEQ .. Check 1\n1 gattaca\nxx..yy\n8 ccc\n");
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r\rY");
     ASSERT_EQ(0, dialogue.run());
@@ -623,7 +613,8 @@ TEST(ImportSequence, WindowOfAFileFromAGcgWriter) {
     Dialogue dialogue;
     dialogue.terminal.type(fixture("medium.gcg") + "\r4201\rY");
     ASSERT_EQ(0, dialogue.run());
-    EXPECT_EQ("CACGAGACAGTGGAGTGGGCGAGCTATGCATGCTCTTCTAAGCAATCGAAGAAAACAGTCCGGCATCAGTTGC", dialogue.view.forwardStrand);
+    EXPECT_EQ("CACGAGACAGTGGAGTGGGCGAGCTATGCATGCTCTTCTAAGCAATCGAAGAAAACAGTCCGGCATCAGTTGC",
+              dialogue.view.forwardStrand);
 }
 
 }  // namespace

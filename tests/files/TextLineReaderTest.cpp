@@ -34,7 +34,8 @@ private:
 // tells how much of it was read.
 class GeneratedSource : public ByteSource {
 public:
-    GeneratedSource(std::string pattern, std::size_t length) : pattern_(std::move(pattern)), length_(length) {}
+    GeneratedSource(std::string pattern, std::size_t length)
+        : pattern_(std::move(pattern)), length_(length) {}
     std::size_t read(char* buffer, std::size_t size) override {
         std::size_t count = std::min(size, length_ - position_);
         for (std::size_t index = 0; index < count; ++index)
@@ -96,7 +97,10 @@ const LineCase kLineCases[] = {
     {"Ctrl-Z after the last line", "one\r\ntwo\r\n\x1a", {"one", "two"}},
     {"Ctrl-Z ends a line", "one\x1atwo\r\n", {"one"}},
     {"Ctrl-Z between CR and LF", "one\r\x1a\ntwo", {"one"}},
-    {"Ctrl-Z first", "\x1a" "one\r\n"s, {}},
+    {"Ctrl-Z first",
+     "\x1a"
+     "one\r\n"s,
+     {}},
     {"tabs, spaces and high bytes kept", "\t a \xff\x80\r", {"\t a \xff\x80"}},
 };
 
@@ -147,7 +151,8 @@ TEST(TextLineReader, LongerLineFailsWithError5BeforeTheFileIsRead) {
         const char* name;
         std::string pattern;
     };
-    const LongLine cases[] = {{"one character", "a"}, {"spaces and tabs", " \t"}, {"with codes 0", "g\0"s}};
+    const LongLine cases[] = {
+        {"one character", "a"}, {"spaces and tabs", " \t"}, {"with codes 0", "g\0"s}};
     for (const auto& c : cases) {
         GeneratedSource source(c.pattern, std::size_t{1} << 30);
         TextLineReader reader(source);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Whole-process import of two GCG files, each beside EMBOSS seqret reading the same file in
+# the same run: a file of 32,767 bases written by seqret, and a generated file of 1 GB,
+# which the import must refuse with error 5 after reading only its beginning.
+# For each program and file: the median wall time of several runs, the peak resident
+# memory (largest of the runs) and the ratio of the medians.
+#   bench/import.sh            7 runs of the small file, 3 of the large one
+#   RUNS=11 LARGE_RUNS=5 bench/import.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-7}
+large_runs=${LARGE_RUNS:-3}
+
+for tool in seqret /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian packages emboss, time)"; exit 1; }
+done
+
+cmake -S . -B build -DDUPLORA_BENCH=ON >/dev/null
+cmake --build build -j "$(nproc)" --target SequenceImportBench >/dev/null
+driver=$PWD/build/bench/SequenceImportBench
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 32,767 bases, A C G T in turn, through seqret's GCG writer.
+awk 'BEGIN { print ">EXACT 32,767 bases"; s = "";
+             for (i = 0; i < 32767; i++) { s = s substr("ACGT", i % 4 + 1, 1);
+               if (length(s) == 60) { print s; s = "" } }
+             if (s != "") print s }' > "$work/exact.fa"
+seqret -sequence "$work/exact.fa" -osformat gcg -outseq "$work/exact.gcg" -auto 2>/dev/null
+"$driver" --generate "$work/large.gcg" 1000000000
+
+now_ns() { date +%s%N; }
+div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
+
+# measure NAME RUNS FILE -> one table row for duplora and one for seqret, runs interleaved.
+measure() {
+  local name=$1 count=$2 file=$3
+  cat "$file" >/dev/null  # both programs read from the page cache
+  local -a ours=() theirs=()
+  local ours_kb=0 theirs_kb=0 ours_out theirs_out kb start
+  for ((i = 0; i < count; i++)); do
+    start=$(now_ns)
+    /usr/bin/time -f %M -o "$work/kb" "$driver" "$file" >"$work/out" 2>/dev/null
+    ours+=($(( $(now_ns) - start )))
+    kb=$(tail -n1 "$work/kb"); (( kb > ours_kb )) && ours_kb=$kb
+    ours_out=$(cat "$work/out")
+
+    start=$(now_ns)
+    /usr/bin/time -f %M -o "$work/kb" seqret -sequence "$file" -sformat gcg \
+      -outseq /dev/null -osformat fasta -auto >"$work/out" 2>&1
+    theirs+=($(( $(now_ns) - start )))
+    kb=$(tail -n1 "$work/kb"); (( kb > theirs_kb )) && theirs_kb=$kb
+    theirs_out="file of $(stat -c %s "$file") bytes"
+  done
+  local ours_median theirs_median
+  ours_median=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (count + 1) / 2 ))p")
+  theirs_median=$(printf '%s\n' "${theirs[@]}" | sort -n | sed -n "$(( (count + 1) / 2 ))p")
+  printf '%-22s %-8s %5d runs  median %10.2f ms  peak %8d KB  %s\n' \
+    "$name" duplora "$count" "$(div "$ours_median" 1000000)" "$ours_kb" "$ours_out"
+  printf '%-22s %-8s %5d runs  median %10.2f ms  peak %8d KB  %s\n' \
+    "$name" seqret "$count" "$(div "$theirs_median" 1000000)" "$theirs_kb" "$theirs_out"
+  printf '%-22s duplora / seqret time %.4f, memory %.4f\n' "$name" \
+    "$(div "$ours_median" "$theirs_median")" "$(div "$ours_kb" "$theirs_kb")"
+}
+
+measure "32,767 bases" "$runs" "$work/exact.gcg"
+measure "1 GB" "$large_runs" "$work/large.gcg"
