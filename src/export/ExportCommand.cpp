@@ -161,6 +161,14 @@ bool isDirectory(const std::string& name) {
     return std::filesystem::is_directory(name, ignored);
 }
 
+// A device, a pipe or a socket, which the program does not read from.
+bool isSpecialFile(const std::string& name) {
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(name, failed);
+    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
 // What the numbered error means for the view file, where the number alone says little.
 std::string readFailureText(const std::string& name, const Error& error) {
     std::string text = errorText(error);
@@ -168,6 +176,8 @@ std::string readFailureText(const std::string& name, const Error& error) {
         text += ": it ends before the tenth record of a view file";
     else if (error.code() == ErrorNumber::PathFileAccessError && isDirectory(name))
         text += ": it is a directory";
+    else if (error.code() == ErrorNumber::PathFileAccessError && isSpecialFile(name))
+        text += ": it is not a plain file";
     return text;
 }
 

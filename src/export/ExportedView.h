@@ -16,8 +16,8 @@ namespace duplora {
 // garbage. Code 26 ends a text file, so what follows it is not looked at.
 //
 // Ten records of at most 32,767 characters make a file of about 320 KiB; one beyond
-// kLargestViewFile bytes (a device that never ends, such as /dev/zero, among them) is refused
-// rather than read for ever.
+// kLargestViewFile bytes is refused rather than read to its end (its bytes of code 0, which
+// are dropped, and its blanks before a record could go on for gigabytes).
 class NotAViewFile : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -31,7 +31,8 @@ bool isViewTextByte(std::uint8_t byte);
 // The view in a view file, as the program has it after loading one at its start: the ten
 // records in their fields, the reverse strand derived from the forward one, and the name as
 // given for the source file name. Raises the numbered errors of opening and reading (53 for
-// a missing file, 75 for a folder, 62 for fewer than ten records, ...), and NotAViewFile.
+// a missing file, 75 for a folder or a device, 62 for fewer than ten records, ...), and
+// NotAViewFile.
 ViewInfo readExportedView(const std::string& name);
 
 }  // namespace duplora

@@ -38,7 +38,7 @@ struct BadInputCase {
     const char* name;
     // The file given as the view file, made before the run unless missing.
     const char* view;
-    enum { Missing, Folder, Bytes, Device } kind;
+    enum { Missing, Folder, Bytes, Device, Zeros } kind;
     std::string bytes;
     const char* output;
     int status;
@@ -57,8 +57,12 @@ const BadInputCase kBadInputs[] = {
     {"program file", "program.dpl", BadInputCase::Bytes, kProgramBytes, "out.png", 1,
      "duplora-export: cannot read the view file 'program.dpl': it is not a view file: byte 0x02 "
      "at offset 4 is not text\n"},
-    {"device without end", "/dev/zero", BadInputCase::Device, "", "out.svg", 1,
-     "duplora-export: cannot read the view file '/dev/zero': it is not a view file: it is "
+    {"device", "/dev/zero", BadInputCase::Device, "", "out.svg", 1,
+     "duplora-export: cannot read the view file '/dev/zero': Path/File access error (error 75): "
+     "it is not a plain file\n"},
+    // Bytes of code 0 are dropped, so five mebibytes of them would be read to the end.
+    {"longer than any view file", "zeros.dpl", BadInputCase::Zeros, "", "out.svg", 1,
+     "duplora-export: cannot read the view file 'zeros.dpl': it is not a view file: it is "
      "longer than 4194304 bytes\n"},
     // The sparse view file is 419 bytes long: the escape comes right after its tenth record.
     {"control byte after ten good records", "tail.dpl", BadInputCase::Bytes,
@@ -90,6 +94,10 @@ TEST(ExportProgram, BadInputSaysWhichFileAndWhyAndWritesNothing) {
             fs::create_directory(folder.path() / c.view);
         if (c.kind == BadInputCase::Bytes)
             folder.write(c.view, c.bytes);
+        if (c.kind == BadInputCase::Zeros) {
+            folder.write(c.view, "");
+            fs::resize_file(folder.path() / c.view, 5 * 1024 * 1024);
+        }
         if (std::string(c.output) == "made.svg")
             fs::create_directory(folder.path() / c.output);
         const std::vector<std::string> before = folderListing(folder.path().string());
