@@ -129,6 +129,8 @@ TEST_P(FigureRendering, SvgAndPdfDrawWhatHp2xxDrawsOfThePlotFile) {
                         dpi, "-f", "hp2xx.png", "hp2xx.hpg"},
                folder);
 
+    // hp2xx's picture comes out a few pixels larger (1173 by 830), the extra ones at the top
+    // and the right, so the pictures are laid on each other by their lower left corners.
     Renderings drawn{readInkedPixels(folder.file("svg.png")),
                      readInkedPixels(folder.file("pdf.png")),
                      fromLowerLeft(readInkedPixels(folder.file("hp2xx.png")), kPageWidth, kPageHeight)};
