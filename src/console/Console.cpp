@@ -175,14 +175,18 @@ void Console::flushWithCursor(bool visible) {
 }
 
 void Console::flush() {
+    if (showingPicture_)
+        return;
     flushWithCursor(cursorVisible_);
 }
 
 void Console::showPicture(const IndexedImage& picture) {
     terminal_.showPicture(picture);
+    showingPicture_ = true;
 }
 
 void Console::showText() {
+    showingPicture_ = false;
     flush();
 }
 

@@ -71,9 +71,11 @@ public:
     bool cursorPending() const { return pending_; }
     bool cursorVisible() const { return cursorVisible_; }
 
-    // Shows the grid on the terminal now (the console also does so before every wait).
+    // Shows the grid on the terminal now (the console also does so before every wait);
+    // while a picture is shown, the grid waits for showText.
     void flush();
-    // Shows a graphics picture in place of the text until showText.
+    // Shows a graphics picture in place of the text until showText; waiting for keys
+    // meanwhile leaves the picture on the screen.
     void showPicture(const IndexedImage& picture);
     // Brings the text screen back exactly as it was.
     void showText();
@@ -93,6 +95,7 @@ private:
     int column_ = 1;
     bool pending_ = false;
     bool cursorVisible_ = false;
+    bool showingPicture_ = false;
     Colours colours_ = kNormalColours;
     // Scrolls so far, so that a line being edited knows where it starts.
     long scrolls_ = 0;

@@ -3,6 +3,9 @@
 #include "console/Console.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
+#include "drawing/PlotWriter.h"
+#include "drawing/ScreenView.h"
+#include "editing/StrandEditMenu.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
@@ -28,8 +31,16 @@ void drawMenu(Console& console) {
 }
 
 ActionEnd runAction(int choice, Console& console, ViewInfo& view, const ProgramSetup& setup) {
-    (void)setup;
     switch (choice) {
+    case 1:
+        runScreenView(console, view);
+        return ActionEnd::Full;
+    case 2:
+        return writePlot(console, view, setup.plot) == PlotResult::Abandoned ? ActionEnd::PromptOnly
+                                                                             : ActionEnd::Full;
+    case 3:
+        runStrandEditMenu(console, view);
+        return ActionEnd::Full;
     case 4:
         saveViewFile(console, view);
         return ActionEnd::Full;

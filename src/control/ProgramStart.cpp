@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
 #include "control/ViewInfo.h"
+#include "files/SequenceImport.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
@@ -30,7 +31,9 @@ char runStartScreen(Console& console) {
 
 void runProgram(Console& console, ViewInfo& view, const ProgramSetup& setup) {
     char source = runStartScreen(console);
-    if (source == '2')
+    if (source == '1')
+        importSequence(console, view);
+    else
         loadViewFile(console, view);
     view.reverseStrand = complementStrand(view.forwardStrand);
     runOptionsMenu(console, view, setup);

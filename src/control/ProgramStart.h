@@ -1,5 +1,6 @@
 #pragma once
 #include "control/FileErrorRecovery.h"
+#include "drawing/PlotWriter.h"
 
 namespace duplora {
 
@@ -9,6 +10,7 @@ struct ViewInfo;
 // What the program takes from its surroundings, asked once in main and passed on.
 struct ProgramSetup {
     FatalReportSettings fatalReport;
+    PlotSettings plot;
 };
 
 // The first screen, the choice of a sequence or view file, the reverse strand and the

@@ -49,18 +49,35 @@ TEST(PtyProgram, TellsReverseVideoByAttributeOrColours) {
     }
 }
 
+TEST(PtyProgram, TellsWhetherLaterTextWouldComeOutPlain) {
+    struct PenCase {
+        const char* modes;
+        bool plain;
+    };
+    constexpr PenCase kCases[] = {
+        {"", true},           {"\\033[7m", false},       {"\\033[1m", false},
+        {"\\033[4m", false}, {"\\033[30;47m", false}, {"\\033[37m", false},
+        {"\\033[7;31m\\033[0m", true},
+    };
+    for (const auto& c : kCases) {
+        PtyProgram program(shell(std::string("printf '") + c.modes + "ready'; read x"));
+        ASSERT_TRUE(program.waitFor("ready")) << c.modes;
+        EXPECT_EQ(c.plain, program.penIsPlain()) << c.modes;
+    }
+}
+
 TEST(PtyProgram, FollowsTheCursorAndItsVisibility) {
     PtyProgram program(shell("printf '\\033[?25l\\033[25;80Hx\\033[12;7H'; read x; "
                              "printf '\\033[?25h\\033[3;4Hshown'; read y"));
     ASSERT_TRUE(program.waitForRow(25, std::string(79, ' ') + "x"));
-    ASSERT_TRUE(program.waitFor([&] { return program.cursor().row == 12; }, "the cursor on row 12"));
-    EXPECT_EQ(7, program.cursor().column);
-    EXPECT_FALSE(program.cursor().visible);
+    ASSERT_TRUE(program.waitForCursor(12, 7, false));
+    EXPECT_FALSE(program.waitForCursor(12, 7, true, std::chrono::milliseconds{0}));
     program.press(Key::Enter);
     ASSERT_TRUE(program.waitFor("shown"));
-    EXPECT_TRUE(program.cursor().visible);
-    EXPECT_EQ(3, program.cursor().row);
-    EXPECT_EQ(9, program.cursor().column);
+    CursorState at = program.cursor();
+    EXPECT_TRUE(at.visible);
+    EXPECT_EQ(3, at.row);
+    EXPECT_EQ(9, at.column);
 }
 
 TEST(PtyProgram, ReportsTheExitStatusAndTheLastScreen) {
@@ -124,6 +141,16 @@ TEST(PtyProgram, StartsInTheGivenDirectoryWithACleanEnvironment) {
     EXPECT_TRUE(program.waitFor("LANG=C.UTF-8"));
     EXPECT_TRUE(program.waitFor("PATH=/usr/bin:/bin"));
     EXPECT_FALSE(program.waitFor("HOME=", std::chrono::milliseconds{0}));
+}
+
+TEST(PtyProgram, RedirectsStandardInputAndOutputOnRequest) {
+    ProgramOptions options =
+        shell("read line; printf '[%s]' \"$line\"; [ -t 0 ] || printf ' input redirected' >/dev/tty");
+    options.standardInput = "/etc/hostname";
+    options.standardOutput = "/dev/null";
+    PtyProgram program(options);
+    ASSERT_TRUE(program.waitFor(" input redirected"));
+    EXPECT_EQ(" input redirected", program.rowText(1)) << "standard output reached the screen";
 }
 
 TEST(PtyProgram, TypedBytesReachTheProgramInTheTerminalsModes) {

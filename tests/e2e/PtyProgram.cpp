@@ -155,6 +155,10 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
     vterm_screen_reset(screen_, 1);
 
     const char* directory = options.workingDirectory.c_str();
+    const char* inputPath =
+        options.standardInput.empty() ? nullptr : options.standardInput.c_str();
+    const char* outputPath =
+        options.standardOutput.empty() ? nullptr : options.standardOutput.c_str();
     pid_ = fork();
     if (pid_ < 0)
         failSystem("fork");
@@ -162,6 +166,18 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
         close(master_);
         if (login_tty(slave_) != 0 || chdir(directory) != 0)
             _exit(127);
+        if (inputPath) {
+            int input = open(inputPath, O_RDONLY);
+            if (input < 0 || dup2(input, 0) < 0)
+                _exit(127);
+            close(input);
+        }
+        if (outputPath) {
+            int output = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (output < 0 || dup2(output, 1) < 0)
+                _exit(127);
+            close(output);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -238,6 +254,19 @@ testing::AssertionResult PtyProgram::waitForRow(int row, std::string_view text,
     return waitFor([&] { return rowText(row) == wanted; }, what.str(), deadline);
 }
 
+testing::AssertionResult PtyProgram::waitForCursor(int row, int column, bool visible,
+                                                   std::chrono::milliseconds deadline) {
+    std::ostringstream what;
+    what << "the cursor " << (visible ? "shown" : "hidden") << " at row " << row << " column "
+         << column;
+    return waitFor(
+        [&] {
+            CursorState at = cursor();
+            return at.row == row && at.column == column && at.visible == visible;
+        },
+        what.str(), deadline);
+}
+
 testing::AssertionResult PtyProgram::waitFor(const std::function<bool()>& shown,
                                              std::string_view what,
                                              std::chrono::milliseconds deadline) {
@@ -301,6 +330,24 @@ ScreenCell PtyProgram::cell(int row, int column) const {
     bool lightBackground = brightness(background) > brightness(foreground);
     result.reverse = (cell.attrs.reverse != 0) != lightBackground;
     return result;
+}
+
+bool PtyProgram::penIsPlain() const {
+    const VTermState* state = vterm_obtain_state(vterm_);
+    for (VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_BLINK,
+                           VTERM_ATTR_REVERSE}) {
+        VTermValue value{};
+        vterm_state_get_penattr(state, attr, &value);
+        bool set = attr == VTERM_ATTR_UNDERLINE ? value.number != 0 : value.boolean != 0;
+        if (set)
+            return false;
+    }
+    VTermValue foreground{};
+    VTermValue background{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) &&
+           VTERM_COLOR_IS_DEFAULT_BG(&background.color);
 }
 
 CursorState PtyProgram::cursor() const {

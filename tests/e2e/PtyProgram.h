@@ -61,6 +61,10 @@ struct ProgramOptions {
     std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
+    // Files that take the place of the terminal as standard input or output; empty keeps
+    // the terminal. The terminal stays the program's controlling terminal either way.
+    std::string standardInput;
+    std::string standardOutput;
 };
 
 // One cell of the screen as the user sees it: the character (UTF-8, a space when blank)
@@ -98,13 +102,17 @@ public:
     void type(std::string_view bytes);
     void press(Key key);
 
-    // Reads the program's output until the screen shows the text somewhere, or until the
+    // Reads the program's output until one row of the screen shows the text, or until the
     // deadline passes; a failure carries the screen.
     testing::AssertionResult waitFor(std::string_view text,
                                      std::chrono::milliseconds deadline = kScreenDeadline);
     // The same until the row (trailing blanks trimmed) reads exactly the text.
     testing::AssertionResult waitForRow(int row, std::string_view text,
                                         std::chrono::milliseconds deadline = kScreenDeadline);
+    // The same until the cursor stands there, shown or hidden. The program may move or show
+    // the cursor in a later write than the text, so a test waits for it before reading it.
+    testing::AssertionResult waitForCursor(int row, int column, bool visible,
+                                           std::chrono::milliseconds deadline = kScreenDeadline);
     // The same until the predicate holds; what names the expectation in the failure.
     testing::AssertionResult waitFor(const std::function<bool()>& shown, std::string_view what,
                                      std::chrono::milliseconds deadline = kScreenDeadline);
@@ -118,6 +126,9 @@ public:
     CursorState cursor() const;
     int rows() const { return rows_; }
     int columns() const { return columns_; }
+    // Whether later text would come out plain: no reverse, bold, underline or blink, and the
+    // terminal's own colours.
+    bool penIsPlain() const;
     // Whether the program has switched the terminal to its alternate screen.
     bool onAlternateScreen() const { return alternateScreen_; }
     // Every row, numbered, with the cursor: for failure messages.

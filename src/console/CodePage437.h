@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace duplora {
+
+// The character the user's terminal shows for a byte of the PC character set: the glyphs of
+// the PC for the control bytes 1 to 31 and 127, code page 437 above 127. Byte 0 and byte 255
+// look blank on the PC and are shown as a space.
+char32_t displayCharacterOf(std::uint8_t byte);
+
+// The byte stored for a character typed in the user's terminal: printable ASCII as itself,
+// the characters of code page 437 as bytes 128 to 254. A character the PC set lacks, and the
+// glyphs that stand for control bytes, give none.
+std::optional<std::uint8_t> typedByteOf(char32_t character);
+
+// Appends the UTF-8 encoding of a character.
+void appendUtf8(std::string& text, char32_t character);
+
+}  // namespace duplora

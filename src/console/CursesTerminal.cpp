@@ -1,0 +1,545 @@
+#include "console/CursesTerminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+#include "console/CodePage437.h"
+
+extern char** environ;
+
+namespace duplora {
+namespace {
+
+constexpr int kEscapeDelayMilliseconds = 25;
+// How long a terminal may take to answer the device attributes request.
+constexpr int kAnswerWaitMilliseconds = 300;
+// Times in a row the terminal may be readable without giving a key before it counts as gone.
+constexpr int kMaxEmptyReads = 64;
+
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// The one piece of state a signal handler can reach: where to report the signal, and what
+// puts the terminal back should the program not come to read it.
+struct SignalHook {
+    volatile std::sig_atomic_t pendingSignal = 0;
+    int pipeWrite = -1;
+    int ttyFd = -1;
+    termios foundModes{};
+    char farewell[256] = {};
+    std::size_t farewellLength = 0;
+    struct sigaction previousStop[std::size(kStopSignals)] = {};
+    struct sigaction previousResize = {};
+};
+SignalHook signalHook;
+
+extern "C" void onStopSignal(int signalNumber) {
+    int savedErrno = errno;
+    if (signalHook.pendingSignal != 0) {
+        // The first one is still unseen: the program is not reading keys, so give the
+        // terminal back here and let the signal end it.
+        CursesTerminal::restoreAfterSignal();
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+    }
+    signalHook.pendingSignal = signalNumber;
+    unsigned char byte = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] ssize_t written = ::write(signalHook.pipeWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+extern "C" void onResize(int) {
+    int savedErrno = errno;
+    unsigned char byte = SIGWINCH;
+    [[maybe_unused]] ssize_t written = ::write(signalHook.pipeWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+// Curses key codes and the PC keys they stand for. Keypad and shifted variants give the
+// plain key, as on the PC.
+struct KeyMapping {
+    int curses;
+    KeyCode key;
+};
+constexpr KeyMapping kKeyMappings[] = {
+    {KEY_UP, keys::kUp},         {KEY_DOWN, keys::kDown},         {KEY_LEFT, keys::kLeft},
+    {KEY_RIGHT, keys::kRight},   {KEY_HOME, keys::kHome},         {KEY_END, keys::kEnd},
+    {KEY_IC, keys::kInsert},     {KEY_DC, keys::kDelete},         {KEY_PPAGE, keys::kPageUp},
+    {KEY_NPAGE, keys::kPageDown}, {KEY_A1, keys::kHome},          {KEY_A3, keys::kPageUp},
+    {KEY_C1, keys::kEnd},        {KEY_C3, keys::kPageDown},       {KEY_FIND, keys::kHome},
+    {KEY_SELECT, keys::kEnd},    {KEY_SLEFT, keys::kLeft},        {KEY_SRIGHT, keys::kRight},
+    {KEY_SHOME, keys::kHome},    {KEY_SEND, keys::kEnd},          {KEY_SIC, keys::kInsert},
+    {KEY_SDC, keys::kDelete},    {KEY_BACKSPACE, keys::kBackspace}, {KEY_ENTER, keys::kEnter},
+    {KEY_F(1), -59},             {KEY_F(2), -60},                 {KEY_F(3), -61},
+    {KEY_F(4), -62},             {KEY_F(5), -63},                 {KEY_F(6), -64},
+    {KEY_F(7), -65},             {KEY_F(8), -66},                 {KEY_F(9), -67},
+    {KEY_F(10), -68},            {KEY_F(11), keys::kF11},         {KEY_F(12), keys::kF12},
+};
+
+std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
+    if (kind == KEY_CODE_YES) {
+        for (const KeyMapping& mapping : kKeyMappings)
+            if (mapping.curses == static_cast<int>(value))
+                return mapping.key;
+        return std::nullopt;
+    }
+    if (value == 8 || value == 127)
+        return keys::kBackspace;
+    if (value == '\n' || value == '\r')
+        return keys::kEnter;
+    if (value == 0)
+        return std::nullopt;
+    if (value < 32)
+        return static_cast<KeyCode>(value);
+    if (auto byte = typedByteOf(static_cast<char32_t>(value)))
+        return *byte;
+    return std::nullopt;
+}
+
+// Curses answers "absent" and "cancelled" for capabilities in two ways.
+const char* capability(const char* name) {
+    char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1))
+        return nullptr;
+    return value;
+}
+
+void useUtf8Characters() {
+    // Only the character type: numbers must keep their decimal point whatever the user's
+    // language.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+std::vector<std::string> environmentEntries() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+bool hasEntry(const std::vector<std::string>& environment, std::string_view name) {
+    return std::any_of(environment.begin(), environment.end(), [name](const std::string& e) {
+        return e.size() > name.size() && e.compare(0, name.size(), name) == 0 &&
+               e[name.size()] == '=';
+    });
+}
+
+// Asks the terminal for its device attributes, before curses takes over its input. Keys
+// typed meanwhile are kept in typeahead, in order.
+std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
+    termios modes{};
+    if (tcgetattr(ttyFd, &modes) != 0)
+        return {};
+    termios quiet = modes;
+    quiet.c_lflag &= ~(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(ttyFd, TCSANOW, &quiet);
+    std::string answer;
+    if (::write(ttyFd, "\x1b[c", 3) == 3) {
+        std::string received;
+        for (;;) {
+            pollfd ready{ttyFd, POLLIN, 0};
+            if (poll(&ready, 1, kAnswerWaitMilliseconds) <= 0)
+                break;
+            char bytes[64];
+            ssize_t count = ::read(ttyFd, bytes, sizeof bytes);
+            if (count <= 0)
+                break;
+            received.append(bytes, static_cast<std::size_t>(count));
+            std::size_t start = received.find("\x1b[?");
+            std::size_t end = start == std::string::npos ? start : received.find('c', start);
+            if (end != std::string::npos) {
+                answer = received.substr(start, end + 1 - start);
+                typeahead = received.substr(0, start) + received.substr(end + 1);
+                received.clear();
+                break;
+            }
+        }
+        typeahead += received;
+    }
+    tcsetattr(ttyFd, TCSANOW, &modes);
+    return answer;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                pollfd ready{fd, POLLOUT, 0};
+                poll(&ready, 1, -1);
+                continue;
+            }
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The rows of the text screen as UTF-8 lines, trailing blanks and blank rows at the end left
+// out.
+std::string lastScreenText(const CellGrid& grid) {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= CellGrid::kRows; ++row) {
+        std::string line;
+        for (int column = 1; column <= CellGrid::kColumns; ++column)
+            appendUtf8(line, displayCharacterOf(grid.at(row, column).byte));
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+void appendCapability(std::string& bytes, const char* name) {
+    if (const char* value = capability(name))
+        bytes += value;
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() {
+    useUtf8Characters();
+    ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd_ < 0)
+        throw NoTerminal("there is no terminal to run on");
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ::close(ttyFd_);
+        throw NoTerminal("the terminal cannot be watched for signals");
+    }
+    pipeRead_ = pipeEnds[0];
+    pipeWrite_ = pipeEnds[1];
+
+    std::vector<std::string> environment = environmentEntries();
+    std::string typeahead;
+    bool sixelsReported = false;
+    // xterm draws sixels only when set up as a VT340 or the like, which its environment does
+    // not show: ask it.
+    if (hasEntry(environment, "XTERM_VERSION") &&
+        pictureFormFor(environment) == PictureForm::Symbols)
+        sixelsReported = answerListsSixels(askDeviceAttributes(ttyFd_, typeahead));
+    encoder_ = std::make_unique<PictureEncoder>(environment, sixelsReported);
+
+    tcgetattr(ttyFd_, &signalHook.foundModes);
+    signalHook.ttyFd = ttyFd_;
+    signalHook.pipeWrite = pipeWrite_;
+    signalHook.pendingSignal = 0;
+    // Installed before curses starts, so that curses leaves these signals to us.
+    struct sigaction action{};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = onStopSignal;
+    for (std::size_t index = 0; index < std::size(kStopSignals); ++index)
+        sigaction(kStopSignals[index], &action, &signalHook.previousStop[index]);
+    action.sa_handler = onResize;
+    sigaction(SIGWINCH, &action, &signalHook.previousResize);
+
+    output_ = fdopen(dup(ttyFd_), "w");
+    input_ = fdopen(dup(ttyFd_), "r");
+    if (output_ != nullptr && input_ != nullptr)
+        screen_ = newterm(nullptr, output_, input_);
+    if (screen_ == nullptr || capability("cup") == nullptr) {
+        std::string reason = screen_ == nullptr
+                                 ? "the terminal's type is unknown"
+                                 : "the terminal cannot place its cursor";
+        if (screen_ != nullptr) {
+            endwin();
+            delscreen(screen_);
+            screen_ = nullptr;
+        }
+        closed_ = true;
+        release();
+        throw NoTerminal(reason);
+    }
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    set_escdelay(kEscapeDelayMilliseconds);
+    // Keys are read through a pad: curses refreshes an ordinary window it reads keys from,
+    // which would draw the text screen over a picture.
+    keyPad_ = newpad(1, 1);
+    keypad(keyPad_, TRUE);
+    nodelay(keyPad_, TRUE);
+    for (auto byte = typeahead.rbegin(); byte != typeahead.rend(); ++byte)
+        ungetch(static_cast<unsigned char>(*byte));
+
+    std::string farewell = "\r\n";
+    appendCapability(farewell, "sgr0");
+    appendCapability(farewell, "cnorm");
+    appendCapability(farewell, "rmkx");
+    appendCapability(farewell, "rmcup");
+    farewell = farewell.substr(0, sizeof signalHook.farewell);
+    std::memcpy(signalHook.farewell, farewell.data(), farewell.size());
+    signalHook.farewellLength = farewell.size();
+
+    curs_set(0);
+    screenLost_ = true;
+}
+
+CursesTerminal::~CursesTerminal() {
+    if (!closed_) {
+        try {
+            close(Farewell::ClearScreen);
+        } catch (...) {
+        }
+    }
+    release();
+}
+
+void CursesTerminal::release() {
+    if (screen_ != nullptr)
+        delscreen(screen_);
+    screen_ = nullptr;
+    if (output_ != nullptr)
+        std::fclose(output_);
+    output_ = nullptr;
+    if (input_ != nullptr)
+        std::fclose(input_);
+    input_ = nullptr;
+    if (pipeWrite_ >= 0 && signalHook.pipeWrite == pipeWrite_) {
+        for (std::size_t index = 0; index < std::size(kStopSignals); ++index)
+            sigaction(kStopSignals[index], &signalHook.previousStop[index], nullptr);
+        sigaction(SIGWINCH, &signalHook.previousResize, nullptr);
+        signalHook.ttyFd = -1;
+        signalHook.pipeWrite = -1;
+    }
+    for (int* fd : {&pipeRead_, &pipeWrite_, &ttyFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void CursesTerminal::restoreAfterSignal() {
+    if (signalHook.ttyFd < 0)
+        return;
+    tcsetattr(signalHook.ttyFd, TCSANOW, &signalHook.foundModes);
+    [[maybe_unused]] ssize_t written =
+        ::write(signalHook.ttyFd, signalHook.farewell, signalHook.farewellLength);
+}
+
+void CursesTerminal::show(const CellGrid& grid, CellPos cursor, bool cursorVisible) {
+    grid_ = grid;
+    cursor_ = cursor;
+    cursorVisible_ = cursorVisible;
+    if (showingPicture_) {
+        showingPicture_ = false;
+        leavePicture();
+    }
+    redraw();
+}
+
+void CursesTerminal::showPicture(const IndexedImage& picture) {
+    picturePixels_.assign(picture.pixels.begin(), picture.pixels.end());
+    pictureWidth_ = picture.width;
+    pictureHeight_ = picture.height;
+    showingPicture_ = true;
+    try {
+        drawPicture();
+    } catch (...) {
+        showingPicture_ = false;
+        redraw();
+        throw;
+    }
+}
+
+std::optional<KeyCode> CursesTerminal::nextKey(bool wait) {
+    int emptyReads = 0;
+    for (;;) {
+        takeSignals();
+        wint_t value = 0;
+        int kind = wget_wch(keyPad_, &value);
+        if (kind == ERR) {
+            if (!wait)
+                return std::nullopt;
+            if (waitForInput() && ++emptyReads > kMaxEmptyReads)
+                throw TerminalClosed(SIGHUP);
+            continue;
+        }
+        emptyReads = 0;
+        if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
+            redraw();
+            continue;
+        }
+        if (!showingPicture_ && tooSmall())
+            continue;
+        if (auto key = keyCodeFor(kind, value))
+            return key;
+    }
+}
+
+void CursesTerminal::close(Farewell farewell) {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (showingPicture_) {
+        showingPicture_ = false;
+        leavePicture();
+    }
+    if (farewell == Farewell::ClearScreen) {
+        werase(stdscr);
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, 0, 0);
+        wnoutrefresh(stdscr);
+        doupdate();
+    } else {
+        redraw();
+    }
+    curs_set(1);
+    endwin();
+    // With an alternate screen, curses has just brought back what the terminal showed before
+    // the program, and the last screen is written after it; without one it simply stays.
+    if (farewell == Farewell::KeepLastScreen && capability("rmcup") != nullptr)
+        writeAll(ttyFd_, lastScreenText(grid_));
+    signalHook.ttyFd = -1;
+}
+
+void CursesTerminal::redraw() {
+    if (showingPicture_) {
+        drawPicture();
+        return;
+    }
+    if (screenLost_) {
+        clearok(curscr, TRUE);
+        screenLost_ = false;
+    }
+    if (tooSmall()) {
+        werase(stdscr);
+        std::string request = "Please enlarge the terminal to 80 by 25; it is " +
+                              std::to_string(COLS) + " by " + std::to_string(LINES) + ".";
+        mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
+        leaveok(stdscr, TRUE);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        return;
+    }
+    drawGrid();
+}
+
+void CursesTerminal::drawGrid() {
+    for (int row = 1; row <= CellGrid::kRows; ++row) {
+        for (int column = 1; column <= CellGrid::kColumns; ++column) {
+            const Cell& cell = grid_.at(row, column);
+            wchar_t text[2] = {static_cast<wchar_t>(displayCharacterOf(cell.byte)), 0};
+            attr_t attributes = A_NORMAL;
+            if (cell.colours.background != 0)
+                attributes = A_REVERSE;
+            else if (cell.colours.foreground >= 8)
+                attributes = A_BOLD;
+            cchar_t character;
+            setcchar(&character, text, attributes, 0, nullptr);
+            mvwadd_wch(stdscr, row - 1, column - 1, &character);
+        }
+    }
+    if (cursorVisible_) {
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, std::clamp(cursor_.row, 1, CellGrid::kRows) - 1,
+              std::clamp(cursor_.column, 1, CellGrid::kColumns) - 1);
+        wnoutrefresh(stdscr);
+        doupdate();
+        curs_set(1);
+    } else {
+        leaveok(stdscr, TRUE);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+}
+
+void CursesTerminal::drawPicture() {
+    winsize window{};
+    ioctl(ttyFd_, TIOCGWINSZ, &window);
+    TerminalSize size{COLS, LINES, 0, 0};
+    if (window.ws_col > 0 && window.ws_row > 0 && window.ws_xpixel > 0 && window.ws_ypixel > 0) {
+        size.cellWidth = window.ws_xpixel / window.ws_col;
+        size.cellHeight = window.ws_ypixel / window.ws_row;
+    }
+    IndexedImage picture{pictureWidth_, pictureHeight_, picturePixels_};
+    std::string bytes = encoder_->encode(picture, size);
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, 0, 0);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    writeAll(ttyFd_, bytes);
+    screenLost_ = true;
+}
+
+void CursesTerminal::leavePicture() {
+    // A kitty image lives apart from the text cells and outlasts a cleared screen.
+    if (encoder_->form() == PictureForm::Kitty)
+        writeAll(ttyFd_, "\x1b_Ga=d\x1b\\");
+    screenLost_ = true;
+}
+
+void CursesTerminal::followResize() {
+    winsize window{};
+    if (ioctl(ttyFd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
+        resizeterm(window.ws_row, window.ws_col);
+    screenLost_ = true;
+    redraw();
+}
+
+void CursesTerminal::takeSignals() {
+    unsigned char signals[64];
+    bool resized = false;
+    for (;;) {
+        ssize_t count = ::read(pipeRead_, signals, sizeof signals);
+        if (count <= 0)
+            break;
+        for (ssize_t index = 0; index < count; ++index)
+            resized = resized || signals[index] == SIGWINCH;
+    }
+    if (signalHook.pendingSignal != 0)
+        throw TerminalClosed(signalHook.pendingSignal);
+    if (resized)
+        followResize();
+}
+
+bool CursesTerminal::tooSmall() const {
+    return LINES < CellGrid::kRows || COLS < CellGrid::kColumns;
+}
+
+bool CursesTerminal::waitForInput() {
+    pollfd watched[2] = {{fileno(input_), POLLIN, 0}, {pipeRead_, POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0) {
+        if (errno == EINTR || errno == EAGAIN)
+            return false;
+        throw TerminalClosed(SIGHUP);
+    }
+    if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        throw TerminalClosed(SIGHUP);
+    return (watched[0].revents & POLLIN) != 0;
+}
+
+}  // namespace duplora

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/CellGrid.h"
+#include "console/PictureEncoder.h"
+#include "console/Terminal.h"
+
+struct screen;
+struct _win_st;
+
+namespace duplora {
+
+// Raised when the program has no terminal to run on (no controlling terminal, or one whose
+// type is unknown).
+class NoTerminal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The user's terminal, through curses on the controlling terminal, so that the screen works
+// with standard output redirected. Bytes are shown as the PC character set, keys arrive as
+// the PC's codes, and SIGTERM, SIGHUP, SIGINT and SIGQUIT end the next wait for a key with
+// TerminalClosed. One at a time.
+class CursesTerminal : public Terminal {
+public:
+    // What the user's terminal shows once the program has ended.
+    enum class Farewell { ClearScreen, KeepLastScreen };
+
+    // Throws NoTerminal when there is none.
+    CursesTerminal();
+    // Closes with a clean screen unless close was called.
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    void show(const CellGrid& grid, CellPos cursor, bool cursorVisible) override;
+    void showPicture(const IndexedImage& picture) override;
+    std::optional<KeyCode> nextKey(bool wait) override;
+
+    // Gives the terminal back as it was found. KeepLastScreen leaves the last text screen
+    // readable in it, so that a final report is still there after the program has ended.
+    void close(Farewell farewell);
+
+    // From a signal handler: puts the terminal's modes back without curses.
+    static void restoreAfterSignal();
+
+private:
+    void release();
+    void redraw();
+    void drawGrid();
+    void drawPicture();
+    void leavePicture();
+    void followResize();
+    void takeSignals();
+    bool tooSmall() const;
+    // Blocks until a key or a signal comes; true when the terminal has bytes to read.
+    bool waitForInput();
+
+    int ttyFd_ = -1;
+    std::FILE* output_ = nullptr;
+    std::FILE* input_ = nullptr;
+    screen* screen_ = nullptr;
+    _win_st* keyPad_ = nullptr;
+    int pipeRead_ = -1;
+    int pipeWrite_ = -1;
+    std::unique_ptr<PictureEncoder> encoder_;
+
+    CellGrid grid_;
+    CellPos cursor_;
+    bool cursorVisible_ = false;
+    std::vector<std::uint8_t> picturePixels_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    bool showingPicture_ = false;
+    bool screenLost_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace duplora

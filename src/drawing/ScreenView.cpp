@@ -1,0 +1,161 @@
+#include "drawing/ScreenView.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/Console.h"
+#include "control/ViewInfo.h"
+#include "drawing/HelixGeometry.h"
+#include "drawing/Picture.h"
+#include "drawing/RoundHalfEven.h"
+
+namespace duplora {
+namespace {
+
+constexpr std::uint8_t kInk = Picture::kWhite;
+constexpr float kCircleRadius = 4.0f;
+
+float offset(float coordinate, double by) {
+    return static_cast<float>(static_cast<double>(coordinate) + by);
+}
+
+// Printing on the graphics screen follows the console's rules: a text that does not fit in
+// what is left of a row starts on the next one, column 80 leaves the cursor pending, and
+// going down from row 24 scrolls rows 1 to 24.
+class PictureText {
+public:
+    explicit PictureText(Picture& picture) : picture_(picture) {}
+
+    void locate(int row, int column) {
+        row_ = row;
+        column_ = column;
+        pending_ = false;
+    }
+
+    void print(std::string_view text, LineEnd lineEnd) {
+        const int columnsLeft = pending_ ? 0 : Picture::kTextColumns - column_ + 1;
+        if (static_cast<int>(text.size()) > columnsLeft && (pending_ || column_ != 1))
+            newLine();
+        for (char character : text)
+            put(static_cast<unsigned char>(character));
+        if (lineEnd == LineEnd::Yes)
+            newLine();
+    }
+
+private:
+    static constexpr int kLastScrollingRow = 24;
+
+    void newLine() {
+        pending_ = false;
+        column_ = 1;
+        if (row_ >= kLastScrollingRow) {
+            picture_.scrollTextRows();
+            row_ = kLastScrollingRow;
+        } else {
+            ++row_;
+        }
+    }
+
+    void put(unsigned char byte) {
+        if (pending_)
+            newLine();
+        picture_.drawCharacter(row_, column_, byte, kInk);
+        if (column_ == Picture::kTextColumns)
+            pending_ = true;
+        else
+            ++column_;
+    }
+
+    Picture& picture_;
+    int row_ = 1;
+    int column_ = 1;
+    bool pending_ = false;
+};
+
+void drawHelix(Picture& picture) {
+    const HelixLayout& helix = kScreenHelix;
+    picture.drawLine(kHelixLineStartX, helix.topLineY, kHelixLineEndX, helix.topLineY, kInk);
+    picture.drawLine(kHelixLineStartX, helix.bottomLineY, kHelixLineEndX, helix.bottomLineY, kInk);
+    for (int i = 0; i < kBackbonePairs; ++i) {
+        for (const HelixLine& line : {forwardBackboneLine(helix, i), reverseBackboneLine(helix, i)})
+            picture.drawLine(line.x1, line.y1, line.x2, line.y2, kInk);
+    }
+}
+
+}  // namespace
+
+void drawSymbol(Picture& picture, char code, float x, float y) {
+    const int px = roundHalfEven(x);
+    const int py = roundHalfEven(y);
+    // A stroke between two pixels given as offsets from the symbol's pixel.
+    auto stroke = [&](int dx1, int dy1, int dx2, int dy2) {
+        picture.drawLine(static_cast<float>(px + dx1), static_cast<float>(py + dy1),
+                         static_cast<float>(px + dx2), static_cast<float>(py + dy2), kInk);
+    };
+    switch (code) {
+    case static_cast<char>(SymbolCode::ClosedCircle):
+        picture.drawEllipse(x, y, kCircleRadius, kInk);
+        // On a backbone line the first point lies above the line and the second below it.
+        picture.floodFill(offset(x, 2), offset(y, -1), kInk, kInk);
+        picture.floodFill(offset(x, -2), offset(y, 1), kInk, kInk);
+        return;
+    case static_cast<char>(SymbolCode::OpenCircle):
+        picture.drawEllipse(x, y, kCircleRadius, kInk);
+        return;
+    case static_cast<char>(SymbolCode::ClosedSquare):
+        picture.fillBox(offset(x, -3), offset(y, -3), offset(x, 3), offset(y, 3), kInk);
+        return;
+    case static_cast<char>(SymbolCode::OpenSquare):
+        picture.drawBox(offset(x, -3), offset(y, -3), offset(x, 3), offset(y, 3), kInk);
+        return;
+    case static_cast<char>(SymbolCode::OpenTriangle):
+        stroke(-2, 2, 5, 2);
+        stroke(5, 2, 1, -2);
+        stroke(1, -2, -3, 2);
+        return;
+    case static_cast<char>(SymbolCode::Caret):
+        stroke(5, 2, 1, -2);
+        stroke(1, -2, -3, 2);
+        return;
+    default:
+        return;
+    }
+}
+
+void drawScreenView(Picture& picture, ViewInfo& view) {
+    picture.clear();
+    drawHelix(picture);
+
+    PictureText text(picture);
+    text.locate(2, 1);
+    if (view.commentLine.empty())
+        view.commentLine = kColumnRuler;
+    text.print(view.commentLine, LineEnd::Yes);
+    text.locate(4, 1);
+    text.print(view.forwardStrand, LineEnd::Yes);
+    text.locate(5, 1);
+    text.print(view.reverseStrand, LineEnd::Yes);
+    text.locate(24, 1);
+
+    for (int row = 1; row <= kModificationRowCount; ++row) {
+        const ModificationRow& symbols = view.modificationRow(row);
+        for (std::size_t index = 0; index < symbols.size(); ++index) {
+            if (symbols[index] == ' ')
+                continue;
+            float x = baseColumnX(static_cast<int>(index) + 1);
+            float y = 0.0f;
+            placeSymbol(view, static_cast<std::int16_t>(row), x, y, kHelixPeriod);
+            drawSymbol(picture, symbols[index], x, y);
+        }
+    }
+}
+
+void runScreenView(Console& console, ViewInfo& view) {
+    Picture picture;
+    drawScreenView(picture, view);
+    console.showPicture(picture.image());
+    console.waitKey();
+    console.showText();
+}
+
+}  // namespace duplora

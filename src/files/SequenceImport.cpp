@@ -1,0 +1,131 @@
+#include "files/SequenceImport.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "console/Console.h"
+#include "control/Error.h"
+#include "control/FileErrorRecovery.h"
+#include "control/ViewInfo.h"
+#include "files/FileAccess.h"
+#include "files/TextLineReader.h"
+
+namespace duplora {
+namespace {
+
+constexpr std::string_view kDivider = "..";
+
+}  // namespace
+
+bool endsWithDivider(std::string_view line) {
+    std::size_t last = line.find_last_not_of(" \t");
+    if (last == std::string_view::npos)
+        return false;
+    return line.substr(0, last + 1).ends_with(kDivider);
+}
+
+bool containsDivider(std::string_view line) {
+    return line.find(kDivider) != std::string_view::npos;
+}
+
+std::string skipHeader(TextLineReader& reader) {
+    // Only the number of the first line holding ".." is kept, so that memory stays small
+    // when a whole file has to be read to learn that no line ends with "..".
+    std::optional<long> firstContaining;
+    std::string line;
+    for (long index = 0; !reader.atEnd(); ++index) {
+        reader.readLine(line);
+        if (endsWithDivider(line))
+            return line;
+        if (!firstContaining && containsDivider(line))
+            firstContaining = index;
+    }
+    if (!firstContaining)
+        throw Error(ErrorNumber::InputPastEndOfFile);
+    reader.restart();
+    for (long index = 0; index <= *firstContaining; ++index)
+        reader.readLine(line);
+    return line;
+}
+
+void appendBases(std::string_view line, std::string& sequence) {
+    for (char character : line) {
+        char base = 0;
+        switch (character) {
+        case 'A': case 'a': base = 'A'; break;
+        case 'C': case 'c': base = 'C'; break;
+        case 'G': case 'g': base = 'G'; break;
+        case 'T': case 't': base = 'T'; break;
+        case '$': case '<': case '>': return;
+        default: continue;
+        }
+        if (sequence.size() == kMaxTextLength)
+            throw Error(ErrorNumber::IllegalFunctionCall);
+        sequence.push_back(base);
+    }
+}
+
+std::string readSequenceLines(TextLineReader& reader) {
+    std::string sequence;
+    std::string line;
+    do {
+        reader.readLine(line);
+        appendBases(line, sequence);
+    } while (!reader.atEnd());
+    return sequence;
+}
+
+std::string sequenceWindow(std::string_view sequence, int start) {
+    if (start < 0)
+        throw Error(ErrorNumber::IllegalFunctionCall);
+    if (start == 0)
+        start = 1;
+    std::size_t index = static_cast<std::size_t>(start) - 1;
+    if (index >= sequence.size())
+        return std::string();
+    return std::string(sequence.substr(index, kWindowLength));
+}
+
+namespace {
+
+std::string readSequenceFile(Console& console, ViewInfo& view) {
+    InputFile file = withFileErrorRecovery(console, view, [&] { return InputFile(view.sourceFileName); });
+    FileByteSource source(file);
+    TextLineReader reader(source);
+    std::string divider = skipHeader(reader);
+    console.printText("", LineEnd::Yes);
+    console.printText(divider, LineEnd::Yes);
+    console.printText("", LineEnd::Yes);
+    console.printText("           Processing sequence.  Please wait...", LineEnd::Yes);
+    console.flush();
+    return readSequenceLines(reader);
+}
+
+}  // namespace
+
+void importSequence(Console& console, ViewInfo& view) {
+    console.printText("", LineEnd::Yes);
+    view.sourceFileName = console.readLine("DUPLORA of what GCG sequence file? ");
+    std::string sequence = readSequenceFile(console, view);
+    for (;;) {
+        console.printText("", LineEnd::Yes);
+        console.printText("DUPLORA uses an 80 base pair range for viewing. Select the starting",
+                          LineEnd::Yes);
+        console.printText("base to use.  ", LineEnd::Yes);
+        console.printText("", LineEnd::Yes);
+        int start = console.readInteger("                Begin (* 1 *)   :  ", QuestionMark::No);
+        view.forwardStrand = sequenceWindow(sequence, start);
+        console.printText("", LineEnd::Yes);
+        console.printText("", LineEnd::Yes);
+        console.printText("", LineEnd::Yes);
+        console.printText(view.forwardStrand, LineEnd::Yes);
+        console.printText("", LineEnd::Yes);
+        console.printText("Is this the nucleotide sequence you wish to view?  Press", LineEnd::Yes);
+        console.printText("'Y' to continue, any other letter to reenter start point. ", LineEnd::Yes);
+        unsigned char answer = console.readKey();
+        if (answer == 'Y' || answer == 'y')
+            return;
+    }
+}
+
+}  // namespace duplora

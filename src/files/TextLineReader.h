@@ -1,0 +1,81 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace duplora {
+
+class InputFile;
+
+// The longest text the program builds; one character more is error 5.
+constexpr std::size_t kMaxTextLength = 32767;
+
+// Where a text line reader takes its bytes from: a file, or memory for tests and fuzzing.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to size bytes; 0 at the physical end.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+    // Back to the first byte.
+    virtual void rewind() = 0;
+};
+
+// The bytes of an open input file.
+class FileByteSource : public ByteSource {
+public:
+    explicit FileByteSource(InputFile& file) : file_(file) {}
+    std::size_t read(char* buffer, std::size_t size) override;
+    void rewind() override;
+
+private:
+    InputFile& file_;
+};
+
+// Bytes held by the caller, who keeps them alive while they are read.
+class MemoryByteSource : public ByteSource {
+public:
+    explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t read(char* buffer, std::size_t size) override;
+    void rewind() override { position_ = 0; }
+
+private:
+    std::string_view bytes_;
+    std::size_t position_ = 0;
+};
+
+// Reads a text file line by line through a small buffer, however large the file.
+// A line ends at a carriage return or a line feed; the other one of the two directly after
+// it belongs to the same line end, so CR LF, LF CR, CR and LF each end one line. Bytes of
+// code 0 are dropped as they are read; a byte of code 26 is the end of the file and nothing
+// after it is read; the physical end also ends the last line.
+class TextLineReader {
+public:
+    explicit TextLineReader(ByteSource& source);
+    ~TextLineReader();
+    TextLineReader(const TextLineReader&) = delete;
+    TextLineReader& operator=(const TextLineReader&) = delete;
+
+    // Whether the end of the file is reached: no byte remains before the physical end or a
+    // code 26.
+    bool atEnd();
+    // The next line without its line end. Error 62 once the end is reached; error 5 as soon
+    // as the line would pass 32,767 characters.
+    void readLine(std::string& line);
+    std::string readLine();
+    // Starts again from the first byte of the source.
+    void restart();
+
+private:
+    // The next byte that counts (codes 0 skipped), or -1 at the end of the file.
+    int peekByte();
+    void takeByte() { ++position_; }
+
+    ByteSource& source_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace duplora
