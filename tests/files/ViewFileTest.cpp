@@ -389,6 +389,23 @@ TEST(LoadViewFile, NineRecordsAreError62) {
     }
 }
 
+TEST(LoadViewFile, DevicesAndPipesAreRefused) {
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    ASSERT_EQ(0, ::mkfifo("pipe.dpl", 0644));
+    for (const char* name : {"/dev/zero", "pipe.dpl"}) {
+        ScriptedTerminal terminal{std::string(name) + "\r"};
+        Console console{terminal};
+        ViewInfo view;
+        try {
+            loadViewFile(console, view);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const Error& error) {
+            EXPECT_EQ(75, error.number()) << name;
+        }
+    }
+}
+
 TEST(LoadViewFile, UnixLineEndsLoadAsTheProgramsOwn) {
     TempDir folder;
     WorkingDirectory inFolder{folder.path()};
