@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <sys/stat.h>
 
 #include "console/Console.h"
 #include "control/Error.h"
@@ -47,16 +46,6 @@ std::string savedField(const std::string& field) {
     std::replace(saved.begin(), saved.end(), '"', '\'');
     saved.erase(saved.find_last_not_of(' ') + 1);
     return saved;
-}
-
-// A device or a pipe may never end (a stream of zeros, which the reader drops, would keep it
-// reading for ever) and opening a pipe waits for a writer, so only a plain file is loaded.
-// Directories and missing names are left to the open, which numbers them.
-void refuseUnlessPlainFile(const std::string& name) {
-    struct stat status {};
-    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-        !S_ISDIR(status.st_mode))
-        throw Error(ErrorNumber::PathFileAccessError);
 }
 
 }  // namespace
@@ -222,7 +211,6 @@ void loadViewFile(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
     view.sourceFileName = console.readField("Load which DUPLORA file? ", QuestionMark::No);
     ViewRecords records = withFileErrorRecovery(console, view, [&view] {
-        refuseUnlessPlainFile(view.sourceFileName);
         InputFile file(view.sourceFileName);
         ViewRecordReader reader(
             [&file](char* buffer, std::size_t size) { return file.read(buffer, size); });
