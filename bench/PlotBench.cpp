@@ -30,6 +30,7 @@
 #include "drawing/PlotDrawing.h"
 #include "drawing/PlotWriter.h"
 #include "drawing/SerialPort.h"
+#include "support/FullView.h"
 
 namespace duplora {
 namespace {
@@ -37,20 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kLineCharactersPerSecond = 9600.0 / 10.0;
-
-ViewInfo fullView() {
-    ViewInfo view;
-    view.sourceFileName = "pbr322.seq";
-    view.commentLine = "Methylation and adducts of the EcoRI site, both strands";
-    for (int column = 0; column < 80; ++column)
-        view.forwardStrand += "ACGT"[column % 4];
-    view.reverseStrand = complementStrand(view.forwardStrand);
-    const std::string codes = "CcSst^";
-    for (int row = 1; row <= kModificationRowCount; ++row)
-        for (int column = 0; column < 80; ++column)
-            view.modificationRow(row) += codes[static_cast<std::size_t>(column + row) % codes.size()];
-    return view;
-}
 
 std::string fullViewText(std::string_view lineEnd) {
     ViewInfo view = fullView();

@@ -9,6 +9,7 @@
 #include "control/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "drawing/PlotWriter.h"
+#include "support/FullView.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {
@@ -18,21 +19,6 @@ using plot_fixtures::fileBytes;
 using plot_fixtures::TemporaryDirectory;
 
 namespace fs = std::filesystem;
-
-// Every row full, all six symbols in every row, and an 80-base window with a comment.
-ViewInfo fullView() {
-    ViewInfo view;
-    view.sourceFileName = "pbr322.seq";
-    view.commentLine = "Methylation and adducts of the EcoRI site, both strands";
-    for (int column = 0; column < 80; ++column)
-        view.forwardStrand += "ACGT"[column % 4];
-    view.reverseStrand = complementStrand(view.forwardStrand);
-    const std::string codes = "CcSst^";
-    for (int row = 1; row <= kModificationRowCount; ++row)
-        for (int column = 0; column < 80; ++column)
-            view.modificationRow(row) += codes[static_cast<std::size_t>(column + row) % codes.size()];
-    return view;
-}
 
 bool hp2xxInstalled() {
     return std::system("command -v hp2xx >/dev/null 2>&1") == 0;
