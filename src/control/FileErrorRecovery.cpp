@@ -56,6 +56,9 @@ void reportActionFailure(Console& console, const Error& error) {
     console.printText("", LineEnd::Yes);
     console.printText(std::string(errorMessage(error.number())), LineEnd::Yes);
     console.printText(" Press any key to return to the Options Menu.");
+    // Keys typed while the action was busy (a plotter's long wait, say) would take the
+    // message away before it could be read.
+    console.discardKeys();
     console.waitKey();
 }
 

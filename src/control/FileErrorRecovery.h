@@ -59,7 +59,8 @@ void showUnrecoverableError(Console& console, const Error& error, const FatalRep
 void finishFatalReport(Console& console, const FatalReportSettings& settings);
 
 // After an output action failed (save, plot): the error's message on the screen and a key
-// awaited, so that the user goes back to the Options Menu with the view kept.
+// awaited (keys typed before are dropped), so that the user goes back to the Options Menu
+// with the view kept.
 void reportActionFailure(Console& console, const Error& error);
 
 }  // namespace duplora

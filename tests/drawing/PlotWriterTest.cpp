@@ -233,7 +233,9 @@ TEST(WritePlot, FailuresReturnToTheMenuWithTheViewKept) {
         PlotSettings settings;
         settings.serialDevices = {(directory.path() / "ttyMissing").string(),
                                   (directory.path() / "plain").string()};
-        ScriptedTerminal terminal{c.keys + "k"};
+        // A key typed while the plot was busy is dropped; the one typed at the message ends it.
+        ScriptedTerminal terminal{c.keys + "x"};
+        terminal.typeWhenWaited("k");
         Console console{terminal};
         ViewInfo view = demoView();
         view.sourceFileName = c.sourceFileName;
@@ -253,7 +255,8 @@ TEST(WritePlot, FailuresReturnToTheMenuWithTheViewKept) {
 
 TEST(WritePlot, FailedOpenLeavesTheDestinationFree) {
     TemporaryDirectory directory;
-    ScriptedTerminal terminal{"Fnodir/x.hpg\rk" "Fnodir.hpg\r"};
+    ScriptedTerminal terminal{"Fnodir/x.hpg\r"};
+    terminal.typeWhenWaited("kFnodir.hpg\r");
     Console console{terminal};
     ViewInfo view = demoView();
     writePlot(console, view, PlotSettings{});

@@ -290,7 +290,8 @@ public:
 TEST(WritePlotToPort, ScreenShowsTheDestinationBeforeThePlotterIsWaitedFor) {
     PseudoTerminal first;
     PseudoTerminal second;
-    RecordingTerminal terminal{"1k"};
+    RecordingTerminal terminal{"1"};
+    terminal.typeWhenWaited("k");
     Console console{terminal};
     ViewInfo view = demoView();
     writePlot(console, view, settingsFor(first, second, ScriptedCts::neverOn(), 20ms));
@@ -309,7 +310,8 @@ TEST(WritePlotToPort, ScreenShowsTheDestinationBeforeThePlotterIsWaitedFor) {
 TEST(WritePlotToPort, PlotterThatNeverAnswersTimesOut) {
     PseudoTerminal first;
     PseudoTerminal second;
-    ScriptedTerminal terminal{"1k"};
+    ScriptedTerminal terminal{"1"};
+    terminal.typeWhenWaited("k");
     Console console{terminal};
     ViewInfo view = demoView();
     const ViewInfo before = view;

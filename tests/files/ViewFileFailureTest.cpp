@@ -174,7 +174,7 @@ TEST(SaveViewFileFailure, GoesBackToTheMenu) {
         terminal.type("4\r");
         if (c.prompt == NamePrompt::Answered)
             terminal.type(c.answer + "\r");
-        terminal.press(keys::kDown);
+        terminal.pressWhenWaited(keys::kDown);
         ViewInfo view = markedView(c.sourceFileName);
         const ViewInfo before = view;
         {
@@ -258,7 +258,8 @@ TEST(SaveViewFileFailure, FullDiskKeepsTheOldFile) {
         EXPECT_EQ("Disk full", terminal.rowText(9));
     }
     {
-        ScriptedTerminal terminal{"4\r\rx"};
+        ScriptedTerminal terminal{"4\r\r"};
+        terminal.typeWhenWaited("x");
         runMenuUntilKeysRunOut(terminal, view);
         EXPECT_EQ(kMenuTitle, terminal.rowText(5));
     }

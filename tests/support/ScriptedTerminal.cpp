@@ -13,6 +13,23 @@ void ScriptedTerminal::type(const std::string& keys) {
         keys_.push_back(static_cast<unsigned char>(key));
 }
 
+void ScriptedTerminal::typeWhenWaited(const std::string& keys) {
+    keys_.push_back(kWaitBarrier);
+    type(keys);
+}
+
+void ScriptedTerminal::pressWhenWaited(KeyCode key) {
+    keys_.push_back(kWaitBarrier);
+    press(key);
+}
+
+std::size_t ScriptedTerminal::keysLeft() const {
+    std::size_t count = 0;
+    for (KeyCode key : keys_)
+        count += key != kWaitBarrier;
+    return count;
+}
+
 void ScriptedTerminal::press(KeyCode key) {
     keys_.push_back(key);
 }
@@ -45,6 +62,11 @@ std::optional<KeyCode> ScriptedTerminal::nextKey(bool wait) {
         ++waits_;
     else
         ++polls_;
+    if (!keys_.empty() && keys_.front() == kWaitBarrier) {
+        if (!wait)
+            return std::nullopt;
+        keys_.pop_front();
+    }
     if (keys_.empty()) {
         if (wait)
             throw ScriptExhausted();

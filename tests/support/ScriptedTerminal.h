@@ -27,7 +27,11 @@ public:
     void type(const std::string& keys);
     void press(KeyCode key);
     void press(std::initializer_list<KeyCode> keys);
-    std::size_t keysLeft() const { return keys_.size(); }
+    // Keys the user types only once the program waits for one: a poll or a discard of
+    // typeahead does not see them before that wait.
+    void typeWhenWaited(const std::string& keys);
+    void pressWhenWaited(KeyCode key);
+    std::size_t keysLeft() const;
     // When set, showPicture refuses as a terminal without graphics does.
     void refusePictures() { refusePictures_ = true; }
 
@@ -52,6 +56,9 @@ public:
     int polls() const { return polls_; }
 
 private:
+    // Stands in the queue where later keys wait for the program to wait.
+    static constexpr KeyCode kWaitBarrier = -100000;
+
     std::deque<KeyCode> keys_;
     CellGrid grid_;
     CellPos cursor_;
