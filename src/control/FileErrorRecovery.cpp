@@ -15,7 +15,9 @@ bool isRecoverableFileError(int number) {
 
 void askForSourceFileAgain(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
-    console.printText("File " + upperCase(view.sourceFileName) + " not found.", LineEnd::Yes);
+    console.printText("File ");
+    console.printText(upperCase(view.sourceFileName));
+    console.printText(" not found.", LineEnd::Yes);
     console.printText("", LineEnd::Yes);
     console.printText("If the file is in another path, be sure to include the full pathname,",
                       LineEnd::Yes);

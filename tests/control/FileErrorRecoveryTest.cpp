@@ -56,6 +56,31 @@ TEST(FileErrorRecovery, EmptyAnswerFailsAgainAndAsksAgain) {
     EXPECT_EQ("check the spelling, and reenter the file to use: b.seq", terminal.rowText(10));
 }
 
+TEST(FileErrorRecovery, LongNamesWrapPieceByPiece) {
+    struct Case { std::size_t length; std::vector<std::string> rows; };
+    const std::string n70(70, 'N');
+    const Case kCases[] = {
+        {5, {"File NNNNN not found."}},
+        {70, {"File " + n70, " not found."}},
+        {75, {"File " + std::string(75, 'N'), " not found."}},
+        {76, {"File", std::string(76, 'N'), " not found."}},
+        {160, {"File", std::string(80, 'N'), std::string(80, 'N'), " not found."}},
+    };
+    for (const auto& c : kCases) {
+        TempDir dir;
+        WorkingDirectory inside(dir.path());
+        dir.write("ok", "");
+        ScriptedTerminal terminal{"ok\r"};
+        Console console{terminal};
+        ViewInfo view;
+        view.sourceFileName = std::string(c.length, 'n');
+        openSource(console, view);
+        for (std::size_t index = 0; index < c.rows.size(); ++index)
+            EXPECT_EQ(c.rows[index], terminal.rowText(static_cast<int>(index) + 2)) << c.length;
+        EXPECT_EQ("", terminal.rowText(static_cast<int>(c.rows.size()) + 2)) << c.length;
+    }
+}
+
 TEST(FileErrorRecovery, OtherErrorsPassOn) {
     TempDir dir;
     ScriptedTerminal terminal;
