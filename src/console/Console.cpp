@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "control/Error.h"
 
@@ -216,58 +217,81 @@ void Console::discardKeys() {
     }
 }
 
-// The edited line: typed characters are inserted at the insertion point and echoed, the
-// whole line laid out again from where the prompt ended by the printing rules, so that it
-// wraps and scrolls as printed text does.
+// The edited line: typed characters are inserted at the insertion point and echoed. The
+// line keeps the cells it has been given, in order; a longer line takes the next cell by the
+// printing rules, so it wraps and scrolls as printed text does, and the cells already used
+// move up with a scroll (those on row 25 stay).
 std::string Console::editLine() {
     std::string line;
     std::size_t insertAt = 0;
     std::size_t shownLength = 0;
-    const int startColumn = column_;
+    CellPos start{row_, column_};
     const bool startPending = pending_;
-    const int startRow = row_;
-    const long scrollsAtStart = scrolls_;
+    std::vector<CellPos> cells;
 
-    auto moveToStart = [&] {
-        row_ = startRow - static_cast<int>(scrolls_ - scrollsAtStart);
-        column_ = startColumn;
-        pending_ = startPending;
+    auto followScrolls = [&](long scrolls) {
+        for (CellPos& cell : cells)
+            if (cell.row <= kLastScrollingRow)
+                cell.row -= static_cast<int>(scrolls);
+        if (start.row <= kLastScrollingRow)
+            start.row -= static_cast<int>(scrolls);
     };
-    // Moves the cursor over count characters of the line as printing them would.
-    auto advanceOver = [&](std::size_t count) {
-        for (std::size_t index = 0; index < count; ++index) {
-            if (pending_) {
-                pending_ = false;
-                column_ = 1;
-                ++row_;
+    auto cellFor = [&](std::size_t index) {
+        while (cells.size() <= index) {
+            if (cells.empty()) {
+                row_ = start.row;
+                column_ = start.column;
+                pending_ = startPending;
+            } else {
+                row_ = cells.back().row;
+                column_ = cells.back().column;
+                pending_ = column_ == CellGrid::kColumns;
+                if (!pending_)
+                    ++column_;
             }
-            if (column_ == CellGrid::kColumns)
-                pending_ = true;
-            else
-                ++column_;
+            if (pending_) {
+                long before = scrolls_;
+                newLine();
+                followScrolls(scrolls_ - before);
+            }
+            cells.push_back(CellPos{row_, column_});
         }
+        return cells[index];
     };
     auto redraw = [&] {
-        moveToStart();
-        for (char character : line)
-            putByte(static_cast<unsigned char>(character));
+        for (std::size_t index = 0; index < line.size(); ++index) {
+            CellPos cell = cellFor(index);
+            grid_.at(cell.row, cell.column) = Cell{static_cast<unsigned char>(line[index]), colours_};
+        }
         for (std::size_t index = line.size(); index < shownLength; ++index)
-            putByte(' ');
+            grid_.at(cells[index].row, cells[index].column) = Cell{};
         shownLength = line.size();
-        moveToStart();
-        advanceOver(insertAt);
     };
-    // Where the cursor is shown while the user types: after a character in column 80 it
-    // stands at the start of the next row if there is one.
+    // Puts the console's cursor where printing would leave it after the whole line.
+    auto moveToEnd = [&] {
+        if (line.empty()) {
+            row_ = start.row;
+            column_ = start.column;
+            pending_ = startPending;
+            return;
+        }
+        CellPos last = cells[line.size() - 1];
+        row_ = last.row;
+        column_ = last.column;
+        pending_ = column_ == CellGrid::kColumns;
+        if (!pending_)
+            ++column_;
+    };
+    // While the user types, the cursor stands on the cell of the insertion point; after a
+    // character in column 80 it stands at the start of the next row if there is one.
     auto showCursor = [&] {
+        moveToEnd();
         CellPos shown{row_, column_};
-        if (pending_ && row_ < kLastScrollingRow)
+        if (insertAt < line.size())
+            shown = cells[insertAt];
+        else if (pending_ && row_ < kLastScrollingRow)
             shown = CellPos{row_ + 1, 1};
         terminal_.show(grid_, shown, true);
-    };
-    auto moveToEnd = [&] {
-        moveToStart();
-        advanceOver(line.size());
     };
 
     for (;;) {

@@ -228,6 +228,45 @@ TEST(ReadLine, WrapsAndScrollsLikePrintedText) {
     EXPECT_EQ("", terminal.rowText(24));
 }
 
+TEST(ReadLine, LineStartedOnRowTwentyFiveWrapsOntoRowTwentyFourOnce) {
+    ScriptedTerminal terminal;
+    terminal.type("abcdefghijklmnopqrstu");
+    terminal.press({keys::kBackspace, keys::kHome, keys::kDelete, 'a', keys::kEnter});
+    Console console{terminal};
+    console.locate(23, 1);
+    console.printText("row23", LineEnd::Yes);
+    console.printText("row24");
+    console.locate(25, 70);
+    EXPECT_EQ("abcdefghijklmnopqrst", console.readLine(""));
+    console.flush();
+    EXPECT_EQ("row23", terminal.rowText(21));
+    EXPECT_EQ("row24", terminal.rowText(22));
+    EXPECT_EQ("lmnopqrst", terminal.rowText(23));
+    EXPECT_EQ("", terminal.rowText(24));
+    EXPECT_EQ(std::string(69, ' ') + "abcdefghijk", terminal.rowText(25));
+    EXPECT_EQ((CellPos{24, 1}), terminal.cursor());
+}
+
+TEST(ReadLine, EditingALongLineNeverScrollsTwice) {
+    ScriptedTerminal terminal;
+    terminal.type(std::string(90, 'e'));
+    for (int i = 0; i < 15; ++i)
+        terminal.press(keys::kBackspace);
+    terminal.type("tail");
+    terminal.press(keys::kEnter);
+    Console console{terminal};
+    console.locate(23, 1);
+    console.printText("above", LineEnd::Yes);
+    console.printText("> ");
+    EXPECT_EQ(std::string(75, 'e') + "tail", console.readLine(""));
+    console.flush();
+    // The line took rows 24 and a scrolled one; Enter scrolled once more.
+    EXPECT_EQ("above", terminal.rowText(21));
+    EXPECT_EQ("> " + std::string(75, 'e') + "tai", terminal.rowText(22));
+    EXPECT_EQ("l", terminal.rowText(23));
+    EXPECT_EQ("", terminal.rowText(24));
+}
+
 TEST(ReadLine, CursorIsHiddenAgainAfterTheLine) {
     ScriptedTerminal terminal{"ab\r"};
     Console console{terminal};
