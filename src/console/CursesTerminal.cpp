@@ -20,6 +20,7 @@
 #include <curses.h>
 
 #include "console/CodePage437.h"
+#include "control/Error.h"
 
 extern char** environ;
 
@@ -124,12 +125,53 @@ constexpr KeySequence kKeySequences[] = {
     {"\x1b[23~", KEY_F(11)}, {"\x1b[24~", KEY_F(12)},
 };
 
+// Shifted, controlled and Alt function keys, which terminals send as further function key
+// numbers (xterm: F13 is Shift+F1, F25 Ctrl+F1, F49 Alt+F1), and the PC codes they have.
+struct FunctionKeyBlock {
+    int firstCurses;
+    KeyCode firstPc;
+};
+constexpr FunctionKeyBlock kFunctionKeyBlocks[] = {
+    {KEY_F(13), -84},   // Shift+F1 to Shift+F10
+    {KEY_F(25), -94},   // Ctrl+F1 to Ctrl+F10
+    {KEY_F(49), -104},  // Alt+F1 to Alt+F10
+};
+
+// Keys with Ctrl that curses knows only by their terminfo names.
+struct NamedKey {
+    std::string_view name;
+    KeyCode key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kLFT5", -115}, {"kRIT5", -116}, {"kEND5", -117}, {"kNXT5", -118},
+    {"kHOM5", -119}, {"kPRV5", -132}, {"kUP5", -141},  {"kDN5", -145},
+    {"kIC5", -146},  {"kDC5", -147},
+};
+
+// Every key the terminal reports gives one key: those without a PC code of their own give
+// kOtherExtended, which no dialogue takes for anything but "a key".
+KeyCode extendedKeyFor(int curses) {
+    for (const KeyMapping& mapping : kKeyMappings)
+        if (mapping.curses == curses)
+            return mapping.key;
+    if (curses == KEY_BTAB)
+        return -15;
+    for (const FunctionKeyBlock& block : kFunctionKeyBlocks)
+        if (curses >= block.firstCurses && curses < block.firstCurses + 10)
+            return block.firstPc - (curses - block.firstCurses);
+    if (const char* name = keyname(curses)) {
+        for (const NamedKey& named : kNamedKeys)
+            if (named.name == name)
+                return named.key;
+    }
+    return keys::kOtherExtended;
+}
+
 std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
     if (kind == KEY_CODE_YES) {
-        for (const KeyMapping& mapping : kKeyMappings)
-            if (mapping.curses == static_cast<int>(value))
-                return mapping.key;
-        return std::nullopt;
+        if (value == KEY_MOUSE)
+            return std::nullopt;
+        return extendedKeyFor(static_cast<int>(value));
     }
     if (value == 8 || value == 127)
         return keys::kBackspace;
@@ -474,7 +516,17 @@ void CursesTerminal::close(Farewell farewell) {
 
 void CursesTerminal::redraw() {
     if (showingPicture_) {
-        drawPicture();
+        // A terminal resized too small for any picture shows none until it grows again;
+        // the view still ends with the next key.
+        try {
+            drawPicture();
+        } catch (const Error&) {
+            werase(stdscr);
+            clearok(curscr, TRUE);
+            wnoutrefresh(stdscr);
+            doupdate();
+            screenLost_ = true;
+        }
         return;
     }
     if (screenLost_) {

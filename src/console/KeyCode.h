@@ -27,6 +27,8 @@ constexpr KeyCode kInsert = -82;
 constexpr KeyCode kDelete = -83;
 constexpr KeyCode kF11 = -133;
 constexpr KeyCode kF12 = -134;
+// A key of the terminal that the PC keyboard has no code for here: still one extended key.
+constexpr KeyCode kOtherExtended = -255;
 }  // namespace keys
 
 // The KeyCode of a pollKey result: one character gives its code, two give minus the second.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,46 @@ TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
     auto status = program.waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->exitedWith(0)) << *status;
+}
+
+}  // namespace
+}  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// Keys the PC keyboard knows as extended keys with Shift, Ctrl or Alt, as a terminal sends
+// them: each is one ignored key, so the strand menu repeats its choice lines once.
+TEST(AnnotationEditing, EveryTerminalKeyIsOneKeyForTheStrandMenu) {
+    struct Case { const char* name; const char* bytes; };
+    constexpr Case kCases[] = {
+        {"Shift+Tab", "\x1b[Z"},
+        {"Ctrl+Left", "\x1b[1;5D"},
+        {"Shift+F1", "\x1b[1;2P"},
+        {"Ctrl+Home", "\x1b[1;5H"},
+        {"Ctrl+F5", "\x1b[15;5~"},
+    };
+    ScratchFolder folder;
+    std::ofstream(folder.path() / "edit.seq", std::ios::binary) << kSequence;
+    ProgramOptions options;
+    options.workingDirectory = folder.path().string();
+    PtyProgram program(options);
+    reachOptionsMenu(program);
+    if (HasFatalFailure())
+        return;
+    for (const auto& c : kCases) {
+        // The menu drawn afresh, so that the repeated lines can only come from this key.
+        program.type("3\r");
+        ASSERT_TRUE(program.waitForRow(15, "<ESC>  Return to the Options Menu")) << c.name;
+        ASSERT_TRUE(program.waitFor([&] { return program.rowText(16).empty(); }, "row 16 blank"))
+            << c.name;
+        program.type(c.bytes);
+        ASSERT_TRUE(program.waitForRow(19, "<ESC>  Return to the Options Menu")) << c.name;
+        EXPECT_EQ(" (F)   Forward Strand Editing", program.rowText(16)) << c.name;
+        program.press(Key::Esc);
+        ASSERT_TRUE(program.waitForRow(5, "                               Options Menu")) << c.name;
+        ASSERT_TRUE(program.waitForRow(16, "Choose action:")) << c.name;
+    }
 }
 
 }  // namespace
