@@ -36,7 +36,7 @@ TextLineReader::TextLineReader(ByteSource& source)
 
 TextLineReader::~TextLineReader() = default;
 
-int TextLineReader::peekByte() {
+int TextLineReader::peekRawByte() {
     for (;;) {
         if (ended_)
             return -1;
@@ -53,14 +53,23 @@ int TextLineReader::peekByte() {
             ended_ = true;
             continue;
         }
+        return static_cast<unsigned char>(byte);
+    }
+}
+
+int TextLineReader::peekByte() {
+    for (;;) {
+        int byte = peekRawByte();
         if (byte != '\0')
-            return static_cast<unsigned char>(byte);
+            return byte;
         ++position_;
     }
 }
 
+// A byte of code 0 is still a byte of the file: a file that holds nothing else has a line
+// to read, an empty one.
 bool TextLineReader::atEnd() {
-    return peekByte() < 0;
+    return peekRawByte() < 0;
 }
 
 void TextLineReader::readLine(std::string& line) {

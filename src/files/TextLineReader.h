@@ -69,6 +69,8 @@ public:
 private:
     // The next byte that counts (codes 0 skipped), or -1 at the end of the file.
     int peekByte();
+    // The next byte, code 0 included, or -1 at the end of the file.
+    int peekRawByte();
     void takeByte() { ++position_; }
 
     ByteSource& source_;

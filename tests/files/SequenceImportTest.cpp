@@ -61,6 +61,12 @@ ReadResult readGcg(const std::string& bytes) {
     return readGcg(source);
 }
 
+TEST(ReadSequenceLines, CodesZeroAfterTheDividerAreALineWithoutBases) {
+    ReadResult result = readGcg("head\r\nTEST.SEQ ..\r\n\0\0"s);
+    EXPECT_EQ(0, result.error);
+    EXPECT_EQ("", result.bases);
+}
+
 // Two header lines, a divider with letters of its own, 13 bases among digits, spaces and
 // an n; written with carriage return and line feed.
 const std::string kThirteenBases =
@@ -224,7 +230,6 @@ TEST(ReadGcg, Error62WhenNoLineHoldsDotsOrNothingFollowsTheDivider) {
         {"Ctrl-Z after the divider",
          "head\r\nTEST.SEQ ..\r\n\x1a"
          "1 acgt\r\n"},
-        {"only codes 0 after the divider", "head\r\nTEST.SEQ ..\r\n\0\0"s},
         {"fallback divider is the last line", "head\r\nx..y\r\n"},
         {"dots split by Ctrl-Z", "head .\x1a.\r\n1 acgt\r\n"},
     };

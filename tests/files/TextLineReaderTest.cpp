@@ -93,7 +93,7 @@ const LineCase kLineCases[] = {
     {"empty line between", "a\r\n\r\nb", {"a", "", "b"}},
     {"code 0 dropped", "a\0b\r\n\0c\0"s, {"ab", "c"}},
     {"code 0 between CR and LF", "a\r\0\nb"s, {"a", "b"}},
-    {"only codes 0", "\0\0"s, {}},
+    {"only codes 0", "\0\0"s, {""}},
     {"Ctrl-Z after the last line", "one\r\ntwo\r\n\x1a", {"one", "two"}},
     {"Ctrl-Z ends a line", "one\x1atwo\r\n", {"one"}},
     {"Ctrl-Z between CR and LF", "one\r\x1a\ntwo", {"one"}},
