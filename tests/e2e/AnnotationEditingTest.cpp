@@ -50,12 +50,23 @@ void reachOptionsMenu(PtyProgram& program) {
     ASSERT_TRUE(program.waitFor("Choose action:"));
 }
 
-TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
+// The program started in a fresh folder that holds the test sequence as edit.seq.
+struct ProgramWithSequence {
+    static ProgramOptions inFolder(const ScratchFolder& folder) {
+        std::ofstream(folder.path() / "edit.seq", std::ios::binary) << kSequence;
+        ProgramOptions options;
+        options.workingDirectory = folder.path().string();
+        return options;
+    }
+    ProgramWithSequence() : program(inFolder(folder)) {}
+
     ScratchFolder folder;
-    std::ofstream(folder.path() / "edit.seq", std::ios::binary) << kSequence;
-    ProgramOptions options;
-    options.workingDirectory = folder.path().string();
-    PtyProgram program(options);
+    PtyProgram program;
+};
+
+TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
+    ProgramWithSequence started;
+    PtyProgram& program = started.program;
     reachOptionsMenu(program);
     if (HasFatalFailure())
         return;
@@ -120,11 +131,8 @@ TEST(AnnotationEditing, EveryTerminalKeyIsOneKeyForTheStrandMenu) {
         {"Ctrl+Home", "\x1b[1;5H"},
         {"Ctrl+F5", "\x1b[15;5~"},
     };
-    ScratchFolder folder;
-    std::ofstream(folder.path() / "edit.seq", std::ios::binary) << kSequence;
-    ProgramOptions options;
-    options.workingDirectory = folder.path().string();
-    PtyProgram program(options);
+    ProgramWithSequence started;
+    PtyProgram& program = started.program;
     reachOptionsMenu(program);
     if (HasFatalFailure())
         return;
