@@ -6,6 +6,7 @@
 
 #include "console/Console.h"
 #include "control/ViewInfo.h"
+#include "editing/EditorStrands.h"
 #include "editing/WaitRecordingTerminal.h"
 
 namespace duplora {
@@ -13,12 +14,7 @@ namespace {
 
 using namespace keys;
 
-constexpr const char* kForward =
-    "GATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAG";
-constexpr const char* kReverse =
-    "CTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATC";
-constexpr const char* kDigits =
-    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+using namespace editor_strands;
 // What the screen view leaves in an empty comment line.
 constexpr const char* kColumnNumbers =
     "1       10        20        30        40        50        60        70        80";

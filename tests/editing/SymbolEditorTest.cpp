@@ -9,6 +9,7 @@
 
 #include "console/Console.h"
 #include "control/ViewInfo.h"
+#include "editing/EditorStrands.h"
 #include "editing/WaitRecordingTerminal.h"
 
 namespace duplora {
@@ -16,13 +17,7 @@ namespace {
 
 using namespace keys;
 
-constexpr const char* kForward =
-    "GATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAG";
-constexpr const char* kReverse =
-    "CTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATC";
-// A row whose every column can be told from its neighbours.
-constexpr const char* kDigits =
-    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+using namespace editor_strands;
 constexpr const char* kRuler =
     "         |         |         |         |         |         |         |         |";
 
