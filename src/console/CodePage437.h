@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace duplora {
 
@@ -17,5 +18,9 @@ std::optional<std::uint8_t> typedByteOf(char32_t character);
 
 // Appends the UTF-8 encoding of a character.
 void appendUtf8(std::string& text, char32_t character);
+
+// The character whose UTF-8 encoding starts at index, which moves past it; nothing for a
+// byte that does not begin a well-formed sequence (index then stands after the bytes taken).
+std::optional<char32_t> nextUtf8Character(std::string_view text, std::size_t& index);
 
 }  // namespace duplora

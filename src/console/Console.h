@@ -63,6 +63,9 @@ public:
     std::string waitKey();
     // Throws away every key typed so far.
     void discardKeys();
+    // Raises TerminalClosed when the program has been told to stop (a signal, a closed
+    // terminal), without taking a key: for waits that are not for keys.
+    void checkClosed() { terminal_.checkClosed(); }
 
     // The cursor's row; when pending at column 80, the next row (24 from rows 24 and 25).
     int cursorRow() const;

@@ -41,6 +41,7 @@ public:
     void show(const CellGrid& grid, CellPos cursor, bool cursorVisible) override;
     void showPicture(const IndexedImage& picture) override;
     std::optional<KeyCode> nextKey(bool wait) override;
+    void checkClosed() override { takeSignals(); }
 
     // Gives the terminal back as it was found. KeepLastScreen leaves the last text screen
     // readable in it, so that a final report is still there after the program has ended.

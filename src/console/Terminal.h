@@ -29,6 +29,9 @@ public:
     // The next key; with wait, blocks until one comes without using the processor,
     // without, returns at once and gives nothing when no key is waiting.
     virtual std::optional<KeyCode> nextKey(bool wait) = 0;
+    // For waits that read no key (a plotter holding CTS off): raises TerminalClosed as
+    // nextKey would when the program has been told to stop; keys stay queued.
+    virtual void checkClosed() {}
 };
 
 // Raised when the user's terminal goes away or the program is told to stop (SIGTERM,

@@ -36,6 +36,7 @@ void runProgram(Console& console, ViewInfo& view, const ProgramSetup& setup) {
     else
         loadViewFile(console, view);
     view.reverseStrand = complementStrand(view.forwardStrand);
+    view.savedBytes = viewFileBytes(view);
     runOptionsMenu(console, view, setup);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace duplora {
@@ -52,6 +53,9 @@ struct ViewInfo {
     std::array<ModificationRow, kModificationRowCount> modificationRowsByIndex{};
     // 1 while a plot is written: the helix geometry then works in plotter coordinates.
     std::int16_t plotterCoordinates = 0;
+    // The view file's bytes of the view as the start left it or the last save wrote it;
+    // nothing before the start has a view. A view whose bytes differ holds unsaved changes.
+    std::optional<std::string> savedBytes;
 
     // Row 1 to 8.
     ModificationRow& modificationRow(int row);

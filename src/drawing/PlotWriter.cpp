@@ -12,8 +12,8 @@
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/SerialPort.h"
-#include "files/FileAccess.h"
 #include "files/OutputFileName.h"
+#include "files/ReplacedFile.h"
 
 namespace duplora {
 namespace {
@@ -28,15 +28,19 @@ constexpr std::string_view kDestinationLines[] = {
     "        or <ESC> to return to the Options Menu.",
 };
 
-// The open destination: a file or a serial port, and the line end it takes.
+// The open destination: a file or a serial port, and the line end it takes. A file is
+// replaced only when it is closed, so that a failed plot leaves the old file as it was and
+// nothing half written; a plot abandoned with Esc is closed and stays as far as it got.
 class Destination {
 public:
     void openFile(const std::string& name) {
         file_.emplace(name);
         lineEnd_ = kFileLineEnd;
     }
-    void openPort(const std::string& device, const PlotSettings& settings) {
-        port_.emplace(device, settings.ctsTimeout, settings.ctsLine);
+    // A signal that comes while the port waits for the plotter ends the wait at once.
+    void openPort(Console& console, const std::string& device, const PlotSettings& settings) {
+        port_.emplace(device, settings.ctsTimeout, settings.ctsLine,
+                      [&console] { console.checkClosed(); });
         lineEnd_ = kSerialLineEnd;
     }
     std::string_view lineEnd() const { return lineEnd_; }
@@ -56,7 +60,7 @@ public:
     // has released the destination all the same.
     void close() {
         if (file_) {
-            file_->close();
+            file_->commit();
             file_.reset();
         }
         if (port_) {
@@ -71,7 +75,7 @@ public:
     }
 
 private:
-    std::optional<OutputFile> file_;
+    std::optional<ReplacingFile> file_;
     std::optional<SerialPort> port_;
     std::string_view lineEnd_ = kFileLineEnd;
 };
@@ -97,7 +101,8 @@ void openFileFromDialogue(Console& console, const ViewInfo& view, Destination& d
     const std::string name = outputFileName(typed, stem, "HPG");
     destination.openFile(name);
     console.printText("", LineEnd::Yes);
-    console.printText("Sending plotting instructions to " + upperCase(name) + ".", LineEnd::Yes);
+    // The name as it is on the disk, where case matters.
+    console.printText("Sending plotting instructions to " + name + ".", LineEnd::Yes);
 }
 
 // The destination dialogue; false after Esc, with nothing opened.
@@ -113,7 +118,7 @@ bool chooseDestination(Console& console, const ViewInfo& view, const PlotSetting
         if (key == keys::kEscape)
             return false;
         if (key == '1' || key == '2') {
-            destination.openPort(settings.serialDevices[key - '1'], settings);
+            destination.openPort(console, settings.serialDevices[key - '1'], settings);
             console.printText("", LineEnd::Yes);
             console.printText("                Sending instructions to plotter.  Please wait...",
                               LineEnd::Yes);
@@ -155,6 +160,15 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
 }
 
 }  // namespace
+
+std::array<std::string, 2> serialDevicesFrom(const char* firstPort, const char* secondPort) {
+    std::array<std::string, 2> devices = PlotSettings{}.serialDevices;
+    if (firstPort != nullptr && *firstPort != '\0')
+        devices[0] = firstPort;
+    if (secondPort != nullptr && *secondPort != '\0')
+        devices[1] = secondPort;
+    return devices;
+}
 
 PlotResult writePlot(Console& console, ViewInfo& view, const PlotSettings& settings) {
     PlotterCoordinatesReset reset{view};

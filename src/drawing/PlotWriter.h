@@ -19,6 +19,10 @@ struct PlotSettings {
     std::shared_ptr<CtsLine> ctsLine;
 };
 
+// The devices of serial ports 1 and 2: the values of DUPLORA_COM1 and DUPLORA_COM2 (given
+// here) where set and not empty, else /dev/ttyS0 and /dev/ttyS1.
+std::array<std::string, 2> serialDevicesFrom(const char* firstPort, const char* secondPort);
+
 // How the plot ended: Abandoned with Esc between rows, after which the Options Menu only asks
 // again at the cursor; Finished in every other case (plot written, Esc in the dialogue, or a
 // failure reported), after which the menu is drawn again.

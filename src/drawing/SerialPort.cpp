@@ -18,6 +18,10 @@ namespace {
 // milliseconds is a few characters at 9600 baud.
 constexpr std::chrono::milliseconds kLinePollInterval{2};
 
+// How often a wait of the program's thread asks whether it is to end: a signal takes effect
+// within this time.
+constexpr std::chrono::milliseconds kInterruptionInterval{10};
+
 // Characters handed to the system ahead of the line: about the UART's own FIFO, so that a
 // CTS that goes off stops the output within a few characters.
 constexpr int kSystemQueueLimit = 16;
@@ -82,8 +86,9 @@ void setPlotterLine(struct termios& attributes) {
 }
 
 SerialPort::SerialPort(const std::string& device, std::chrono::milliseconds ctsTimeout,
-                       std::shared_ptr<CtsLine> ctsLine)
-    : ctsTimeout_(ctsTimeout), ctsLine_(std::move(ctsLine)) {
+                       std::shared_ptr<CtsLine> ctsLine, std::function<void()> interruption)
+    : ctsTimeout_(ctsTimeout), ctsLine_(std::move(ctsLine)),
+      interruption_(std::move(interruption)) {
     if (device.empty() || device.find('\0') != std::string::npos)
         throw Error(ErrorNumber::DeviceUnavailable);
     // Without O_NONBLOCK the open could wait for carrier detect, which the plotter ignores.
@@ -130,7 +135,7 @@ SerialPort::~SerialPort() {
 void SerialPort::write(std::string_view bytes) {
     std::unique_lock lock(mutex_);
     for (char byte : bytes) {
-        changed_.wait(lock, [&] { return failure_ != 0 || queue_.size() < kQueueCapacity; });
+        waitForSender(lock, [&] { return failure_ != 0 || queue_.size() < kQueueCapacity; });
         if (failure_ != 0)
             throw Error(failure_);
         queue_.push_back(byte);
@@ -149,13 +154,16 @@ void SerialPort::close() {
     {
         std::unique_lock lock(mutex_);
         failureBefore = failure_;
-        changed_.wait(lock, [&] { return failure_ != 0 || (queue_.empty() && !sending_); });
+        waitForSender(lock, [&] { return failure_ != 0 || (queue_.empty() && !sending_); });
     }
     if (failureBefore == 0) {
         // What the system holds goes out at the line's pace; the wait is bounded as the
         // wait for CTS is.
-        waitFor([&] { return systemQueueLength(fd_) == 0; },
-                std::chrono::steady_clock::now() + ctsTimeout_);
+        const auto deadline = std::chrono::steady_clock::now() + ctsTimeout_;
+        std::unique_lock lock(mutex_);
+        waitForSender(lock, [&] {
+            return systemQueueLength(fd_) == 0 || std::chrono::steady_clock::now() >= deadline;
+        });
     }
     release();
     if (failureBefore != 0)
@@ -213,6 +221,18 @@ bool SerialPort::waitFor(Ready ready, std::chrono::steady_clock::time_point dead
         if (changed_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(kLinePollInterval, deadline - now),
                               [&] { return stop_; }))
             return false;
+    }
+}
+
+template <class Ready>
+void SerialPort::waitForSender(std::unique_lock<std::mutex>& lock, Ready ready) {
+    while (!ready()) {
+        changed_.wait_for(lock, kInterruptionInterval);
+        if (interruption_ && !ready()) {
+            lock.unlock();
+            interruption_();
+            lock.lock();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,9 +42,13 @@ public:
     // Opens device with the plotter settings, DTR on and RTS off, without waiting for or
     // checking any line. A device the machine does not have (or that is no serial device)
     // raises error 68; others the error of their errno. ctsLine replaces the port's own CTS
-    // line when given (a pseudo-terminal has no modem lines).
+    // line when given (a pseudo-terminal has no modem lines). interruption, when given, is
+    // called every few milliseconds while the program's thread waits for the sender (a full
+    // queue, the close); whatever it throws ends the wait at once and passes on, and the
+    // port is then released by its destructor without waiting.
     SerialPort(const std::string& device, std::chrono::milliseconds ctsTimeout,
-               std::shared_ptr<CtsLine> ctsLine = nullptr);
+               std::shared_ptr<CtsLine> ctsLine = nullptr,
+               std::function<void()> interruption = nullptr);
     // Releases the port at once, dropping what is still queued.
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -64,11 +69,15 @@ private:
     bool sendOne(char character);
     template <class Ready>
     bool waitFor(Ready ready, std::chrono::steady_clock::time_point deadline);
+    // The program's thread waits until ready holds, asking the interruption between looks.
+    template <class Ready>
+    void waitForSender(std::unique_lock<std::mutex>& lock, Ready ready);
     void release();
 
     int fd_ = -1;
     std::chrono::milliseconds ctsTimeout_;
     std::shared_ptr<CtsLine> ctsLine_;
+    std::function<void()> interruption_;
     // The device sends eight data bits: the sender clears the eighth.
     bool topBitCleared_ = false;
 

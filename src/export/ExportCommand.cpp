@@ -50,51 +50,42 @@ struct UsageError {
     std::string reason;
 };
 
-// A name in a message: in single quotes, control bytes written as \xNN so that a name cannot
-// steer the terminal.
+void appendEscaped(std::string& text, std::string_view bytes) {
+    for (char character : bytes) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(character));
+        text += escaped;
+    }
+}
+
+// A name in a message: in single quotes, control characters written as \xNN so that a name
+// cannot steer the terminal: C0 and DEL, and the C1 controls 0x80 to 0x9F, which an 8-bit
+// terminal takes as a lone byte (0x9B begins a control sequence) and a UTF-8 terminal as
+// U+0080 to U+009F. Other characters and other bytes pass as they are.
 std::string quotedName(std::string_view name) {
     std::string text = "'";
-    for (char character : name) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (byte < 32 || byte == 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        } else {
-            text += character;
-        }
+    for (std::size_t index = 0; index < name.size();) {
+        const std::size_t start = index;
+        std::optional<char32_t> character = nextUtf8Character(name, index);
+        // A byte that begins no well-formed character is judged alone.
+        if (!character)
+            index = start + 1;
+        const std::string_view bytes = name.substr(start, index - start);
+        const auto lead = static_cast<unsigned char>(name[start]);
+        const bool control =
+            character ? *character < 32 || (*character >= 127 && *character <= 0x9F)
+                      : lead >= 0x80 && lead <= 0x9F;
+        if (control)
+            appendEscaped(text, bytes);
+        else
+            text += bytes;
     }
     return text + "'";
 }
 
-// The next character of UTF-8 text, or nothing for a byte that does not begin a well-formed
-// sequence.
-std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& index) {
-    const auto lead = static_cast<unsigned char>(text[index++]);
-    if (lead < 0x80)
-        return lead;
-    int following = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (following < 0 || lead >= 0xF5)
-        return std::nullopt;
-    char32_t character = lead & (0x3F >> following);
-    for (int count = 0; count < following; ++count, ++index) {
-        if (index >= text.size())
-            return std::nullopt;
-        const auto byte = static_cast<unsigned char>(text[index]);
-        if ((byte & 0xC0) != 0x80)
-            return std::nullopt;
-        character = (character << 6) | (byte & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (character < kSmallest[following] || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF))
-        return std::nullopt;
-    return character;
-}
-
 // The PC byte of the next character of UTF-8 text, if it has one.
 std::optional<std::uint8_t> nextPcByte(std::string_view text, std::size_t& index) {
-    std::optional<char32_t> character = nextCharacter(text, index);
+    std::optional<char32_t> character = nextUtf8Character(text, index);
     return character ? typedByteOf(*character) : std::nullopt;
 }
 
@@ -185,6 +176,8 @@ std::string writeFailureText(const std::string& name, const Error& error) {
     std::string text = errorText(error);
     if (error.code() == ErrorNumber::PathFileAccessError && isDirectory(name))
         text += ": it is a directory";
+    else if (error.code() == ErrorNumber::PathFileAccessError && isSpecialFile(name))
+        text += ": it is not a plain file";
     return text;
 }
 
@@ -223,7 +216,7 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
         return kExportFailed;
     }
     try {
-        replaceFile(outputName, bytes);
+        replaceFile(outputName, bytes, NameForm::System);
     } catch (const Error& error) {
         err << prefix << "cannot write " << quotedName(outputName) << ": "
             << writeFailureText(outputName, error) << "\n";

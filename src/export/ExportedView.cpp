@@ -60,7 +60,7 @@ bool isViewTextByte(std::uint8_t byte) {
 }
 
 ViewInfo readExportedView(const std::string& name) {
-    InputFile file(name);
+    InputFile file(name, NameForm::System);
     CheckedBytes checked(file);
     ViewRecordReader reader(
         [&checked](char* buffer, std::size_t size) { return checked.read(buffer, size); });

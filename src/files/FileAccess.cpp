@@ -38,8 +38,9 @@ void checkFileName(const std::string& name) {
         throw Error(ErrorNumber::BadFileName);
 }
 
-InputFile::InputFile(const std::string& name) {
-    checkFileName(name);
+InputFile::InputFile(const std::string& typedName, NameForm form) {
+    checkFileName(typedName);
+    const std::string name = systemFileName(typedName, form);
     // Opened without waiting, so that a pipe with no writer cannot hold the program up.
     fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
@@ -70,42 +71,6 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
 
 void InputFile::rewind() {
     if (::lseek(fd_, 0, SEEK_SET) < 0)
-        throwErrno(errno);
-}
-
-OutputFile::OutputFile(const std::string& name) {
-    checkFileName(name);
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throwOpenError(name, errno);
-}
-
-OutputFile::~OutputFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void OutputFile::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd_, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
-void OutputFile::close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        int failure = errno;
-        ::close(fd);
-        throwErrno(failure);
-    }
-    if (::close(fd) != 0 && errno != EINTR)
         throwErrno(errno);
 }
 

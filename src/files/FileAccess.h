@@ -3,15 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "files/FileName.h"
+
 namespace duplora {
 
 // A file opened for reading; failures raise the numbered errors (52 empty name, 53 missing
 // file, 76 missing directory, 64 unacceptable name, 75 refused access, ...). Only plain files
 // are read: a directory, a device or a pipe is refused with 75, since a device such as
-// /dev/zero would never end and a pipe could wait for ever.
+// /dev/zero would never end and a pipe could wait for ever. A typed name is opened as the
+// file system spells it (see FileName.h).
 class InputFile {
 public:
-    explicit InputFile(const std::string& name);
+    explicit InputFile(const std::string& name, NameForm form = NameForm::Typed);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -20,23 +23,6 @@ public:
     std::size_t read(char* buffer, std::size_t size);
     // Starts reading again from the first byte.
     void rewind();
-
-private:
-    int fd_ = -1;
-};
-
-// A file created (or replaced) for writing, with the same errors as InputFile, 61 for a
-// full disk. Closing reports a failed write; the destructor closes without reporting.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& name);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    void write(std::string_view bytes);
-    // Writes what is buffered to the disk and closes the file.
-    void close();
 
 private:
     int fd_ = -1;

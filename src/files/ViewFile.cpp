@@ -196,13 +196,17 @@ void saveViewFile(Console& console, ViewInfo& view) {
         std::string stem = outputStem(view.sourceFileName);
         console.printText("File name: (* " + stem + "DPL *)");
         name = outputFileName(console.readField("", QuestionMark::Yes), stem, "DPL");
-        replaceFile(name, viewFileBytes(view));
+        std::string bytes = viewFileBytes(view);
+        // The default name makes replacing a day's work easy: the old view stays as NAME~.
+        replaceFile(name, bytes, NameForm::Typed, Backup::Kept);
+        view.savedBytes = std::move(bytes);
     } catch (const Error& error) {
         reportActionFailure(console, error);
         return;
     }
     console.printText("", LineEnd::Yes);
-    console.printText(" The file, " + upperCase(name) + ", has been saved.", LineEnd::Yes);
+    // The name as it is on the disk, where case matters.
+    console.printText(" The file, " + name + ", has been saved.", LineEnd::Yes);
     console.printText(" Press any key to return to the Options Menu.");
     console.waitKey();
 }

@@ -60,9 +60,10 @@ ViewRecords readViewRecords(ViewRecordReader& reader);
 void storeViewRecords(const ViewRecords& records, ViewInfo& view);
 
 // Choice 4 of the Options Menu: asks for a name (the default beside the source file, with
-// extension .DPL), writes the view to a temporary file in the same directory and renames it
-// over the name, so that a failed save leaves the old file whole. Any error is reported and
-// the user goes back to the menu with the view unchanged.
+// extension .DPL) and replaces that file whole (see ReplacingFile), keeping a replaced file
+// of other content as NAME~, so that a failed save leaves the old file whole. Any error is
+// reported and the user goes back to the menu with the view unchanged; a save records the
+// bytes written in savedBytes.
 void saveViewFile(Console& console, ViewInfo& view);
 
 // The second way into the program: asks for the name of a view file and fills the forward

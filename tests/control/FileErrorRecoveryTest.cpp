@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "files/FileAccess.h"
+#include "files/ReplacedFile.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"
 
@@ -171,9 +172,18 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
             EXPECT_EQ(c.number, error.number()) << c.name;
         }
     }
-    for (const auto& c : {Case{"", 52}, Case{dir.file("absent/out"), 76}, Case{dir.file("folder"), 75}}) {
+    // An output never waits in its open: a pipe without a reader, like a device that is not a
+    // plain file, is refused at once.
+    const Case kOutputCases[] = {
+        {"", 52},
+        {dir.file("absent/out"), 76},
+        {dir.file("folder"), 75},
+        {dir.file("pipe"), 75},
+        {"/dev/null", 75},
+    };
+    for (const auto& c : kOutputCases) {
         try {
-            OutputFile file(c.name);
+            ReplacingFile file(c.name);
             ADD_FAILURE() << c.name;
         } catch (const Error& error) {
             EXPECT_EQ(c.number, error.number()) << c.name;

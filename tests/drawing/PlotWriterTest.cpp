@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "control/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "support/ScriptedTerminal.h"
+#include "support/SmallFileSystem.h"
 
 namespace duplora {
 namespace {
@@ -62,7 +67,7 @@ TEST(WritePlot, FileGetsTheDemoPlotByteForByte) {
     EXPECT_EQ("Enter file name for HPGL file. Default name shown below.", terminal.rowText(11));
     EXPECT_EQ("File name: (* DEMO.HPG *)? demo.hpg", terminal.rowText(12));
     EXPECT_EQ("", terminal.rowText(13));
-    EXPECT_EQ("Sending plotting instructions to DEMO.HPG.", terminal.rowText(14));
+    EXPECT_EQ("Sending plotting instructions to demo.hpg.", terminal.rowText(14));
     EXPECT_EQ("", terminal.rowText(15));
 }
 
@@ -80,23 +85,22 @@ struct FileNameCase {
     const char* sourceFileName;
     const char* typed;
     const char* prompt;
+    // Also the name the message shows: as it is on the disk, where case matters.
     const char* written;
-    const char* announced;
 };
 
 constexpr FileNameCase kFileNames[] = {
-    {"demo.seq", "", "File name: (* DEMO.HPG *)?", "DEMO.HPG", "DEMO.HPG"},
-    {"demo.seq", "plot1", "File name: (* DEMO.HPG *)? plot1", "plot1.HPG", "PLOT1.HPG"},
-    {"demo.seq", "averylongname", "File name: (* DEMO.HPG *)? averylongname", "averylon.HPG",
-     "AVERYLON.HPG"},
-    {"demo.seq", "out.plt", "File name: (* DEMO.HPG *)? out.plt", "out.plt", "OUT.PLT"},
+    {"demo.seq", "", "File name: (* DEMO.HPG *)?", "DEMO.HPG"},
+    {"demo.seq", "plot1", "File name: (* DEMO.HPG *)? plot1", "plot1.HPG"},
+    {"demo.seq", "averylongname", "File name: (* DEMO.HPG *)? averylongname", "averylon.HPG"},
+    {"demo.seq", "out.plt", "File name: (* DEMO.HPG *)? out.plt", "out.plt"},
     // Spaces inside the first eight characters are cut off the end with the rest.
-    {"demo.seq", "abc     x", "File name: (* DEMO.HPG *)? abc     x", "abc.HPG", "ABC.HPG"},
+    {"demo.seq", "abc     x", "File name: (* DEMO.HPG *)? abc     x", "abc.HPG"},
     // The default lands beside the source file; its directory keeps its case.
-    {"seq/demo.seq", "", "File name: (* seq/DEMO.HPG *)?", "seq/DEMO.HPG", "SEQ/DEMO.HPG"},
-    {"Seq/Mix.gcg", "", "File name: (* Seq/MIX.HPG *)?", "Seq/MIX.HPG", "SEQ/MIX.HPG"},
+    {"seq/demo.seq", "", "File name: (* seq/DEMO.HPG *)?", "seq/DEMO.HPG"},
+    {"Seq/Mix.gcg", "", "File name: (* Seq/MIX.HPG *)?", "Seq/MIX.HPG"},
     {"seq/demo.seq", "seq/averylongname", "File name: (* seq/DEMO.HPG *)? seq/averylongname",
-     "seq/averylon.HPG", "SEQ/AVERYLON.HPG"},
+     "seq/averylon.HPG"},
 };
 
 TEST(WritePlot, FileNameRule) {
@@ -112,7 +116,7 @@ TEST(WritePlot, FileNameRule) {
         EXPECT_EQ(PlotResult::Finished, writePlot(console, view, PlotSettings{})) << c.typed;
 
         EXPECT_EQ(c.prompt, terminal.rowText(12));
-        EXPECT_EQ(std::string("Sending plotting instructions to ") + c.announced + ".",
+        EXPECT_EQ(std::string("Sending plotting instructions to ") + c.written + ".",
                   terminal.rowText(14));
         EXPECT_TRUE(fs::is_regular_file(c.written)) << c.written;
         std::vector<std::string> expected{"Seq", "seq", c.written};
@@ -213,13 +217,16 @@ struct FailureCase {
 };
 
 // Each failure is shown, a key awaited, and the user goes back to the menu with the view
-// as it was. "ro" is a directory, "full.hpg" a link to /dev/full.
+// as it was. "ro" is a directory, "full.hpg" a link to /dev/full, "pipe.hpg" a pipe that no
+// one reads: only plain files are plot files, and a pipe must not hold the open up.
 const FailureCase kFailures[] = {
     {"missing directory", "demo.seq", "Fnodir/x.hpg\r", "Path not found"},
     {"missing directory of the default", "nodir/demo.seq", "F\r", "Path not found"},
     {"short source name", "ab", "F", "Illegal function call"},
     {"a directory as the file", "demo.seq", "Fro/.\r", "Path/File access error"},
-    {"full disk", "demo.seq", "Ffull.hpg\r", "Disk full"},
+    {"a device as the file", "demo.seq", "Ffull.hpg\r", "Path/File access error"},
+    {"a pipe as the file", "demo.seq", "Fpipe.hpg\r", "Path/File access error"},
+    {"a link to a pipe as the file", "demo.seq", "Fpipelink.hpg\r", "Path/File access error"},
     {"missing first port", "demo.seq", "1", "Device unavailable"},
     {"second port not a terminal", "demo.seq", "2", "Device unavailable"},
 };
@@ -229,6 +236,8 @@ TEST(WritePlot, FailuresReturnToTheMenuWithTheViewKept) {
         TemporaryDirectory directory;
         fs::create_directory("ro");
         fs::create_symlink("/dev/full", "full.hpg");
+        ASSERT_EQ(0, ::mkfifo("pipe.hpg", 0644));
+        fs::create_symlink("pipe.hpg", "pipelink.hpg");
         { std::ofstream("plain") << "not a port"; }
         PlotSettings settings;
         settings.serialDevices = {(directory.path() / "ttyMissing").string(),
@@ -263,6 +272,63 @@ TEST(WritePlot, FailedOpenLeavesTheDestinationFree) {
     fs::create_directory("nodir");
     writePlot(console, view, PlotSettings{});
     EXPECT_EQ(demoPlot("\r\n"), fileBytes("nodir.hpg"));
+}
+
+// A view whose plot is long: every row full of closed circles.
+ViewInfo fullView() {
+    ViewInfo view = demoView();
+    for (int row = 1; row <= kModificationRowCount; ++row)
+        view.modificationRow(row) = std::string(80, 'C');
+    return view;
+}
+
+// A plot that fails on a full disk leaves the old plot file as it was and no part of the
+// new one, under the old file's name or any other.
+TEST(WritePlot, FullDiskLeavesTheOldPlotFileWhole) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+    TemporaryDirectory directory;
+    SmallFileSystem disk("small");
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
+    { std::ofstream("small/DEMO.HPG") << "the older plot"; }
+    disk.fill("small/filler");
+
+    ScriptedTerminal terminal{"F\r"};
+    terminal.typeWhenWaited("k");
+    Console console{terminal};
+    ViewInfo view = fullView();
+    view.sourceFileName = "small/demo.seq";
+    EXPECT_EQ(PlotResult::Finished, writePlot(console, view, PlotSettings{}));
+
+    EXPECT_EQ("Disk full", terminal.rowText(console.cursorRow() - 1));
+    EXPECT_EQ("the older plot", fileBytes("small/DEMO.HPG"));
+    EXPECT_EQ((std::vector<std::string>{"DEMO.HPG", "filler"}), filesIn("small"));
+}
+
+// Replacing a plot file keeps what the name is: a link stays a link, a file with other
+// names is changed under all of them, and its mode stays.
+TEST(WritePlot, ReplacedPlotFileKeepsWhatItIs) {
+    TemporaryDirectory directory;
+    fs::create_directory("plots");
+    { std::ofstream("plots/real.hpg") << "older"; }
+    fs::create_symlink("plots/real.hpg", "link.hpg");
+    { std::ofstream("linked.hpg") << "older"; }
+    fs::create_hard_link("linked.hpg", "plots/other.hpg");
+    ::chmod("linked.hpg", 0604);
+    for (const char* name : {"link.hpg", "linked.hpg"}) {
+        ScriptedTerminal terminal{std::string("F") + name + "\r"};
+        Console console{terminal};
+        ViewInfo view = demoView();
+        EXPECT_EQ(PlotResult::Finished, writePlot(console, view, PlotSettings{})) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink("link.hpg"));
+    EXPECT_EQ(demoPlot("\r\n"), fileBytes("plots/real.hpg"));
+    EXPECT_EQ(demoPlot("\r\n"), fileBytes("plots/other.hpg"));
+    struct stat status {};
+    ASSERT_EQ(0, ::stat("linked.hpg", &status));
+    EXPECT_EQ(2u, status.st_nlink);
+    EXPECT_EQ(0604u, status.st_mode & 07777);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -226,6 +229,48 @@ TEST(SerialPort, PortOpensAgainAfterClose) {
     }
 }
 
+// What the program's thread is told when it is to stop while it waits.
+struct Stopped {};
+
+// The program is told to stop while it waits for a plotter that holds CTS off, far from the
+// time-out: the wait ends at once with what the interruption threw, and the port is free.
+TEST(SerialPort, InterruptionEndsTheWaitsForThePlotter) {
+    struct WaitCase {
+        const char* what;
+        std::function<void(SerialPort&)> wait;
+    };
+    const WaitCase cases[] = {
+        {"a write into a full queue",
+         [](SerialPort& port) { port.write(std::string(SerialPort::kQueueCapacity + 1, 'x')); }},
+        {"the close of a port with characters queued",
+         [](SerialPort& port) {
+             port.write("IN;\r");
+             port.close();
+         }},
+    };
+    PseudoTerminal pty;
+    for (const auto& c : cases) {
+        int asked = 0;
+        bool stopped = false;
+        try {
+            SerialPort port(pty.slaveName(), 600000ms, ScriptedCts::neverOn(), [&asked] {
+                if (++asked == 3)
+                    throw Stopped{};
+            });
+            c.wait(port);
+        } catch (const Stopped&) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped) << c.what;
+        EXPECT_EQ(3, asked) << c.what;
+        EXPECT_EQ("", pty.unreadNow()) << c.what;
+    }
+    SerialPort again(pty.slaveName(), 1000ms, ScriptedCts::alwaysOn());
+    again.write("SP0;\r");
+    again.close();
+    EXPECT_EQ("SP0;\r", pty.received(5));
+}
+
 PlotSettings settingsFor(const PseudoTerminal& first, const PseudoTerminal& second,
                          std::shared_ptr<CtsLine> cts, std::chrono::milliseconds timeout) {
     PlotSettings settings;
@@ -332,6 +377,55 @@ TEST(WritePlotToPort, PlotterThatNeverAnswersTimesOut) {
     EXPECT_EQ(PlotResult::Finished,
               writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
     EXPECT_EQ(demoPlot("\r"), first.received(demoPlot("\r").size()));
+}
+
+// SIGTERM, or the terminal closing, while the plotter holds CTS off: the plot ends at once
+// (not after the time-out) with TerminalClosed for main, which restores the terminal; the
+// port is released and plotterCoordinates is 0 again.
+TEST(WritePlotToPort, SignalDuringTheWaitEndsThePlotAtOnce) {
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        PseudoTerminal first;
+        PseudoTerminal second;
+        ScriptedTerminal terminal{"1"};
+        terminal.closeAfterChecks(2, signalNumber);
+        Console console{terminal};
+        ViewInfo view = demoView();
+        int caught = 0;
+        try {
+            writePlot(console, view, settingsFor(first, second, ScriptedCts::neverOn(), 600000ms));
+        } catch (const TerminalClosed& closed) {
+            caught = closed.signalNumber();
+        }
+        EXPECT_EQ(signalNumber, caught);
+        EXPECT_EQ(3, terminal.closedChecks());
+        EXPECT_EQ(0, view.plotterCoordinates);
+        EXPECT_EQ("", first.unreadNow());
+    }
+}
+
+struct SerialDeviceCase {
+    const char* firstPort;
+    const char* secondPort;
+    const char* firstDevice;
+    const char* secondDevice;
+};
+
+// DUPLORA_COM1 and DUPLORA_COM2 name the devices; unset or empty keeps the usual ports.
+constexpr SerialDeviceCase kSerialDevices[] = {
+    {nullptr, nullptr, "/dev/ttyS0", "/dev/ttyS1"},
+    {"/dev/ttyUSB0", nullptr, "/dev/ttyUSB0", "/dev/ttyS1"},
+    {nullptr, "/dev/ttyACM1", "/dev/ttyS0", "/dev/ttyACM1"},
+    {"", "", "/dev/ttyS0", "/dev/ttyS1"},
+    {"/dev/serial/by-id/usb-plotter", "/dev/ttyUSB1", "/dev/serial/by-id/usb-plotter",
+     "/dev/ttyUSB1"},
+};
+
+TEST(SerialDevicesFrom, EnvironmentNamesThePorts) {
+    for (const auto& c : kSerialDevices) {
+        std::array<std::string, 2> devices = serialDevicesFrom(c.firstPort, c.secondPort);
+        EXPECT_EQ(c.firstDevice, devices[0]) << (c.firstPort ? c.firstPort : "unset");
+        EXPECT_EQ(c.secondDevice, devices[1]) << (c.secondPort ? c.secondPort : "unset");
+    }
 }
 
 }  // namespace

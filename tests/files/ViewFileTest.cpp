@@ -282,27 +282,28 @@ struct NameCase {
 };
 
 const NameCase kNameCases[] = {
+    // The older DEMO.DPL it replaces stays as DEMO.DPL~.
     {"demo.seq", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL",
-     " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "seq"}},
+     " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "DEMO.DPL~", "seq"}},
     {"demo.seq", "myview", "File name: (* DEMO.DPL *)? myview", "myview.DPL",
-     " The file, MYVIEW.DPL, has been saved.", {"DEMO.DPL", "myview.DPL", "seq"}},
+     " The file, myview.DPL, has been saved.", {"DEMO.DPL", "myview.DPL", "seq"}},
     {"demo.seq", "averylongname", "File name: (* DEMO.DPL *)? averylongname", "averylon.DPL",
-     " The file, AVERYLON.DPL, has been saved.", {"DEMO.DPL", "averylon.DPL", "seq"}},
+     " The file, averylon.DPL, has been saved.", {"DEMO.DPL", "averylon.DPL", "seq"}},
     {"demo.seq", "abc.txt", "File name: (* DEMO.DPL *)? abc.txt", "abc.txt",
-     " The file, ABC.TXT, has been saved.", {"DEMO.DPL", "abc.txt", "seq"}},
+     " The file, abc.txt, has been saved.", {"DEMO.DPL", "abc.txt", "seq"}},
     {"demo.seq", "a.verylongextension", "File name: (* DEMO.DPL *)? a.verylongextension",
-     "a.verylongextension", " The file, A.VERYLONGEXTENSION, has been saved.",
+     "a.verylongextension", " The file, a.verylongextension, has been saved.",
      {"DEMO.DPL", "a.verylongextension", "seq"}},
     {"demo.seq", "abcdefg xyz", "File name: (* DEMO.DPL *)? abcdefg xyz", "abcdefg.DPL",
-     " The file, ABCDEFG.DPL, has been saved.", {"DEMO.DPL", "abcdefg.DPL", "seq"}},
+     " The file, abcdefg.DPL, has been saved.", {"DEMO.DPL", "abcdefg.DPL", "seq"}},
     {"demo", "", "File name: (* DDPL *)?", "DDPL.DPL", " The file, DDPL.DPL, has been saved.",
      {"DDPL.DPL", "DEMO.DPL", "seq"}},
     {"abc", "", "File name: (* DPL *)?", "DPL.DPL", " The file, DPL.DPL, has been saved.",
      {"DEMO.DPL", "DPL.DPL", "seq"}},
     {"DEMO.DPL", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL",
-     " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "seq"}},
+     " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "DEMO.DPL~", "seq"}},
     {"seq/demo.seq", "", "File name: (* seq/DEMO.DPL *)?", "seq/DEMO.DPL",
-     " The file, SEQ/DEMO.DPL, has been saved.", {"DEMO.DPL", "seq"}},
+     " The file, seq/DEMO.DPL, has been saved.", {"DEMO.DPL", "seq"}},
 };
 
 TEST(SaveViewFile, NameRule) {

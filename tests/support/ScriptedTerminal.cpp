@@ -57,7 +57,25 @@ void ScriptedTerminal::showPicture(const IndexedImage& picture) {
     ++picturesShown_;
 }
 
+void ScriptedTerminal::closeAfterChecks(int checks, int signalNumber) {
+    checksBeforeClose_ = checks;
+    closingSignal_ = signalNumber;
+}
+
+void ScriptedTerminal::checkClosed() {
+    ++closedChecks_;
+    if (checksBeforeClose_ < 0)
+        return;
+    if (checksBeforeClose_ > 0) {
+        --checksBeforeClose_;
+        return;
+    }
+    throw TerminalClosed(closingSignal_);
+}
+
 std::optional<KeyCode> ScriptedTerminal::nextKey(bool wait) {
+    if (checksBeforeClose_ == 0)
+        throw TerminalClosed(closingSignal_);
     if (wait)
         ++waits_;
     else

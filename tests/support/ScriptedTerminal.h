@@ -35,7 +35,13 @@ public:
     // When set, showPicture refuses as a terminal without graphics does.
     void refusePictures() { refusePictures_ = true; }
 
+    // The program is told to stop with this signal once checkClosed has been asked checks
+    // times more: checkClosed (and every later key read) then raises TerminalClosed.
+    void closeAfterChecks(int checks, int signalNumber);
+    int closedChecks() const { return closedChecks_; }
+
     void show(const CellGrid& grid, CellPos cursor, bool cursorVisible) override;
+    void checkClosed() override;
     void showPicture(const IndexedImage& picture) override;
     std::optional<KeyCode> nextKey(bool wait) override;
 
@@ -72,6 +78,9 @@ private:
     int showCount_ = 0;
     int waits_ = 0;
     int polls_ = 0;
+    int checksBeforeClose_ = -1;
+    int closingSignal_ = 0;
+    int closedChecks_ = 0;
 };
 
 }  // namespace duplora
