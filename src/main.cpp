@@ -1,7 +1,9 @@
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #include "console/Console.h"
@@ -10,6 +12,8 @@
 #include "control/FileErrorRecovery.h"
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
+#include "drawing/PlotWriter.h"
+#include "files/RecoveryFile.h"
 
 namespace {
 
@@ -17,8 +21,34 @@ using namespace duplora;
 
 enum class Ending { Quit, LastScreenKept };
 
+// The unsaved view kept once, on the first way out that is not Quit; the line to say on
+// standard error after the terminal is restored.
+struct Recovery {
+    const ViewInfo& view;
+    std::optional<std::string> note;
+
+    void keep() {
+        if (note)
+            return;
+        note = std::string();
+        try {
+            const char* home = std::getenv("HOME");
+            note = keepUnsavedView(view, home != nullptr ? home : "");
+        } catch (const std::exception&) {
+            note = "duplora: the unsaved view could not be kept";
+        }
+    }
+    void say() const {
+        if (note && !note->empty())
+            std::fprintf(stderr, "%s\n", note->c_str());
+    }
+};
+
 // Runs the program on the console; what it shows last decides how the terminal is left.
-Ending runOnConsole(Console& console, ViewInfo& view, const ProgramSetup& setup) {
+// Ctrl+C and an unrecoverable error keep the unsaved view before their report waits for a
+// key, so that a hang-up during that wait loses nothing.
+Ending runOnConsole(Console& console, ViewInfo& view, const ProgramSetup& setup,
+                    Recovery& recovery) {
     try {
         try {
             runProgram(console, view, setup);
@@ -27,8 +57,10 @@ Ending runOnConsole(Console& console, ViewInfo& view, const ProgramSetup& setup)
             throw Error(ErrorNumber::OutOfStringSpace);
         }
     } catch (const BreakRequested&) {
+        recovery.keep();
         finishFatalReport(console, setup.fatalReport);
     } catch (const Error& error) {
+        recovery.keep();
         try {
             showUnrecoverableError(console, error, setup.fatalReport);
         } catch (const Error& nested) {
@@ -49,15 +81,20 @@ int main() {
         return 1;
     }
     ViewInfo view;
+    Recovery recovery{view, std::nullopt};
     Console console{*terminal};
     ProgramSetup setup;
     setup.fatalReport.interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    setup.plot.serialDevices = serialDevicesFrom(std::getenv("DUPLORA_COM1"), std::getenv("DUPLORA_COM2"));
     try {
-        Ending ending = runOnConsole(console, view, setup);
+        Ending ending = runOnConsole(console, view, setup, recovery);
         terminal->close(ending == Ending::Quit ? CursesTerminal::Farewell::ClearScreen
                                                : CursesTerminal::Farewell::KeepLastScreen);
+        recovery.say();
     } catch (const TerminalClosed& closed) {
+        recovery.keep();
         terminal->close(CursesTerminal::Farewell::KeepLastScreen);
+        recovery.say();
         std::signal(closed.signalNumber(), SIG_DFL);
         std::raise(closed.signalNumber());
     }

@@ -18,6 +18,7 @@
 #include "control/ProgramStart.h"
 #include "control/ViewInfo.h"
 #include "support/FolderContents.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScriptedTerminal.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
@@ -69,27 +70,6 @@ void runSaveUntilItWaits(ScriptedTerminal& terminal, ViewInfo& view) {
     Console console{terminal};
     EXPECT_THROW(saveViewFile(console, view), ScriptExhausted);
 }
-
-// Drops root's power to pass any permission for as long as it lives, as an ordinary user
-// has none; for an ordinary user it changes nothing.
-class OrdinaryUser {
-public:
-    OrdinaryUser() {
-        if (::geteuid() == 0 && ::seteuid(65534) == 0)
-            dropped_ = true;
-    }
-    ~OrdinaryUser() {
-        if (dropped_ && ::seteuid(0) != 0)
-            std::abort();
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-    // False when root could not become an ordinary user.
-    bool ready() const { return dropped_ || ::geteuid() != 0; }
-
-private:
-    bool dropped_ = false;
-};
 
 enum class NamePrompt { NotReached, Answered };
 
