@@ -2,8 +2,9 @@
 # Makes the README's pictures from the programs themselves, into docs/:
 #   docs/screen-sixel.png  the view in xterm set up as a VT340, which shows sixel graphics
 #   docs/screen-cells.png  the view in tmux inside a plain xterm, drawn in character cells
+#   docs/symbols.png       the top of the view of docs/symbols.dpl: each symbol under its code
 #   docs/example.png       the figure duplora-export makes of the view
-# Both show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
+# The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
 # own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
 # ./scripts/test.sh make it) and xvfb, xterm, tmux, xdotool and imagemagick (import).
 #   scripts/readme-pictures.sh [PROGRAM]
@@ -32,13 +33,14 @@ for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || { echo "readme-pictures: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -1 "$scratch/display")
 
-cp docs/example.dpl "$scratch/"
+cp docs/example.dpl docs/symbols.dpl "$scratch/"
 font=(-fa "DejaVu Sans Mono" -fs 11 -bg black -fg gray90 -xrm "XTerm*allowSendEvents: true")
 
-# Starts a command in an 80 by 25 xterm, shows the screen view and photographs the window.
-#   photograph OUTPUT XTERM_OPTIONS... -- COMMAND...
+# Starts a command in an 80 by 25 xterm, shows the screen view and photographs the window,
+# or the part of it that import's -crop GEOMETRY names.
+#   photograph OUTPUT CROP XTERM_OPTIONS... -- COMMAND...
 photograph() {
-  local output=$1; shift
+  local output=$1 crop=$2; shift 2
   local options=()
   while [ "$1" != "--" ]; do options+=("$1"); shift; done
   shift
@@ -52,18 +54,25 @@ photograph() {
   xdotool type --window "$window" "1" 2>/dev/null
   xdotool key --window "$window" Return 2>/dev/null
   sleep 3                        # the picture
-  import -window "$window" "$output"
+  if [ -n "$crop" ]; then
+    import -window "$window" -crop "$crop" +repage "$output"
+  else
+    import -window "$window" "$output"
+  fi
   kill "$terminal" 2>/dev/null || true
   wait "$terminal" 2>/dev/null || true
   echo "readme-pictures: wrote $output"
 }
 
-photograph docs/screen-sixel.png -ti vt340 -xrm "XTerm*decTerminalID: vt340" \
-  -xrm "XTerm*numColorRegisters: 256" -xrm "XTerm*sixelScrolling: true" -- "$program" example.dpl
+sixel_terminal=(-ti vt340 -xrm "XTerm*decTerminalID: vt340" -xrm "XTerm*numColorRegisters: 256")
+photograph docs/screen-sixel.png "" "${sixel_terminal[@]}" -- "$program" example.dpl
+# Text rows 1 to 5 of the picture: the codes as the comment line, the symbols above the
+# bases.
+photograph docs/symbols.png 724x100+0+0 "${sixel_terminal[@]}" -- "$program" symbols.dpl
 
 # The cell form: tmux, inside which the program draws in cells whatever the outer terminal
 # can do.
-photograph docs/screen-cells.png -- env -u TMUX tmux -L readme-pictures -f /dev/null \
+photograph docs/screen-cells.png "" -- env -u TMUX tmux -L readme-pictures -f /dev/null \
   new-session "$program example.dpl" ";" set-option status off
 
 "$exporter" docs/example.dpl docs/example.png
