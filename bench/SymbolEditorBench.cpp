@@ -13,8 +13,9 @@
 #include "console/Console.h"
 #include "console/KeyCode.h"
 #include "console/Terminal.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "editing/SymbolEditor.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
@@ -25,8 +26,8 @@ public:
     explicit CountingTerminal(const std::vector<KeyCode>& keys) : keys_(keys) {}
 
     void show(const CellGrid& grid, CellPos, bool) override {
-        for (int row = 1; row <= CellGrid::kRows; ++row)
-            for (int column = 1; column <= CellGrid::kColumns; ++column)
+        for (int row = 1; row <= kRows; ++row)
+            for (int column = 1; column <= kColumns; ++column)
                 if (!(grid.at(row, column) == last_.at(row, column)))
                     ++changedCells_;
         last_ = grid;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/ViewFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

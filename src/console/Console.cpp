@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/Error.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
@@ -109,8 +110,8 @@ void Console::clearScreen() {
 }
 
 void Console::locate(std::optional<int> row, std::optional<int> column, std::optional<bool> visible) {
-    if ((row && (*row < 1 || *row > CellGrid::kRows)) ||
-        (column && (*column < 1 || *column > CellGrid::kColumns)))
+    if ((row && (*row < 1 || *row > kRows)) ||
+        (column && (*column < 1 || *column > kColumns)))
         throw Error(ErrorNumber::IllegalFunctionCall);
     if (row)
         row_ = *row;
@@ -137,14 +138,14 @@ void Console::putByte(unsigned char byte) {
     if (pending_)
         newLine();
     grid_.at(row_, column_) = Cell{byte, colours_};
-    if (column_ == CellGrid::kColumns)
+    if (column_ == kColumns)
         pending_ = true;
     else
         ++column_;
 }
 
 void Console::printText(std::string_view text, LineEnd lineEnd) {
-    int columnsLeft = pending_ ? 0 : CellGrid::kColumns - column_ + 1;
+    int columnsLeft = pending_ ? 0 : kColumns - column_ + 1;
     if (static_cast<int>(text.size()) > columnsLeft && (pending_ || column_ != 1))
         newLine();
     for (char character : text)
@@ -245,7 +246,7 @@ std::string Console::editLine() {
             } else {
                 row_ = cells.back().row;
                 column_ = cells.back().column;
-                pending_ = column_ == CellGrid::kColumns;
+                pending_ = column_ == kColumns;
                 if (!pending_)
                     ++column_;
             }
@@ -278,7 +279,7 @@ std::string Console::editLine() {
         CellPos last = cells[line.size() - 1];
         row_ = last.row;
         column_ = last.column;
-        pending_ = column_ == CellGrid::kColumns;
+        pending_ = column_ == kColumns;
         if (!pending_)
             ++column_;
     };

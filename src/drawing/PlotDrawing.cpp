@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 
 namespace duplora {

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 #include "drawing/Picture.h"
 #include "drawing/RoundHalfEven.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
@@ -33,7 +34,7 @@ public:
     }
 
     void print(std::string_view text, LineEnd lineEnd) {
-        const int columnsLeft = pending_ ? 0 : Picture::kTextColumns - column_ + 1;
+        const int columnsLeft = pending_ ? 0 : kColumns - column_ + 1;
         if (static_cast<int>(text.size()) > columnsLeft && (pending_ || column_ != 1))
             newLine();
         for (char character : text)
@@ -60,7 +61,7 @@ private:
         if (pending_)
             newLine();
         picture_.drawCharacter(row_, column_, byte, kInk);
-        if (column_ == Picture::kTextColumns)
+        if (column_ == kColumns)
             pending_ = true;
         else
             ++column_;

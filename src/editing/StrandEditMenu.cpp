@@ -4,7 +4,7 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/Text.h"
+#include "core/Text.h"
 #include "editing/CommentLineEditor.h"
 #include "editing/SymbolEditor.h"
 

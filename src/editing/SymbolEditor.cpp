@@ -4,8 +4,9 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "editing/EditedLine.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
@@ -102,7 +103,7 @@ void store(Console& console, ModificationRow& row, int column, char character) {
 }
 
 void advanceAfterStore(EditingState& state) {
-    if (state.column < kEditedColumns)
+    if (state.column < kColumns)
         ++state.column;
 }
 
@@ -136,7 +137,7 @@ void handleKey(Console& console, ModificationRow& row, EditingState& state, KeyC
             --state.column;
         return;
     case keys::kRight:
-        if (state.column < kEditedColumns)
+        if (state.column < kColumns)
             ++state.column;
         return;
     case keys::kHome:
@@ -144,7 +145,7 @@ void handleKey(Console& console, ModificationRow& row, EditingState& state, KeyC
         return;
     case keys::kEnd:
         // The row's length, which is at least 80 once the row has been filled.
-        state.column = kEditedColumns;
+        state.column = kColumns;
         return;
     case keys::kDelete:
         store(console, row, state.column, ' ');

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/Picture.h"
 #include "drawing/PlotDrawing.h"

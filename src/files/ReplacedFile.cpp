@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
 
 namespace duplora {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
 
 namespace duplora {

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Sizes.h"
+
 namespace duplora {
 
 class InputFile;
-
-// The longest text the program builds; one character more is error 5.
-constexpr std::size_t kMaxTextLength = 32767;
 
 // Where a text line reader takes its bytes from: a file, or memory for tests and fuzzing.
 class ByteSource {

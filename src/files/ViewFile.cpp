@@ -4,21 +4,18 @@
 #include <utility>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/FileErrorRecovery.h"
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "files/FileErrorRecovery.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/OutputFileName.h"
 #include "files/ReplacedFile.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
 
-// Every record is stored at least this long, padded with spaces.
-constexpr std::size_t kRecordWidth = 80;
-// The longest text the program holds.
-constexpr std::size_t kMaxTextLength = 32767;
 // Bytes asked from the file at a time.
 constexpr std::size_t kReadChunk = 4096;
 
@@ -114,8 +111,8 @@ std::string ViewRecordReader::readRecord() {
     if (first == kEndOfFile)
         throw Error(ErrorNumber::InputPastEndOfFile);
     std::string text = first == '"' ? readQuoted() : readPlain();
-    if (text.size() < kRecordWidth)
-        text.resize(kRecordWidth, ' ');
+    if (text.size() < kColumns)
+        text.resize(kColumns, ' ');
     return text;
 }
 

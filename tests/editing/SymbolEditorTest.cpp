@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "editing/EditorStrands.h"
 #include "editing/WaitRecordingTerminal.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
@@ -79,7 +80,7 @@ TEST(SymbolEditor, DrawsTheForwardScreen) {
         "",
         "",
     };
-    for (int row = 1; row <= CellGrid::kRows; ++row)
+    for (int row = 1; row <= kRows; ++row)
         EXPECT_EQ(expected[row - 1], grid.rowText(row)) << "row " << row;
 }
 
@@ -107,7 +108,7 @@ TEST(SymbolEditor, ShowsNoHighlightBeforeTheFirstKey) {
     WaitRecordingTerminal terminal;
     runEditor(terminal, view, "FORWARD", {kRight});
     const ShownAtWait& first = terminal.shownAtWaits().front();
-    for (int row = 1; row <= CellGrid::kRows; ++row)
+    for (int row = 1; row <= kRows; ++row)
         EXPECT_EQ(std::vector<int>{}, reversedColumns(first.grid, row)) << "row " << row;
     EXPECT_EQ((CellPos{13, 1}), first.cursor);
     EXPECT_TRUE(first.cursorVisible);
@@ -274,8 +275,8 @@ TEST(SymbolEditor, ARowIsFilledBeforeItsKeyIsAwaited) {
 // The cells of two screens that differ.
 std::set<std::pair<int, int>> changedCells(const CellGrid& before, const CellGrid& after) {
     std::set<std::pair<int, int>> cells;
-    for (int row = 1; row <= CellGrid::kRows; ++row)
-        for (int column = 1; column <= CellGrid::kColumns; ++column)
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column)
             if (!(before.at(row, column) == after.at(row, column)))
                 cells.insert({row, column});
     return cells;

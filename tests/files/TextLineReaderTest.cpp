@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"
