@@ -13,9 +13,9 @@
 #include "console/Console.h"
 #include "console/KeyCode.h"
 #include "console/Terminal.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "editing/SymbolEditor.h"
-#include "core/Sizes.h"
 
 namespace duplora {
 namespace {

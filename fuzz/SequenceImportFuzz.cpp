@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "core/Error.h"
+#include "core/Sizes.h"
 #include "files/SequenceImport.h"
 #include "files/TextLineReader.h"
-#include "core/Sizes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "control/ProgramStart.h"
 
 #include "console/Console.h"
-#include "control/ProgramSetup.h"
 #include "control/OptionsMenu.h"
+#include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
 #include "files/SequenceImport.h"
 #include "files/ViewFile.h"

@@ -6,13 +6,13 @@
 #include "console/Console.h"
 #include "console/KeyCode.h"
 #include "core/Error.h"
-#include "files/FileErrorRecovery.h"
 #include "core/Text.h"
 #include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/SerialPort.h"
 #include "files/FileAccess.h"
+#include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
 
 namespace duplora {

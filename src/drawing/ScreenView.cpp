@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 #include "drawing/Picture.h"
 #include "drawing/RoundHalfEven.h"
-#include "core/Sizes.h"
 
 namespace duplora {
 namespace {

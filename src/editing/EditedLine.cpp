@@ -1,5 +1,5 @@
-#include "editing/EditedLine.h"
 #include "core/Sizes.h"
+#include "editing/EditedLine.h"
 
 namespace duplora {
 

@@ -4,9 +4,9 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "editing/EditedLine.h"
-#include "core/Sizes.h"
 
 namespace duplora {
 namespace {

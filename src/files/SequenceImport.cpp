@@ -5,11 +5,11 @@
 
 #include "console/Console.h"
 #include "core/Error.h"
-#include "files/FileErrorRecovery.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/FileErrorRecovery.h"
 #include "files/TextLineReader.h"
-#include "core/Sizes.h"
 
 namespace duplora {
 namespace {

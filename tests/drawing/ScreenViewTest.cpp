@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "core/Error.h"
 #include "control/OptionsMenu.h"
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
+#include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "support/PicturePng.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "editing/EditorStrands.h"
 #include "editing/WaitRecordingTerminal.h"
-#include "core/Sizes.h"
 
 namespace duplora {
 namespace {

@@ -8,9 +8,9 @@
 #include "control/OptionsMenu.h"
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "editing/WaitRecordingTerminal.h"
-#include "core/Sizes.h"
 
 namespace duplora {
 namespace {

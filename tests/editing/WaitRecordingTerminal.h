@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/CellGrid.h"
-#include "support/ScriptedTerminal.h"
 #include "core/Sizes.h"
+#include "support/ScriptedTerminal.h"
 
 namespace duplora {
 
