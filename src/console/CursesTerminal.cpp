@@ -20,6 +20,7 @@
 #include <curses.h>
 
 #include "console/CodePage437.h"
+#include "console/WriteAll.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
 
@@ -255,23 +256,6 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     }
     tcsetattr(ttyFd, TCSANOW, &modes);
     return answer;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd ready{fd, POLLOUT, 0};
-                poll(&ready, 1, -1);
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 // The rows of the text screen as UTF-8 lines, trailing blanks and blank rows at the end left
