@@ -80,13 +80,13 @@ void SymbolEditorKeys(benchmark::State& state) {
     view.forwardStrand =
         "GATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAG";
     // The first session draws the editor's screen: its cells are not a key's.
-    runSymbolEditor(console, view, "FORWARD");
+    runSymbolEditor(console, view, Strand::Forward);
     std::int64_t cells = 0;
     std::int64_t sessions = 0;
     for (auto _ : state) {
         terminal.restart();
         terminal.clearCount();
-        runSymbolEditor(console, view, "FORWARD");
+        runSymbolEditor(console, view, Strand::Forward);
         cells += terminal.changedCells();
         ++sessions;
     }

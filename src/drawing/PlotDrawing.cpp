@@ -78,6 +78,14 @@ std::optional<SymbolShape> plotSymbolShape(char code) {
     return std::nullopt;
 }
 
+PlotterCoordinates::PlotterCoordinates(ViewInfo& view) : view_(view) {
+    view_.plotterCoordinates = 1;
+}
+
+PlotterCoordinates::~PlotterCoordinates() {
+    view_.plotterCoordinates = 0;
+}
+
 std::vector<PlotStep> describePlot(const ViewInfo& view) {
     assert(view.plotterCoordinates != 0);
     std::vector<PlotStep> steps;

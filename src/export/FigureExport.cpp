@@ -30,9 +30,11 @@ constexpr FormName kFormNames[] = {
 constexpr PngLayout kFigurePngLayout{2, 960};
 
 std::vector<PlotStep> plotSteps(ViewInfo& view, const FigureOptions& options) {
-    view.plotterCoordinates = 1;
-    std::vector<PlotStep> steps = describePlot(view);
-    view.plotterCoordinates = 0;
+    std::vector<PlotStep> steps;
+    {
+        PlotterCoordinates inPlotterUnits(view);
+        steps = describePlot(view);
+    }
     if (options.label)
         for (PlotStep& step : steps)
             if (step.kind == PlotStepKind::SourceLabel)
