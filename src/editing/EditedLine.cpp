@@ -1,5 +1,6 @@
-#include "core/Sizes.h"
 #include "editing/EditedLine.h"
+
+#include "core/Sizes.h"
 
 namespace duplora {
 
