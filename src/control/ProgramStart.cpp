@@ -5,7 +5,8 @@
 
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
-#include "control/ViewInfo.h"
+#include "control/ProgramSetup.h"
+#include "core/ViewInfo.h"
 #include "files/SequenceImport.h"
 #include "files/StartFileKind.h"
 #include "files/ViewFile.h"

@@ -1,25 +1,15 @@
 #pragma once
-#include <optional>
 #include <string>
-
-#include "control/FileErrorRecovery.h"
-#include "drawing/PlotWriter.h"
 
 namespace duplora {
 
 class Console;
+struct ProgramSetup;
 struct ViewInfo;
 
-// What the program takes from its surroundings, asked once in main and passed on.
-struct ProgramSetup {
-    FatalReportSettings fatalReport;
-    PlotSettings plot;
-    // The file named on the command line, in the console's character set, as if typed.
-    std::optional<std::string> startFile;
-};
-
 // The first screen, the choice of a sequence or view file (made by the content of the start
-// file when there is one), the reverse strand and the Options Menu. Returns when the user quits; errors that end the program pass to the caller.
+// file when there is one), the reverse strand and the Options Menu. Returns when the user
+// quits; errors that end the program pass to the caller.
 void runProgram(Console& console, ViewInfo& view, const ProgramSetup& setup);
 
 // The start screen and the read of its choice; returns '1' or '2'.

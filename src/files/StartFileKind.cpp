@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
+#include "files/TextLineReader.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
@@ -27,8 +28,8 @@ bool beginsWithQuote(InputFile& file) {
 }
 
 bool holdsTenRecordsAlone(InputFile& file) {
-    ViewRecordReader reader(
-        [&file](char* buffer, std::size_t size) { return file.read(buffer, size); });
+    FileByteSource source(file);
+    ViewRecordReader reader(source);
     readViewRecords(reader);
     // What follows the tenth record must read as empty records up to the end of the file:
     // a blank line is an empty plain record, and the end raises error 62.

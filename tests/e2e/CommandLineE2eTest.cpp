@@ -102,7 +102,7 @@ TEST(CommandLine, ViewFileIsLoadedIntoTheView) {
     ASSERT_TRUE(program.waitFor("(F)   Forward Strand Editing"));
     program.type("f");
     ASSERT_TRUE(program.waitForRow(10, "GATTACA"));
-    EXPECT_EQ(" C", program.rowText(16)) << "row 2 of the file";
+    EXPECT_TRUE(program.waitForRow(16, " C")) << "row 2 of the file";
     program.press(Key::Esc);
     ASSERT_TRUE(program.waitFor("(F)   Forward Strand Editing"));
     program.press(Key::Esc);
