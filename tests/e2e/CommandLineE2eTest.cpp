@@ -138,11 +138,27 @@ TEST(CommandLine, MissingFileIsAskedForAgainAsATypedOne) {
     ASSERT_TRUE(program.waitFor(kBeginPrompt));
 }
 
+// A name in UTF-8 shows as the user would have typed it, in a UTF-8 locale and without any
+// locale.
 TEST(CommandLine, NameWithAPcLetterShowsAsTyped) {
-    TempDir folder;
-    PtyProgram program(inFolder(folder, {"s\xC3\xA9q.seq"}));
-    ASSERT_TRUE(program.waitFor("not found."));
-    EXPECT_EQ("DUPLORA of what GCG sequence file? s\xC3\xA9q.seq", program.rowText(15));
+    struct LocaleCase {
+        const char* locale;
+        const char* name;
+    };
+    const LocaleCase cases[] = {
+        {"LC_ALL=C.UTF-8", "s\xC3\xA9q.seq"},
+        {"LC_ALL=C", "s\xC3\xA9q.seq"},
+        {"LC_ALL=POSIX", "s\xC3\xA9q.seq"},
+    };
+    for (const LocaleCase& c : cases) {
+        TempDir folder;
+        ProgramOptions options = inFolder(folder, {c.name});
+        options.environment.push_back(c.locale);
+        PtyProgram program(options);
+        ASSERT_TRUE(program.waitFor("not found.")) << c.locale;
+        EXPECT_EQ("DUPLORA of what GCG sequence file? s\xC3\xA9q.seq", program.rowText(15))
+            << c.locale;
+    }
 }
 
 // Help, the version and a wrong command line: a text, an exit status, and nothing else
