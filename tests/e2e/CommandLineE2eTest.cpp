@@ -53,27 +53,27 @@ constexpr StartFileCase kStartFiles[] = {
     {"nosuch.seq", nullptr, kImportPrompt, "File NOSUCH.SEQ not found."},
 };
 
+// The program under test started with the arguments in the folder.
+ProgramOptions inFolder(const TempDir& folder, std::vector<std::string> arguments) {
+    ProgramOptions options;
+    options.arguments = {DUPLORA_PROGRAM};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.workingDirectory = folder.path().string();
+    return options;
+}
+
 void PrintTo(const StartFileCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class StartFileTest : public testing::TestWithParam<StartFileCase> {
-protected:
-    ProgramOptions startedWith(const std::string& name) const {
-        ProgramOptions options;
-        options.arguments = {DUPLORA_PROGRAM, name};
-        options.workingDirectory = folder_.path().string();
-        return options;
-    }
-
-    TempDir folder_;
-};
+class StartFileTest : public testing::TestWithParam<StartFileCase> {};
 
 TEST_P(StartFileTest, ContentChoosesTheReader) {
     const StartFileCase& c = GetParam();
+    TempDir folder;
     if (c.bytes != nullptr)
-        folder_.write(c.name, c.bytes);
-    PtyProgram program(startedWith(c.name));
+        folder.write(c.name, c.bytes);
+    PtyProgram program(inFolder(folder, {c.name}));
     ASSERT_TRUE(program.waitFor(c.nextText));
     if (std::string(c.nextText) != "Choose action:") {
         // The start screen stays above the reader, as after typing 1 or 2 and the name.
@@ -84,14 +84,6 @@ TEST_P(StartFileTest, ContentChoosesTheReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, StartFileTest, testing::ValuesIn(kStartFiles));
-
-ProgramOptions inFolder(const TempDir& folder, std::vector<std::string> arguments) {
-    ProgramOptions options;
-    options.arguments = {DUPLORA_PROGRAM};
-    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    options.workingDirectory = folder.path().string();
-    return options;
-}
 
 TEST(CommandLine, ViewFileIsLoadedIntoTheView) {
     TempDir folder;
