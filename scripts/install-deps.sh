@@ -10,6 +10,8 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
   tmux
+  scdoc mandoc man-db dpkg-dev fakeroot file
+  xvfb xterm imagemagick xdotool
 )
 
 missing=()

@@ -5,13 +5,13 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/Error.h"
-#include "control/FileErrorRecovery.h"
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/SerialPort.h"
+#include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
 #include "files/ReplacedFile.h"
 
@@ -80,12 +80,6 @@ private:
     std::string_view lineEnd_ = kFileLineEnd;
 };
 
-// plotterCoordinates goes back to 0 on every way out of the plot.
-struct PlotterCoordinatesReset {
-    ViewInfo& view;
-    ~PlotterCoordinatesReset() { view.plotterCoordinates = 0; }
-};
-
 void printDestinationLines(Console& console) {
     console.locate(kDestinationRow);
     for (std::string_view line : kDestinationLines)
@@ -137,7 +131,7 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
     // The user sees where the plot goes before the first write, which may wait for the
     // plotter as long as the CTS time-out.
     console.flush();
-    view.plotterCoordinates = 1;
+    PlotterCoordinates inPlotterUnits(view);
     std::string pending;
     for (const PlotStep& step : describePlot(view)) {
         if (step.kind != PlotStepKind::RowStart) {
@@ -149,12 +143,10 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
         destination.check();
         if (keyCodeOf(console.pollKey()) == keys::kEscape) {
             destination.close();
-            view.plotterCoordinates = 0;
             return PlotResult::Abandoned;
         }
     }
     destination.write(pending);
-    view.plotterCoordinates = 0;
     destination.close();
     return PlotResult::Finished;
 }
@@ -171,7 +163,6 @@ std::array<std::string, 2> serialDevicesFrom(const char* firstPort, const char* 
 }
 
 PlotResult writePlot(Console& console, ViewInfo& view, const PlotSettings& settings) {
-    PlotterCoordinatesReset reset{view};
     Destination destination;
     try {
         if (!chooseDestination(console, view, settings, destination))
@@ -179,7 +170,6 @@ PlotResult writePlot(Console& console, ViewInfo& view, const PlotSettings& setti
         return plot(console, view, destination);
     } catch (const Error& error) {
         destination.abandon();
-        view.plotterCoordinates = 0;
         reportActionFailure(console, error);
         return PlotResult::Finished;
     }

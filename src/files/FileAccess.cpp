@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

@@ -7,7 +7,7 @@
 #include <locale.h>
 
 #include "console/CodePage437.h"
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

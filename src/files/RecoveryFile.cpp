@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
@@ -14,21 +15,10 @@ namespace {
 // Names tried before the folder counts as full of recovery files.
 constexpr int kMaxRecoveryNumber = 9999;
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
 void writeNewFile(int fd, const std::string& name, std::string_view bytes) {
     try {
-        writeAll(fd, bytes);
+        if (int failure = writeAll(fd, bytes))
+            throwErrno(failure);
         if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
             throwErrno(errno);
         if (::close(fd) != 0 && errno != EINTR) {

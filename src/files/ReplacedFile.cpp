@@ -7,7 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
@@ -61,18 +62,6 @@ std::string randomSuffix(std::mt19937& generator) {
     for (int index = 0; index < 6; ++index)
         suffix += kLetters[pick(generator)];
     return suffix;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
 }
 
 // A file system that cannot flush (EINVAL) has nothing more to write.
@@ -271,7 +260,8 @@ void ReplacingFile::keepBackup() {
 }
 
 void ReplacingFile::commitByRename() {
-    writeAll(fd_, content_);
+    if (int failure = writeAll(fd_, content_))
+        throwErrno(failure);
     flushToDisk(fd_);
     int fd = fd_;
     fd_ = -1;
@@ -292,18 +282,10 @@ void ReplacingFile::commitByRename() {
 
 void ReplacingFile::commitInPlace() {
     makeRoom(fd_, oldSize_, content_.size());
-    std::string_view rest = content_;
-    off_t offset = 0;
-    while (!rest.empty()) {
-        ssize_t count = ::pwrite(fd_, rest.data(), rest.size(), offset);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(count));
-        offset += count;
-    }
+    if (::lseek(fd_, 0, SEEK_SET) < 0)
+        throwErrno(errno);
+    if (int failure = writeAll(fd_, content_))
+        throwErrno(failure);
     if (::ftruncate(fd_, static_cast<off_t>(content_.size())) != 0)
         throwErrno(errno);
     flushToDisk(fd_);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "ReachOptionsMenu.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -49,18 +50,6 @@ protected:
         options.workingDirectory = folder_.path().string();
         options.environment = std::move(environment);
         return options;
-    }
-
-    testing::AssertionResult reachOptionsMenu(PtyProgram& program) {
-        for (auto [keys, shown] : {std::pair{"1", "DUPLORA of what GCG sequence file?"},
-                                   std::pair{"demo.seq\r", "Begin (* 1 *)"},
-                                   std::pair{"\r", "'Y' to continue"},
-                                   std::pair{"Y", "Choose action:"}}) {
-            program.type(keys);
-            if (auto seen = program.waitFor(shown); !seen)
-                return seen;
-        }
-        return program.waitForCursor(16, 17, true);
     }
 
     // Types "promoter" as the comment line and comes back to the Options Menu.
@@ -114,7 +103,7 @@ TEST_F(ProgramEnding, UnsavedEditIsKeptInARecoveryFile) {
         for (const auto& entry : fs::directory_iterator(folder_.path()))
             fs::remove_all(entry.path());
         PtyProgram program(inFolder());
-        ASSERT_TRUE(reachOptionsMenu(program)) << c.what;
+        ASSERT_TRUE(reachOptionsMenu(program, "demo.seq")) << c.what;
         ASSERT_TRUE(editTheComment(program)) << c.what;
         if (c.way == Way::Signal) {
             program.sendSignal(c.signalNumber);
@@ -165,7 +154,7 @@ TEST_F(ProgramEnding, NothingUnsavedOrQuitLeavesNoRecoveryFile) {
         for (const auto& entry : fs::directory_iterator(folder_.path()))
             fs::remove_all(entry.path());
         PtyProgram program(inFolder());
-        ASSERT_TRUE(reachOptionsMenu(program)) << c.what;
+        ASSERT_TRUE(reachOptionsMenu(program, "demo.seq")) << c.what;
         if (c.edit) {
             ASSERT_TRUE(editTheComment(program)) << c.what;
         }
@@ -198,7 +187,7 @@ TEST_F(ProgramEnding, SignalEndsTheWaitForThePlotterAtOnce) {
         char name[256] = {};
         ASSERT_EQ(0, ::openpty(&master, &slave, name, nullptr, nullptr));
         PtyProgram program(inFolder({std::string("DUPLORA_COM1=") + name}));
-        ASSERT_TRUE(reachOptionsMenu(program));
+        ASSERT_TRUE(reachOptionsMenu(program, "demo.seq"));
         ASSERT_TRUE(editTheComment(program));
         program.type("2\r");
         ASSERT_TRUE(program.waitFor("or <ESC> to return to the Options Menu."));

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 
 #include "console/Console.h"
-#include "control/Error.h"
+#include "core/Error.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"

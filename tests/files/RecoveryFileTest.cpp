@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
 #include "support/OrdinaryUser.h"
