@@ -56,6 +56,19 @@ const UsageCase kUsageCases[] = {
     {{"view.dpl", "a.svg", "--label", "\xC3"},
      "duplora-export: the label '\xC3' has a character that the PC character set of the plot "
      "lacks\n" + kTryHelp},
+    // C1 controls: 0x9B begins a control sequence on an 8-bit terminal, U+009B (C2 9B) on a
+    // UTF-8 one; both are escaped, and so is U+0085. A 0x9B inside another character (U+201B,
+    // E2 80 9B) is no control; one after a broken lead byte is.
+    {{"view.dpl", "a.svg", "--x\x9B" "31m"},
+     "duplora-export: unknown option '--x\\x9B31m'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--x\xC2\x9B" "31m"},
+     "duplora-export: unknown option '--x\\xC2\\x9B31m'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--next\xC2\x85line"},
+     "duplora-export: unknown option '--next\\xC2\\x85line'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--quote\xE2\x80\x9B"},
+     "duplora-export: unknown option '--quote\xE2\x80\x9B'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--cut\xE2\x9B" "1"},
+     "duplora-export: unknown option '--cut\xE2\\x9B1'\n" + kTryHelp},
 };
 
 TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {

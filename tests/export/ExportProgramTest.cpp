@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "core/ViewInfo.h"
 #include "drawing/Picture.h"
@@ -109,6 +110,38 @@ TEST(ExportProgram, BadInputSaysWhichFileAndWhyAndWritesNothing) {
         EXPECT_EQ("", result.out) << c.name;
         EXPECT_EQ(before, folderListing(folder.path().string())) << c.name;
     }
+}
+
+// The figure replaces what an output name stands for without changing what it is: a link
+// keeps pointing at its file, a file with other names is changed under all of them; a pipe
+// is refused at once rather than waited on.
+TEST(ExportProgram, OutputKeepsWhatItsNameIs) {
+    TempDir folder;
+    folder.write("view.dpl", export_views::fullView());
+    fs::create_directory(folder.path() / "figures");
+    folder.write("figures/real.hpg", "the old figure");
+    fs::create_symlink("figures/real.hpg", folder.path() / "link.hpg");
+    fs::create_symlink("figures/later.hpg", folder.path() / "dangling.hpg");
+    folder.write("shared.hpg", "the old figure");
+    fs::create_hard_link(folder.path() / "shared.hpg", folder.path() / "figures/other.hpg");
+    for (const char* output : {"link.hpg", "dangling.hpg", "shared.hpg"}) {
+        const ProcessResult result = runExport({"view.dpl", output}, folder.path().string());
+        EXPECT_EQ(0, result.status) << output << ": " << result.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "link.hpg"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "dangling.hpg"));
+    const std::string figure = folder.read("figures/real.hpg");
+    EXPECT_EQ(0u, figure.rfind("IN;", 0));
+    EXPECT_EQ(figure, folder.read("figures/later.hpg"));
+    EXPECT_EQ(figure, folder.read("figures/other.hpg"));
+    EXPECT_EQ(2u, fs::hard_link_count(folder.path() / "shared.hpg"));
+
+    ASSERT_EQ(0, ::mkfifo(folder.file("pipe.hpg").c_str(), 0644));
+    const ProcessResult piped = runExport({"view.dpl", "pipe.hpg"}, folder.path().string());
+    EXPECT_EQ(1, piped.status);
+    EXPECT_EQ("duplora-export: cannot write 'pipe.hpg': Path/File access error (error 75): it is "
+              "not a plain file\n",
+              piped.err);
 }
 
 TEST(ExportProgram, FailedRunLeavesTheOldOutputAsItWas) {

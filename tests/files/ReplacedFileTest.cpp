@@ -1,5 +1,6 @@
 #include "files/ReplacedFile.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 #include "core/Error.h"
 #include "support/FolderContents.h"
+#include "support/OrdinaryUser.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -80,6 +83,257 @@ TEST(ReplaceFile, NumberedErrors) {
     }
     EXPECT_EQ((std::vector<std::string>{"dir", "file"}), folderListing("."));
     EXPECT_EQ("a plain file", readFileBytes("file"));
+}
+
+struct Status {
+    bool exists = false;
+    bool link = false;
+    ino_t inode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    unsigned mode = 0;
+};
+
+Status statusOf(const std::string& name) {
+    Status status;
+    struct stat found {};
+    if (::lstat(name.c_str(), &found) != 0)
+        return status;
+    status.exists = true;
+    status.link = S_ISLNK(found.st_mode);
+    if (::stat(name.c_str(), &found) != 0)
+        return status;
+    status.inode = found.st_ino;
+    status.links = found.st_nlink;
+    status.owner = found.st_uid;
+    status.group = found.st_gid;
+    status.mode = found.st_mode & 07777;
+    return status;
+}
+
+// What a name is before the replace, and what must hold after it beside the new content.
+struct KeptCase {
+    const char* what;
+    const char* name;
+    void (*prepare)();
+    // The file that gets the new content, through whatever the name is.
+    const char* contentAt;
+    void (*check)(const char* what);
+};
+
+const KeptCase kKeptCases[] = {
+    {"a link to a file in another folder", "LINK.DPL",
+     [] {
+         ::mkdir("real", 0755);
+         writeFileBytes("real/VIEW.DPL", "older");
+         ASSERT_EQ(0, ::symlink("real/VIEW.DPL", "LINK.DPL"));
+     },
+     "real/VIEW.DPL",
+     [](const char* what) {
+         EXPECT_TRUE(statusOf("LINK.DPL").link) << what;
+         EXPECT_EQ((std::vector<std::string>{"VIEW.DPL"}), folderListing("real")) << what;
+     }},
+    {"a dangling link: its target is made, the link stays", "DANGLING.DPL",
+     [] {
+         ::mkdir("real", 0755);
+         ASSERT_EQ(0, ::symlink("real/LATER.DPL", "DANGLING.DPL"));
+     },
+     "real/LATER.DPL",
+     [](const char* what) { EXPECT_TRUE(statusOf("DANGLING.DPL").link) << what; }},
+    {"a link to a link, relative to each link's folder", "FIRST.DPL",
+     [] {
+         ::mkdir("a", 0755);
+         ::mkdir("a/b", 0755);
+         writeFileBytes("a/b/END.DPL", "older");
+         ASSERT_EQ(0, ::symlink("b/END.DPL", "a/MIDDLE.DPL"));
+         ASSERT_EQ(0, ::symlink("a/MIDDLE.DPL", "FIRST.DPL"));
+     },
+     "a/b/END.DPL",
+     [](const char* what) {
+         EXPECT_TRUE(statusOf("FIRST.DPL").link) << what;
+         EXPECT_TRUE(statusOf("a/MIDDLE.DPL").link) << what;
+     }},
+    {"a file with a second hard link: both names see the new content", "SHARED.DPL",
+     [] {
+         writeFileBytes("SHARED.DPL", "older and longer than the new");
+         ASSERT_EQ(0, ::link("SHARED.DPL", "OTHER.DPL"));
+     },
+     "OTHER.DPL",
+     [](const char* what) {
+         EXPECT_EQ(statusOf("OTHER.DPL").inode, statusOf("SHARED.DPL").inode) << what;
+         EXPECT_EQ(2u, statusOf("SHARED.DPL").links) << what;
+         EXPECT_EQ((std::vector<std::string>{"OTHER.DPL", "SHARED.DPL"}), folderListing("."))
+             << what;
+     }},
+    {"a file of mode 0604", "MODE.DPL",
+     [] {
+         writeFileBytes("MODE.DPL", "older");
+         ::chmod("MODE.DPL", 0604);
+     },
+     "MODE.DPL", [](const char* what) { EXPECT_EQ(0604u, statusOf("MODE.DPL").mode) << what; }},
+};
+
+TEST(ReplaceFile, KeepsWhatTheNameIs) {
+    for (const auto& c : kKeptCases) {
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        c.prepare();
+        replaceFile(c.name, "newer", NameForm::System);
+        EXPECT_EQ("newer", readFileBytes(c.contentAt)) << c.what;
+        c.check(c.what);
+    }
+}
+
+// Root saving another user's file: the file stays theirs, with its group and mode.
+TEST(ReplaceFile, AnotherUsersFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    writeFileBytes("THEIRS.DPL", "older");
+    ASSERT_EQ(0, ::chown("THEIRS.DPL", 65534, 65534));
+    ::chmod("THEIRS.DPL", 0640);
+    replaceFile("THEIRS.DPL", "newer");
+    EXPECT_EQ("newer", readFileBytes("THEIRS.DPL"));
+    Status status = statusOf("THEIRS.DPL");
+    EXPECT_EQ(65534u, status.owner);
+    EXPECT_EQ(65534u, status.group);
+    EXPECT_EQ(0640u, status.mode);
+}
+
+// As an ordinary user: where a new file cannot take the old one's place (a folder that takes
+// no new file, a file of another user writable through its mode), the file is written in
+// place and stays what it was.
+TEST(ReplaceFile, FileThatCannotBeRenamedOverIsWrittenInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the case needs files of two users; run as root to act as both";
+    struct InPlaceCase {
+        const char* what;
+        const char* name;
+        void (*prepare)();
+    };
+    const InPlaceCase cases[] = {
+        {"a writable file in a folder the user may not write", "locked/VIEW.DPL",
+         [] {
+             ::mkdir("locked", 0755);
+             writeFileBytes("locked/VIEW.DPL", "older and longer than the new");
+             ASSERT_EQ(0, ::chown("locked/VIEW.DPL", 65534, 65534));
+         }},
+        {"root's file that everyone may write, in a folder open to all", "open/ROOTS.DPL",
+         [] {
+             ::mkdir("open", 0777);
+             ::chmod("open", 0777);
+             writeFileBytes("open/ROOTS.DPL", "older");
+             ::chmod("open/ROOTS.DPL", 0666);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        ::chmod(folder.path().c_str(), 0755);
+        WorkingDirectory inFolder{folder.path()};
+        c.prepare();
+        const Status before = statusOf(c.name);
+        {
+            OrdinaryUser user;
+            ASSERT_TRUE(user.ready()) << c.what;
+            replaceFile(c.name, "newer");
+        }
+        EXPECT_EQ("newer", readFileBytes(c.name)) << c.what;
+        const Status after = statusOf(c.name);
+        EXPECT_EQ(before.inode, after.inode) << c.what;
+        EXPECT_EQ(before.owner, after.owner) << c.what;
+        EXPECT_EQ(before.mode, after.mode) << c.what;
+        const std::string folderName = std::string(c.name).substr(0, std::string(c.name).find('/'));
+        EXPECT_EQ(1u, folderListing(folderName).size()) << c.what << ": a temporary file stayed";
+    }
+}
+
+// A file written in place on a full disk is refused before its first byte changes.
+TEST(ReplaceFile, InPlaceWriteOnAFullDiskLeavesTheOldContent) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    SmallFileSystem disk("small");
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
+    writeFileBytes("small/SHARED.DPL", "older");
+    ASSERT_EQ(0, ::link("small/SHARED.DPL", "small/OTHER.DPL"));
+    disk.fill("small/filler");
+    try {
+        replaceFile("small/SHARED.DPL", std::string(16384, 'n'));
+        ADD_FAILURE() << "written on a full disk";
+    } catch (const Error& error) {
+        EXPECT_EQ(61, error.number());
+    }
+    EXPECT_EQ("older", readFileBytes("small/SHARED.DPL"));
+    EXPECT_EQ("older", readFileBytes("small/OTHER.DPL"));
+}
+
+TEST(ReplaceFile, PipesAndDevicesAreRefusedAtOnce) {
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    ASSERT_EQ(0, ::mkfifo("PIPE.DPL", 0644));
+    ASSERT_EQ(0, ::symlink("/dev/null", "NULL.DPL"));
+    for (const char* name : {"PIPE.DPL", "NULL.DPL"}) {
+        try {
+            replaceFile(name, "bytes");
+            ADD_FAILURE() << name << " was written";
+        } catch (const Error& error) {
+            EXPECT_EQ(75, error.number()) << name;
+        }
+    }
+    struct stat status {};
+    ASSERT_EQ(0, ::lstat("PIPE.DPL", &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(statusOf("NULL.DPL").link);
+}
+
+// The old content as NAME~: one generation, made only when the content changes, readable
+// by those who could read the old file.
+struct BackupCase {
+    const char* what;
+    const char* oldContent;
+    const char* oldBackup;
+    const char* newContent;
+    // Empty: no backup is left.
+    const char* backupAfter;
+};
+
+constexpr BackupCase kBackups[] = {
+    {"a changed view", "the older view", nullptr, "the newer view", "the older view"},
+    {"the same view again", "the same view", nullptr, "the same view", ""},
+    {"a backup already there", "the second view", "the first view", "the third view",
+     "the second view"},
+    {"the same view with a backup there", "the view", "the earlier view", "the view",
+     "the earlier view"},
+    {"a new file", nullptr, nullptr, "the first view", ""},
+};
+
+TEST(ReplaceFile, KeptBackupHoldsTheReplacedContent) {
+    for (const auto& c : kBackups) {
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        if (c.oldContent) {
+            writeFileBytes("VIEW.DPL", c.oldContent);
+            ::chmod("VIEW.DPL", 0600);
+        }
+        if (c.oldBackup)
+            writeFileBytes("VIEW.DPL~", c.oldBackup);
+        replaceFile("VIEW.DPL", c.newContent, NameForm::Typed, Backup::Kept);
+        EXPECT_EQ(c.newContent, readFileBytes("VIEW.DPL")) << c.what;
+        if (*c.backupAfter == '\0') {
+            EXPECT_EQ((std::vector<std::string>{"VIEW.DPL"}), folderListing(".")) << c.what;
+        } else {
+            EXPECT_EQ(c.backupAfter, readFileBytes("VIEW.DPL~")) << c.what;
+            EXPECT_EQ((std::vector<std::string>{"VIEW.DPL", "VIEW.DPL~"}), folderListing("."))
+                << c.what;
+        }
+        if (c.oldContent && !c.oldBackup && *c.backupAfter != '\0') {
+            EXPECT_EQ(0600u, permissionsOf("VIEW.DPL~")) << c.what;
+        }
+    }
 }
 
 }  // namespace
