@@ -251,12 +251,17 @@ void ReplacingFile::keepBackup() {
     struct stat status {};
     if (::lstat(backupName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
         return;
+    // A new backup is made empty first with the old file's mode and owner, so that the old
+    // content is never readable by more people than could read it before.
+    int fd = ::open(backupName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        [[maybe_unused]] int owned = ::fchown(fd, owner_, group_);
+        [[maybe_unused]] int moded = ::fchmod(fd, mode_);
+        ::close(fd);
+    }
     ReplacingFile backup(backupName, NameForm::System);
     backup.write(old);
     backup.commit();
-    // A new backup is the old file's in who may read it.
-    if (::stat(backupName.c_str(), &status) == 0 && (status.st_mode & 07777) != mode_)
-        ::chmod(backupName.c_str(), mode_);
 }
 
 void ReplacingFile::commitByRename() {

@@ -185,7 +185,8 @@ TEST(ReplaceFile, KeepsWhatTheNameIs) {
     }
 }
 
-// Root saving another user's file: the file stays theirs, with its group and mode.
+// Root saving another user's file: the file stays theirs, with its group and mode, and so
+// is the backup of its old content.
 TEST(ReplaceFile, AnotherUsersFileKeepsItsOwnerAndGroup) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a file to another user needs root";
@@ -194,12 +195,15 @@ TEST(ReplaceFile, AnotherUsersFileKeepsItsOwnerAndGroup) {
     writeFileBytes("THEIRS.DPL", "older");
     ASSERT_EQ(0, ::chown("THEIRS.DPL", 65534, 65534));
     ::chmod("THEIRS.DPL", 0640);
-    replaceFile("THEIRS.DPL", "newer");
+    replaceFile("THEIRS.DPL", "newer", NameForm::Typed, Backup::Kept);
     EXPECT_EQ("newer", readFileBytes("THEIRS.DPL"));
-    Status status = statusOf("THEIRS.DPL");
-    EXPECT_EQ(65534u, status.owner);
-    EXPECT_EQ(65534u, status.group);
-    EXPECT_EQ(0640u, status.mode);
+    EXPECT_EQ("older", readFileBytes("THEIRS.DPL~"));
+    for (const char* name : {"THEIRS.DPL", "THEIRS.DPL~"}) {
+        Status status = statusOf(name);
+        EXPECT_EQ(65534u, status.owner) << name;
+        EXPECT_EQ(65534u, status.group) << name;
+        EXPECT_EQ(0640u, status.mode) << name;
+    }
 }
 
 // As an ordinary user: where a new file cannot take the old one's place (a folder that takes
