@@ -254,14 +254,22 @@ void ReplacingFile::keepBackup() {
     // A new backup is made empty first with the old file's mode and owner, so that the old
     // content is never readable by more people than could read it before.
     int fd = ::open(backupName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    const bool made = fd >= 0;
+    if (made) {
         [[maybe_unused]] int owned = ::fchown(fd, owner_, group_);
         [[maybe_unused]] int moded = ::fchmod(fd, mode_);
         ::close(fd);
     }
-    ReplacingFile backup(backupName, NameForm::System);
-    backup.write(old);
-    backup.commit();
+    try {
+        ReplacingFile backup(backupName, NameForm::System);
+        backup.write(old);
+        backup.commit();
+    } catch (const Error&) {
+        // A full disk leaves the folder as it was: no empty backup beside the old file.
+        if (made)
+            ::unlink(backupName.c_str());
+        throw;
+    }
 }
 
 void ReplacingFile::commitByRename() {
