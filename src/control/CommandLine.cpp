@@ -1,9 +1,8 @@
 #include "control/CommandLine.h"
 
 #include <cstdio>
-#include <cwchar>
 
-#include "console/CodePage437.h"
+#include "files/FileName.h"
 
 namespace duplora {
 namespace {
@@ -138,23 +137,7 @@ std::string quotedArgument(std::string_view argument) {
 }
 
 std::string typedTextOfArgument(std::string_view argument) {
-    std::string text;
-    std::mbstate_t state{};
-    while (!argument.empty()) {
-        wchar_t character = 0;
-        const std::size_t length = std::mbrtowc(&character, argument.data(), argument.size(), &state);
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
-            length == 0) {
-            text += '?';
-            argument.remove_prefix(1);
-            state = std::mbstate_t{};
-            continue;
-        }
-        std::optional<std::uint8_t> byte = typedByteOf(static_cast<char32_t>(character));
-        text += byte ? static_cast<char>(*byte) : '?';
-        argument.remove_prefix(length);
-    }
-    return text;
+    return typedFileName(argument);
 }
 
 }  // namespace duplora
