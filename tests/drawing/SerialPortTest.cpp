@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -173,7 +174,9 @@ TEST(SerialPort, MissingDevicesAreUnavailable) {
     TemporaryDirectory directory;
     { std::ofstream("plain") << "x"; }
     std::filesystem::create_directory("folder");
-    for (const char* device : {"ttyNothing", "plain", "folder", "/dev/null", ""}) {
+    // A pipe with no reader, as DUPLORA_COM1 might name by mistake: refused, never waited on.
+    ASSERT_EQ(0, ::mkfifo("pipe", 0644));
+    for (const char* device : {"ttyNothing", "plain", "folder", "/dev/null", "pipe", ""}) {
         EXPECT_EQ(68, errorNumberOf([&] { SerialPort port(device, 10ms, ScriptedCts::alwaysOn()); }))
             << device;
     }
