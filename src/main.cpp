@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,68 +13,18 @@
 #include "console/Console.h"
 #include "console/CursesTerminal.h"
 #include "control/CommandLine.h"
-#include "control/FatalReport.h"
+#include "control/ProgramEnd.h"
 #include "control/ProgramSetup.h"
-#include "control/ProgramStart.h"
-#include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotWriter.h"
-#include "files/FileErrorRecovery.h"
-#include "files/RecoveryFile.h"
 
 namespace {
 
 using namespace duplora;
 
-enum class Ending { Quit, LastScreenKept };
-
-// The unsaved view kept once, on the first way out that is not Quit; the line to say on
-// standard error after the terminal is restored.
-struct Recovery {
-    const ViewInfo& view;
-    std::optional<std::string> note;
-
-    void keep() {
-        if (note)
-            return;
-        note = std::string();
-        try {
-            const char* home = std::getenv("HOME");
-            note = keepUnsavedView(view, home != nullptr ? home : "");
-        } catch (const std::exception&) {
-            note = "duplora: the unsaved view could not be kept";
-        }
-    }
-    void say() const {
-        if (note && !note->empty())
-            std::fprintf(stderr, "%s\n", note->c_str());
-    }
-};
-
-// Runs the program on the console; what it shows last decides how the terminal is left.
-// Ctrl+C and an unrecoverable error keep the unsaved view before their report waits for a
-// key, so that a hang-up during that wait loses nothing.
-Ending runOnConsole(Console& console, ViewInfo& view, const ProgramSetup& setup,
-                    Recovery& recovery) {
-    try {
-        try {
-            runProgram(console, view, setup);
-            return Ending::Quit;
-        } catch (const std::bad_alloc&) {
-            throw Error(ErrorNumber::OutOfStringSpace);
-        }
-    } catch (const BreakRequested&) {
-        recovery.keep();
-        finishFatalReport(console, setup.fatalReport);
-    } catch (const Error& error) {
-        recovery.keep();
-        try {
-            showUnrecoverableError(console, error, setup.fatalReport);
-        } catch (const Error& nested) {
-            showUnrecoverableError(console, ErrorWhileHandling(nested.number()), FatalReportSettings{});
-        }
-    }
-    return Ending::LastScreenKept;
+void sayOnStandardError(const std::string& line) {
+    if (!line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // Prints help or the version; the terminal is not touched. Gives the exit status.
@@ -119,7 +68,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ViewInfo view;
-    Recovery recovery{view, std::nullopt};
+    const char* home = std::getenv("HOME");
+    ViewRecovery recovery(view, home != nullptr ? home : "");
     Console console{*terminal};
     ProgramSetup setup;
     setup.startFile = startFile;
@@ -129,11 +79,11 @@ int main(int argc, char** argv) {
         Ending ending = runOnConsole(console, view, setup, recovery);
         terminal->close(ending == Ending::Quit ? CursesTerminal::Farewell::ClearScreen
                                                : CursesTerminal::Farewell::KeepLastScreen);
-        recovery.say();
+        sayOnStandardError(recovery.note());
     } catch (const TerminalClosed& closed) {
         recovery.keep();
         terminal->close(CursesTerminal::Farewell::KeepLastScreen);
-        recovery.say();
+        sayOnStandardError(recovery.note());
         std::signal(closed.signalNumber(), SIG_DFL);
         std::raise(closed.signalNumber());
     }
