@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #endif
 #include <curses.h>
 
+#include "console/CellPicture.h"
 #include "console/CodePage437.h"
 #include "control/Error.h"
 
@@ -194,12 +197,29 @@ const char* capability(const char* name) {
     return value;
 }
 
-void useUtf8Characters() {
-    // Only the character type: numbers must keep their decimal point whatever the user's
-    // language.
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+// Takes the character set of the user's locale where it has one of its own (Latin-1 and
+// the like), else UTF-8; true for UTF-8. Only the character type: numbers must keep their
+// decimal point whatever the user's language.
+bool takeLocaleCharacters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8")
+        return true;
+    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
+        return false;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
+
+// The character itself where the locale's character set has it, else a question mark.
+char32_t shownCharacter(char32_t character, bool utf8) {
+    if (utf8 || character < 0x80)
+        return character;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == static_cast<std::size_t>(-1))
+        return U'?';
+    return character;
 }
 
 std::vector<std::string> environmentEntries() {
@@ -207,13 +227,6 @@ std::vector<std::string> environmentEntries() {
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
         entries.emplace_back(*entry);
     return entries;
-}
-
-bool hasEntry(const std::vector<std::string>& environment, std::string_view name) {
-    return std::any_of(environment.begin(), environment.end(), [name](const std::string& e) {
-        return e.size() > name.size() && e.compare(0, name.size(), name) == 0 &&
-               e[name.size()] == '=';
-    });
 }
 
 // Asks the terminal for its largest sixel image and its device attributes, before curses takes over
@@ -273,14 +286,23 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
-// The rows of the text screen as UTF-8 lines, trailing blanks and blank rows at the end left
-// out.
-std::string lastScreenText(const CellGrid& grid) {
+// The rows of the text screen as lines in the locale's characters, trailing blanks and blank
+// rows at the end left out.
+std::string lastScreenText(const CellGrid& grid, bool utf8) {
     std::vector<std::string> lines;
     for (int row = 1; row <= CellGrid::kRows; ++row) {
         std::string line;
-        for (int column = 1; column <= CellGrid::kColumns; ++column)
-            appendUtf8(line, displayCharacterOf(grid.at(row, column).byte));
+        for (int column = 1; column <= CellGrid::kColumns; ++column) {
+            char32_t character = shownCharacter(displayCharacterOf(grid.at(row, column).byte), utf8);
+            if (utf8 || character < 0x80) {
+                appendUtf8(line, character);
+                continue;
+            }
+            char bytes[MB_LEN_MAX];
+            std::mbstate_t state{};
+            std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+            line.append(bytes, length);
+        }
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);
     }
@@ -300,7 +322,7 @@ void appendCapability(std::string& bytes, const char* name) {
 }  // namespace
 
 CursesTerminal::CursesTerminal() {
-    useUtf8Characters();
+    utf8_ = takeLocaleCharacters();
     ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (ttyFd_ < 0)
         throw NoTerminal("there is no terminal to run on");
@@ -317,14 +339,14 @@ CursesTerminal::CursesTerminal() {
     SixelAnswer sixelAnswer = SixelAnswer::None;
     // xterm draws sixels only when set up as a VT340 or the like, which its environment does
     // not show: ask it.
-    if (hasEntry(environment, "XTERM_VERSION") &&
-        pictureFormFor(environment) == PictureForm::Symbols) {
+    if (asksWhetherSixelsAreDrawn(environment)) {
         std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
         if (answerListsSixels(answers))
             sixelAnswer = SixelAnswer::DrawsSixels;
         imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
     }
     encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
+    cellGlyphs_ = cellGlyphsFor(environment, utf8_);
 
     tcgetattr(ttyFd_, &signalHook.foundModes);
     signalHook.ttyFd = ttyFd_;
@@ -453,6 +475,9 @@ void CursesTerminal::showPicture(const IndexedImage& picture) {
     picturePixels_.assign(picture.pixels.begin(), picture.pixels.end());
     pictureWidth_ = picture.width;
     pictureHeight_ = picture.height;
+    pictureCharacters_.clear();
+    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr)
+        pictureCharacters_ = cellCharactersOf(picture, cellGlyphs_, lineSymbolsFor(cellGlyphs_));
     showingPicture_ = true;
     try {
         drawPicture();
@@ -510,7 +535,7 @@ void CursesTerminal::close(Farewell farewell) {
     // With an alternate screen, curses has just brought back what the terminal showed before
     // the program, and the last screen is written after it; without one it simply stays.
     if (farewell == Farewell::KeepLastScreen && capability("rmcup") != nullptr)
-        writeAll(ttyFd_, lastScreenText(grid_));
+        writeAll(ttyFd_, lastScreenText(grid_, utf8_));
     signalHook.ttyFd = -1;
 }
 
@@ -535,24 +560,29 @@ void CursesTerminal::redraw() {
     }
     if (tooSmall()) {
         werase(stdscr);
-        // The size first, so that even a narrow terminal shows it.
-        std::string request = "Terminal is " + std::to_string(COLS) + " by " +
-                              std::to_string(LINES) + ": please enlarge it to 80 by 25.";
-        mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
-        leaveok(stdscr, TRUE);
-        curs_set(0);
-        wnoutrefresh(stdscr);
-        doupdate();
+        drawEnlargeRequest();
         return;
     }
     drawGrid();
+}
+
+void CursesTerminal::drawEnlargeRequest() {
+    // The size first, so that even a narrow terminal shows it.
+    std::string request = "Terminal is " + std::to_string(COLS) + " by " +
+                          std::to_string(LINES) + ": please enlarge it to 80 by 25.";
+    mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
 }
 
 void CursesTerminal::drawGrid() {
     for (int row = 1; row <= CellGrid::kRows; ++row) {
         for (int column = 1; column <= CellGrid::kColumns; ++column) {
             const Cell& cell = grid_.at(row, column);
-            wchar_t text[2] = {static_cast<wchar_t>(displayCharacterOf(cell.byte)), 0};
+            wchar_t text[2] = {
+                static_cast<wchar_t>(shownCharacter(displayCharacterOf(cell.byte), utf8_)), 0};
             attr_t attributes = A_NORMAL;
             if (cell.colours.background != 0)
                 attributes = A_REVERSE;
@@ -579,6 +609,10 @@ void CursesTerminal::drawGrid() {
 }
 
 void CursesTerminal::drawPicture() {
+    if (!pictureCharacters_.empty()) {
+        drawCellPicture();
+        return;
+    }
     winsize window{};
     ioctl(ttyFd_, TIOCGWINSZ, &window);
     TerminalSize size{COLS, LINES, 0, 0, imageLimit_};
@@ -597,6 +631,35 @@ void CursesTerminal::drawPicture() {
     doupdate();
     writeAll(ttyFd_, bytes);
     screenLost_ = true;
+}
+
+void CursesTerminal::drawCellPicture() {
+    if (screenLost_) {
+        clearok(curscr, TRUE);
+        screenLost_ = false;
+    }
+    werase(stdscr);
+    if (tooSmall()) {
+        drawEnlargeRequest();
+        return;
+    }
+    // In the middle of a larger terminal.
+    int top = (LINES - CellGrid::kRows) / 2;
+    int left = (COLS - CellGrid::kColumns) / 2;
+    for (int row = 0; row < CellGrid::kRows; ++row) {
+        for (int column = 0; column < CellGrid::kColumns; ++column) {
+            char32_t character =
+                pictureCharacters_[static_cast<std::size_t>(row) * CellGrid::kColumns + column];
+            wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
+            cchar_t cell;
+            setcchar(&cell, text, A_NORMAL, 0, nullptr);
+            mvwadd_wch(stdscr, top + row, left + column, &cell);
+        }
+    }
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
 }
 
 void CursesTerminal::leavePicture() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/CellGrid.h"
+#include "console/CellPicture.h"
 #include "console/PictureEncoder.h"
 #include "console/Terminal.h"
 
@@ -54,6 +55,8 @@ private:
     void redraw();
     void drawGrid();
     void drawPicture();
+    void drawCellPicture();
+    void drawEnlargeRequest();
     void leavePicture();
     void followResize();
     void takeSignals();
@@ -74,7 +77,11 @@ private:
     CellGrid grid_;
     CellPos cursor_;
     bool cursorVisible_ = false;
+    bool utf8_ = true;
+    CellGlyphs cellGlyphs_ = CellGlyphs::Unicode;
     std::vector<std::uint8_t> picturePixels_;
+    // The picture as the characters of its cells, where the terminal draws it so.
+    std::vector<char32_t> pictureCharacters_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     bool showingPicture_ = false;

@@ -15,8 +15,8 @@ namespace duplora {
 // For messages; static, so that other tests may print these their own way.
 static std::ostream& operator<<(std::ostream& out, PictureForm form) {
     switch (form) {
-    case PictureForm::Symbols:
-        return out << "Symbols";
+    case PictureForm::Cells:
+        return out << "Cells";
     case PictureForm::Sixels:
         return out << "Sixels";
     case PictureForm::Kitty:
@@ -47,17 +47,17 @@ struct FormCase {
     PictureForm form;
 };
 const FormCase kFormCases[] = {
-    {{"TERM=xterm-256color"}, PictureForm::Symbols},
-    {{"TERM=xterm"}, PictureForm::Symbols},
+    {{"TERM=xterm-256color"}, PictureForm::Cells},
+    {{"TERM=xterm"}, PictureForm::Cells},
     // xterm draws sixels only when set up as a VT340, which the environment does not show.
-    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, PictureForm::Symbols},
-    {{"TERM=vt340"}, PictureForm::Symbols},
-    {{"TERM=linux"}, PictureForm::Symbols},
-    {{"TERM=rxvt-unicode-256color"}, PictureForm::Symbols},
-    {{"TERM=xterm-256color", "VTE_VERSION=6003"}, PictureForm::Symbols},
-    {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, PictureForm::Symbols},
-    {{"TERM=dumb"}, PictureForm::Symbols},
-    {{}, PictureForm::Symbols},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, PictureForm::Cells},
+    {{"TERM=vt340"}, PictureForm::Cells},
+    {{"TERM=linux"}, PictureForm::Cells},
+    {{"TERM=rxvt-unicode-256color"}, PictureForm::Cells},
+    {{"TERM=xterm-256color", "VTE_VERSION=6003"}, PictureForm::Cells},
+    {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, PictureForm::Cells},
+    {{"TERM=dumb"}, PictureForm::Cells},
+    {{}, PictureForm::Cells},
     {{"TERM=xterm-kitty"}, PictureForm::Kitty},
     {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, PictureForm::Iterm2},
     {{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"}, PictureForm::Iterm2},
@@ -67,13 +67,13 @@ const FormCase kFormCases[] = {
     {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, PictureForm::Sixels},
     {{"TERM=xterm-256color", "KONSOLE_VERSION=220401"}, PictureForm::Sixels},
     // Multiplexers pass no images on, yet keep the variables of the terminal outside.
-    {{"TERM=screen"}, PictureForm::Symbols},
-    {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Symbols},
-    {{"TERM=tmux-256color", "TERM_PROGRAM=tmux", "LC_TERMINAL=iTerm2"}, PictureForm::Symbols},
-    {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Symbols},
-    {{"TERM=mlterm", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Symbols},
+    {{"TERM=screen"}, PictureForm::Cells},
+    {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Cells},
+    {{"TERM=tmux-256color", "TERM_PROGRAM=tmux", "LC_TERMINAL=iTerm2"}, PictureForm::Cells},
+    {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Cells},
+    {{"TERM=mlterm", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Cells},
     {{"TERM=screen.xterm-256color", "STY=4242.pts-0.host", "KONSOLE_VERSION=220401"},
-     PictureForm::Symbols},
+     PictureForm::Cells},
 };
 
 TEST(PictureFormFor, FollowsTheTerminalDatabaseOutsideMultiplexers) {
@@ -178,22 +178,22 @@ struct PlaceCase {
     PicturePlace place;
 };
 constexpr PlaceCase kPlaceCases[] = {
-    {{80, 25, 0, 0}, PictureForm::Symbols, {6, 0, 67, 25}},
+    {{80, 25, 0, 0}, PictureForm::Cells, {6, 0, 67, 25}},
     {{80, 25, 0, 0}, PictureForm::Sixels, {8, 0, 64, 24}},
     {{80, 25, 8, 16}, PictureForm::Kitty, {8, 0, 64, 24}},
-    {{200, 60, 0, 0}, PictureForm::Symbols, {20, 0, 160, 60}},
+    {{200, 60, 0, 0}, PictureForm::Cells, {20, 0, 160, 60}},
     {{200, 60, 0, 0}, PictureForm::Sixels, {21, 0, 157, 59}},
-    {{100, 50, 0, 0}, PictureForm::Symbols, {0, 6, 100, 38}},
+    {{100, 50, 0, 0}, PictureForm::Cells, {0, 6, 100, 38}},
     {{100, 50, 10, 20}, PictureForm::Sixels, {0, 5, 100, 38}},
     {{80, 25, 9, 18}, PictureForm::Iterm2, {8, 0, 64, 24}},
     {{80, 25, 12, 16}, PictureForm::Sixels, {18, 0, 43, 24}},
-    {{1, 1, 0, 0}, PictureForm::Symbols, {0, 0, 1, 1}},
+    {{1, 1, 0, 0}, PictureForm::Cells, {0, 0, 1, 1}},
     {{80, 1, 0, 0}, PictureForm::Sixels, {0, 0, 0, 0}},
-    {{0, 25, 0, 0}, PictureForm::Symbols, {0, 0, 0, 0}},
+    {{0, 25, 0, 0}, PictureForm::Cells, {0, 0, 0, 0}},
     {{200, 60, 8, 16, {800, 480}}, PictureForm::Sixels, {60, 14, 80, 30}},
     {{80, 25, 8, 16, {800, 480}}, PictureForm::Sixels, {8, 0, 64, 24}},
     {{200, 60, 10, 20, {800, 480}}, PictureForm::Kitty, {68, 17, 64, 24}},
-    {{200, 60, 8, 16, {800, 480}}, PictureForm::Symbols, {20, 0, 160, 60}},
+    {{200, 60, 8, 16, {800, 480}}, PictureForm::Cells, {20, 0, 160, 60}},
     {{80, 25, 8, 16, {4, 4}}, PictureForm::Sixels, {0, 0, 0, 0}},
 };
 
@@ -215,12 +215,12 @@ constexpr TerminalSize kSizes[] = {
 // The picture's shape in pixels differs from 4:3 by less than one cell either way, and it
 // lies inside the terminal, a graphics image off the last row.
 TEST(PicturePlaceFor, KeepsTheShapeWithinACell) {
-    for (PictureForm form : {PictureForm::Symbols, PictureForm::Sixels}) {
+    for (PictureForm form : {PictureForm::Cells, PictureForm::Sixels}) {
         for (const TerminalSize& size : kSizes) {
             PicturePlace place = picturePlaceFor(size, form);
             int cellWidth = size.cellWidth > 0 ? size.cellWidth : 8;
             int cellHeight = size.cellHeight > 0 ? size.cellHeight : 16;
-            int usableRows = form == PictureForm::Symbols ? size.rows : size.rows - 1;
+            int usableRows = form == PictureForm::Cells ? size.rows : size.rows - 1;
             double width = place.columns * cellWidth;
             double height = place.rows * cellHeight;
             bool widthWithinCell = std::abs(width - height * 4 / 3) <= cellWidth;
@@ -258,7 +258,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST(PictureEncoder, SymbolsPlaceEveryRowAndNeverFeedALine) {
     std::vector<std::uint8_t> pixels = crossPixels();
     PictureEncoder encoder{{"TERM=xterm-256color"}};
-    ASSERT_EQ(PictureForm::Symbols, encoder.form());
+    ASSERT_EQ(PictureForm::Cells, encoder.form());
     std::string bytes = encoder.encode({640, 350, pixels}, {80, 25, 0, 0});
     EXPECT_EQ(std::string::npos, bytes.find('\n'));
     EXPECT_EQ(0u, bytes.find("\x1b[1;7H"));
@@ -334,7 +334,7 @@ TEST(PictureEncoder, SixelsReportedByTheTerminalAreUsed) {
 
     PictureEncoder insideTmux{{"TERM=xterm", "TMUX=/tmp/tmux-1000/default,42,0"},
                               SixelAnswer::DrawsSixels};
-    EXPECT_EQ(PictureForm::Symbols, insideTmux.form());
+    EXPECT_EQ(PictureForm::Cells, insideTmux.form());
     PictureEncoder kitty{{"TERM=xterm-kitty"}, SixelAnswer::DrawsSixels};
     EXPECT_EQ(PictureForm::Kitty, kitty.form());
 }
