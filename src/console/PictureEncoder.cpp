@@ -192,7 +192,7 @@ PictureForm pictureFormFor(const std::vector<std::string>& environment, SixelAns
 bool asksWhetherSixelsAreDrawn(const std::vector<std::string>& environment) {
     return !valueOf(environment, "XTERM_VERSION").empty() &&
            !isChosenOutright(valueOf(environment, kGraphicsVariable)) &&
-           pictureFormFor(environment) == PictureForm::Cells;
+           !insideMultiplexer(environment) && pictureFormFor(environment) == PictureForm::Cells;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> primaryAttributesIn(std::string_view received) {

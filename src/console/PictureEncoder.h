@@ -29,7 +29,8 @@ PictureForm pictureFormFor(const std::vector<std::string>& environment,
                            SixelAnswer answer = SixelAnswer::None);
 
 // Whether the terminal is to be asked if it draws sixels: an xterm, which draws them only
-// when set up as a VT340 or the like, where nothing else has decided the form.
+// when set up as a VT340 or the like, where nothing else has decided the form; never inside
+// tmux or screen, which answer for themselves.
 bool asksWhetherSixelsAreDrawn(const std::vector<std::string>& environment);
 
 // Where the answer to the primary device attributes request (ESC [ c), "ESC [ ? 63 ; 1 ; 4 c"

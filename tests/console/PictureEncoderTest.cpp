@@ -81,6 +81,65 @@ TEST(PictureFormFor, FollowsTheTerminalDatabaseOutsideMultiplexers) {
         EXPECT_EQ(c.form, pictureFormFor(c.environment)) << joined(c.environment);
 }
 
+// The user's choice decides outright, inside multiplexers too; anything else counts as
+// auto. An xterm's answer that it draws sixels counts only where nothing else decided.
+struct ChosenFormCase {
+    std::vector<std::string> environment;
+    SixelAnswer answer;
+    PictureForm form;
+    bool asks;
+};
+const ChosenFormCase kChosenFormCases[] = {
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::None, PictureForm::Cells, true},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::DrawsSixels, PictureForm::Sixels,
+     true},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=auto"},
+     SixelAnswer::DrawsSixels, PictureForm::Sixels, true},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=cells"},
+     SixelAnswer::DrawsSixels, PictureForm::Cells, false},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=sixel"}, SixelAnswer::None,
+     PictureForm::Sixels, false},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "TMUX=/tmp/tmux-1000/default,42,0"},
+     SixelAnswer::DrawsSixels, PictureForm::Cells, false},
+    {{"TERM=xterm", "DUPLORA_GRAPHICS=kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
+    {{"TERM=xterm", "DUPLORA_GRAPHICS=iterm2"}, SixelAnswer::None, PictureForm::Iterm2, false},
+    {{"TERM=xterm-kitty", "DUPLORA_GRAPHICS=cells"}, SixelAnswer::None, PictureForm::Cells, false},
+    {{"TERM=xterm-kitty", "DUPLORA_GRAPHICS=Kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
+    {{"TERM=foot", "DUPLORA_GRAPHICS="}, SixelAnswer::None, PictureForm::Sixels, false},
+    {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0", "DUPLORA_GRAPHICS=sixel"},
+     SixelAnswer::None, PictureForm::Sixels, false},
+    {{"TERM=screen", "DUPLORA_GRAPHICS=kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
+    {{"TERM=xterm-256color", "DUPLORA_GRAPHICS=pixels"}, SixelAnswer::None, PictureForm::Cells,
+     false},
+};
+
+TEST(PictureFormFor, TheUsersChoiceDecidesOutright) {
+    for (const auto& c : kChosenFormCases) {
+        EXPECT_EQ(c.form, pictureFormFor(c.environment, c.answer))
+            << joined(c.environment) << (c.answer == SixelAnswer::DrawsSixels ? "sixels" : "");
+        EXPECT_EQ(c.asks, asksWhetherSixelsAreDrawn(c.environment)) << joined(c.environment);
+        EXPECT_EQ(c.form, PictureEncoder(c.environment, c.answer).form()) << joined(c.environment);
+    }
+}
+
+// A form the user chose for a terminal the database does not know to take it still brings
+// that protocol's image.
+TEST(PictureEncoder, ChosenFormsDrawInTheirProtocol) {
+    std::vector<std::uint8_t> pixels(16 * 16, 15);
+    IndexedImage picture{16, 16, pixels};
+    TerminalSize size{80, 25, 8, 16, {}};
+    struct Case {
+        const char* chosen;
+        const char* begins;
+    };
+    for (const Case& c : {Case{"DUPLORA_GRAPHICS=sixel", "\x1bP"},
+                          Case{"DUPLORA_GRAPHICS=kitty", "\x1b_G"},
+                          Case{"DUPLORA_GRAPHICS=iterm2", "\x1b]1337;File="}}) {
+        PictureEncoder encoder({"TERM=xterm-256color", c.chosen}, SixelAnswer::None);
+        EXPECT_NE(std::string::npos, encoder.encode(picture, size).find(c.begins)) << c.chosen;
+    }
+}
+
 struct AnswerCase {
     const char* answer;
     bool sixels;
