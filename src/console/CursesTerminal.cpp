@@ -663,6 +663,8 @@ void CursesTerminal::drawCellPicture() {
 }
 
 void CursesTerminal::leavePicture() {
+    // A picture drawn in cells reaches beyond the text screen in a larger terminal.
+    werase(stdscr);
     // A kitty image lives apart from the text cells and outlasts a cleared screen.
     if (encoder_->form() == PictureForm::Kitty)
         writeAll(ttyFd_, "\x1b_Ga=d\x1b\\");
