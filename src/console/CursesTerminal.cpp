@@ -31,12 +31,27 @@ namespace duplora {
 namespace {
 
 constexpr int kEscapeDelayMilliseconds = 25;
+// Terminal types to try, in turn, for a terminal whose own type this machine has no
+// description of (kitty's or foot's on a server): all that the program uses they share with
+// nearly every terminal of today.
+constexpr const char* kFallbackTypes[] = {"xterm-256color", "xterm", "vt100"};
+// How long the rest of a late answer may take to follow its first byte.
+constexpr int kAnswerRestMilliseconds = 100;
 // How long a terminal may take to answer the device attributes request.
 constexpr int kAnswerWaitMilliseconds = 300;
 // Times in a row the terminal may be readable without giving a key before it counts as gone.
 constexpr int kMaxEmptyReads = 64;
 
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals that end the program: the next wait for a key ends with TerminalClosed, so that
+// the program closes as it does when told to stop.
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                                SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+// Signals after which the program cannot go on (a fault, an abort): the handler gives the
+// terminal back and the signal ends the program.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// What the handlers write into the self-pipe besides the signal numbers: the program was
+// continued after a stop, and its screen must be drawn again.
+constexpr unsigned char kContinued = 0xFF;
 
 // The one piece of state a signal handler can reach: where to report the signal, and what
 // puts the terminal back should the program not come to read it.
@@ -48,8 +63,9 @@ struct SignalHook {
     char farewell[256] = {};
     std::size_t farewellLength = 0;
     struct sigaction previousStop[std::size(kStopSignals)] = {};
+    struct sigaction previousFatal[std::size(kFatalSignals)] = {};
     struct sigaction previousResize = {};
-    struct sigaction previousAbort = {};
+    struct sigaction previousSuspend = {};
 };
 SignalHook signalHook;
 
@@ -68,12 +84,29 @@ extern "C" void onStopSignal(int signalNumber) {
     errno = savedErrno;
 }
 
-// The program is ending abnormally (abort, as after an uncaught exception): give the terminal
-// back before it goes.
-extern "C" void onAbort(int signalNumber) {
+// The program is ending abnormally (a fault, or an abort as after an uncaught exception):
+// give the terminal back before it goes.
+extern "C" void onFatalSignal(int signalNumber) {
     CursesTerminal::restoreAfterSignal();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+}
+
+// Job control stops the program (SIGTSTP): the shell gets its terminal as it was, and once
+// the program is continued it takes the terminal again and draws its screen anew. The stop
+// itself is SIGSTOP, which stops even a program whose process group has no shell to
+// report to.
+extern "C" void onSuspend(int) {
+    int savedErrno = errno;
+    termios programModes{};
+    bool haveModes = signalHook.ttyFd >= 0 && tcgetattr(signalHook.ttyFd, &programModes) == 0;
+    CursesTerminal::restoreAfterSignal();
+    std::raise(SIGSTOP);
+    if (haveModes)
+        tcsetattr(signalHook.ttyFd, TCSANOW, &programModes);
+    unsigned char byte = kContinued;
+    [[maybe_unused]] ssize_t written = ::write(signalHook.pipeWrite, &byte, 1);
+    errno = savedErrno;
 }
 
 extern "C" void onResize(int) {
@@ -341,6 +374,8 @@ CursesTerminal::CursesTerminal() {
     // not show: ask it.
     if (asksWhetherSixelsAreDrawn(environment)) {
         std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
+        // A slow terminal answers after the wait: its answer must not count as typed keys.
+        answerAwaited_ = !primaryAttributesIn(answers).has_value();
         if (answerListsSixels(answers))
             sixelAnswer = SixelAnswer::DrawsSixels;
         imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
@@ -361,13 +396,20 @@ CursesTerminal::CursesTerminal() {
         sigaction(kStopSignals[index], &action, &signalHook.previousStop[index]);
     action.sa_handler = onResize;
     sigaction(SIGWINCH, &action, &signalHook.previousResize);
-    action.sa_handler = onAbort;
-    sigaction(SIGABRT, &action, &signalHook.previousAbort);
+    action.sa_handler = onSuspend;
+    sigaction(SIGTSTP, &action, &signalHook.previousSuspend);
+    action.sa_handler = onFatalSignal;
+    for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
+        sigaction(kFatalSignals[index], &action, &signalHook.previousFatal[index]);
 
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
-    if (output_ != nullptr && input_ != nullptr)
+    if (output_ != nullptr && input_ != nullptr) {
         screen_ = newterm(nullptr, output_, input_);
+        for (const char* type : kFallbackTypes)
+            if (screen_ == nullptr)
+                screen_ = newterm(type, output_, input_);
+    }
     if (screen_ == nullptr || capability("cup") == nullptr) {
         std::string reason = screen_ == nullptr
                                  ? "the terminal's type is unknown"
@@ -436,8 +478,10 @@ void CursesTerminal::release() {
     if (pipeWrite_ >= 0 && signalHook.pipeWrite == pipeWrite_) {
         for (std::size_t index = 0; index < std::size(kStopSignals); ++index)
             sigaction(kStopSignals[index], &signalHook.previousStop[index], nullptr);
+        for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
+            sigaction(kFatalSignals[index], &signalHook.previousFatal[index], nullptr);
         sigaction(SIGWINCH, &signalHook.previousResize, nullptr);
-        sigaction(SIGABRT, &signalHook.previousAbort, nullptr);
+        sigaction(SIGTSTP, &signalHook.previousSuspend, nullptr);
         signalHook.ttyFd = -1;
         signalHook.pipeWrite = -1;
     }
@@ -502,6 +546,8 @@ std::optional<KeyCode> CursesTerminal::nextKey(bool wait) {
             continue;
         }
         emptyReads = 0;
+        if (answerAwaited_ && kind == OK && value == 0x1B && skipLateAnswer())
+            continue;
         if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
             redraw();
             continue;
@@ -511,6 +557,55 @@ std::optional<KeyCode> CursesTerminal::nextKey(bool wait) {
         if (auto key = keyCodeFor(kind, value))
             return key;
     }
+}
+
+bool CursesTerminal::skipLateAnswer() {
+    // What follows the escape: "[?", then digits and semicolons, then "c" for the device
+    // attributes or "S" for the largest sixel image. Anything else was typed, and is given
+    // back to be read as keys.
+    std::vector<std::pair<int, wint_t>> read;
+    auto matches = [&]() -> std::optional<bool> {
+        for (std::size_t index = 0; index < read.size(); ++index) {
+            if (read[index].first != OK)
+                return false;
+            wint_t value = read[index].second;
+            if (index == 0 && value != '[')
+                return false;
+            if (index == 1 && value != '?')
+                return false;
+            if (index >= 2 && (value == 'c' || value == 'S'))
+                return true;
+            if (index >= 2 && !(value == ';' || (value >= '0' && value <= '9')))
+                return false;
+        }
+        return std::nullopt;
+    };
+    for (;;) {
+        std::optional<bool> whole = matches();
+        if (whole == std::optional<bool>(true)) {
+            if (read.back().second == 'c')
+                answerAwaited_ = false;
+            return true;
+        }
+        if (whole == std::optional<bool>(false) || read.size() > 64)
+            break;
+        wint_t value = 0;
+        int kind = wget_wch(keyPad_, &value);
+        if (kind == ERR) {
+            pollfd ready{fileno(input_), POLLIN, 0};
+            if (poll(&ready, 1, kAnswerRestMilliseconds) <= 0)
+                break;
+            continue;
+        }
+        read.emplace_back(kind, value);
+    }
+    for (auto entry = read.rbegin(); entry != read.rend(); ++entry) {
+        if (entry->first == KEY_CODE_YES)
+            ungetch(static_cast<int>(entry->second));
+        else
+            unget_wch(static_cast<wchar_t>(entry->second));
+    }
+    return false;
 }
 
 void CursesTerminal::close(Farewell farewell) {
@@ -682,15 +777,24 @@ void CursesTerminal::followResize() {
 void CursesTerminal::takeSignals() {
     unsigned char signals[64];
     bool resized = false;
+    bool continued = false;
     for (;;) {
         ssize_t count = ::read(pipeRead_, signals, sizeof signals);
         if (count <= 0)
             break;
-        for (ssize_t index = 0; index < count; ++index)
+        for (ssize_t index = 0; index < count; ++index) {
             resized = resized || signals[index] == SIGWINCH;
+            continued = continued || signals[index] == kContinued;
+        }
     }
     if (signalHook.pendingSignal != 0)
         throw TerminalClosed(signalHook.pendingSignal);
+    if (continued) {
+        // The handler gave the shell its screen; curses takes it back on the next update
+        // after a temporary leave, and the terminal may have changed size meanwhile.
+        endwin();
+        resized = true;
+    }
     if (resized)
         followResize();
 }

@@ -25,8 +25,10 @@ public:
 
 // The user's terminal, through curses on the controlling terminal, so that the screen works
 // with standard output redirected. Bytes are shown as the PC character set, keys arrive as
-// the PC's codes, and SIGTERM, SIGHUP, SIGINT and SIGQUIT end the next wait for a key with
-// TerminalClosed. One at a time.
+// the PC's codes, and SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE
+// end the next wait for a key with TerminalClosed. A fault or an abort gives the terminal back
+// before it ends the program; a stop (SIGTSTP) gives it back until the program continues and
+// draws its screen again. One at a time.
 class CursesTerminal : public Terminal {
 public:
     // What the user's terminal shows once the program has ended.
@@ -63,6 +65,9 @@ private:
     bool tooSmall() const;
     // Blocks until a key or a signal comes; true when the terminal has bytes to read.
     bool waitForInput();
+    // After an escape while the answer to the device attributes request is still awaited:
+    // reads the rest of such an answer and true; anything else is left to be read as keys.
+    bool skipLateAnswer();
 
     int ttyFd_ = -1;
     std::FILE* output_ = nullptr;
@@ -87,6 +92,7 @@ private:
     bool showingPicture_ = false;
     bool screenLost_ = false;
     bool closed_ = false;
+    bool answerAwaited_ = false;
 };
 
 }  // namespace duplora

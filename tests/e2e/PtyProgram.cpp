@@ -131,6 +131,7 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
             environment.push_back(entry);
     }
     holdAnswers_ = options.holdAnswers;
+    latin1_ = options.latin1;
     std::vector<char*> argv;
     for (auto& argument : options.arguments)
         argv.push_back(argument.data());
@@ -492,7 +493,14 @@ void PtyProgram::reap() {
 }
 
 void PtyProgram::feed(const char* bytes, std::size_t length) {
-    vterm_input_write(vterm_, bytes, length);
+    if (latin1_) {
+        std::string characters;
+        for (std::size_t index = 0; index < length; ++index)
+            appendUtf8(characters, static_cast<unsigned char>(bytes[index]));
+        vterm_input_write(vterm_, characters.data(), characters.size());
+    } else {
+        vterm_input_write(vterm_, bytes, length);
+    }
     // Answers to the program's queries (cursor position, device attributes) go back at once.
     if (!pendingInput_.empty())
         writePending();

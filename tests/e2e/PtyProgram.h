@@ -69,6 +69,8 @@ struct ProgramOptions {
     // Keeps what the emulated terminal answers to the program's requests (device
     // attributes and the like) until releaseAnswers, as a slow terminal would.
     bool holdAnswers = false;
+    // The terminal shows bytes as Latin-1 characters, one byte each, rather than as UTF-8.
+    bool latin1 = false;
 };
 
 // One cell of the screen as the user sees it: the character (UTF-8, a space when blank)
@@ -184,6 +186,7 @@ private:
     VTermScreen* screen_ = nullptr;
     std::string pendingInput_;
     bool holdAnswers_ = false;
+    bool latin1_ = false;
     std::string heldAnswers_;
     std::string* capture_ = nullptr;
     std::uint64_t bytesReceived_ = 0;
