@@ -63,7 +63,7 @@ struct CanvasReleaser {
 // pixels a row stands for is lit, so that a line one pixel thin stays whole.
 std::vector<std::uint8_t> matchPixelsOf(std::span<const std::uint8_t> drawing, int width) {
     constexpr int kCellHeight = PictureCells::kCellHeight;
-    const int height = CellGrid::kRows * kMatchSize;
+    const int height = kRows * kMatchSize;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 0);
     for (int y = 0; y < height; ++y) {
         int cellTop = y / kMatchSize * kCellHeight;
@@ -174,8 +174,8 @@ char32_t glyphOf(CellSymbol symbol, CellGlyphs glyphs) {
 
 std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs glyphs,
                                        LineSymbols lines) {
-    constexpr int kColumns = CellGrid::kColumns;
-    constexpr int kRows = CellGrid::kRows;
+
+
     std::vector<char32_t> characters(static_cast<std::size_t>(kColumns) * kRows, U' ');
     std::span<const std::uint8_t> drawing = picture.pixels;
     if (picture.cells != nullptr && !picture.cells->drawingPixels.empty())

@@ -23,7 +23,9 @@
 
 #include "console/CellPicture.h"
 #include "console/CodePage437.h"
-#include "control/Error.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
 
 extern char** environ;
 
@@ -302,30 +304,13 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     return answer;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd ready{fd, POLLOUT, 0};
-                poll(&ready, 1, -1);
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // The rows of the text screen as lines in the locale's characters, trailing blanks and blank
 // rows at the end left out.
 std::string lastScreenText(const CellGrid& grid, bool utf8) {
     std::vector<std::string> lines;
-    for (int row = 1; row <= CellGrid::kRows; ++row) {
+    for (int row = 1; row <= kRows; ++row) {
         std::string line;
-        for (int column = 1; column <= CellGrid::kColumns; ++column) {
+        for (int column = 1; column <= kColumns; ++column) {
             char32_t character = shownCharacter(displayCharacterOf(grid.at(row, column).byte), utf8);
             if (utf8 || character < 0x80) {
                 appendUtf8(line, character);
@@ -673,8 +658,8 @@ void CursesTerminal::drawEnlargeRequest() {
 }
 
 void CursesTerminal::drawGrid() {
-    for (int row = 1; row <= CellGrid::kRows; ++row) {
-        for (int column = 1; column <= CellGrid::kColumns; ++column) {
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
             const Cell& cell = grid_.at(row, column);
             wchar_t text[2] = {
                 static_cast<wchar_t>(shownCharacter(displayCharacterOf(cell.byte), utf8_)), 0};
@@ -690,8 +675,8 @@ void CursesTerminal::drawGrid() {
     }
     if (cursorVisible_) {
         leaveok(stdscr, FALSE);
-        wmove(stdscr, std::clamp(cursor_.row, 1, CellGrid::kRows) - 1,
-              std::clamp(cursor_.column, 1, CellGrid::kColumns) - 1);
+        wmove(stdscr, std::clamp(cursor_.row, 1, kRows) - 1,
+              std::clamp(cursor_.column, 1, kColumns) - 1);
         wnoutrefresh(stdscr);
         doupdate();
         curs_set(1);
@@ -739,12 +724,12 @@ void CursesTerminal::drawCellPicture() {
         return;
     }
     // In the middle of a larger terminal.
-    int top = (LINES - CellGrid::kRows) / 2;
-    int left = (COLS - CellGrid::kColumns) / 2;
-    for (int row = 0; row < CellGrid::kRows; ++row) {
-        for (int column = 0; column < CellGrid::kColumns; ++column) {
+    int top = (LINES - kRows) / 2;
+    int left = (COLS - kColumns) / 2;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
             char32_t character =
-                pictureCharacters_[static_cast<std::size_t>(row) * CellGrid::kColumns + column];
+                pictureCharacters_[static_cast<std::size_t>(row) * kColumns + column];
             wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
             cchar_t cell;
             setcchar(&cell, text, A_NORMAL, 0, nullptr);
@@ -800,7 +785,7 @@ void CursesTerminal::takeSignals() {
 }
 
 bool CursesTerminal::tooSmall() const {
-    return LINES < CellGrid::kRows || COLS < CellGrid::kColumns;
+    return LINES < kRows || COLS < kColumns;
 }
 
 bool CursesTerminal::waitForInput() {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/CellGrid.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 
@@ -35,19 +35,19 @@ struct PictureCell {
 struct PictureCells {
     static constexpr int kCellWidth = 8;
     static constexpr int kCellHeight = 14;
-    static constexpr int kWidth = CellGrid::kColumns * kCellWidth;
-    static constexpr int kHeight = CellGrid::kRows * kCellHeight;
+    static constexpr int kWidth = kColumns * kCellWidth;
+    static constexpr int kHeight = kRows * kCellHeight;
 
-    std::array<PictureCell, CellGrid::kColumns * CellGrid::kRows> cells{};
+    std::array<PictureCell, kColumns * kRows> cells{};
     // kWidth by kHeight colours, rows from the top; empty: the picture's own pixels.
     std::vector<std::uint8_t> drawingPixels;
 
     // Row 1 to 25, column 1 to 80.
     PictureCell& at(int row, int column) {
-        return cells[static_cast<std::size_t>(row - 1) * CellGrid::kColumns + (column - 1)];
+        return cells[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
     }
     const PictureCell& at(int row, int column) const {
-        return cells[static_cast<std::size_t>(row - 1) * CellGrid::kColumns + (column - 1)];
+        return cells[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
     }
 };
 

@@ -6,7 +6,7 @@
 
 #include "console/CellPicture.h"
 #include "console/CodePage437.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"
 
