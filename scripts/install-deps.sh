@@ -9,7 +9,8 @@ packages=(
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
-  tmux
+  tmux chafa locales
+  xterm xvfb x11-utils imagemagick xdotool
 )
 
 missing=()
