@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "console/CellPicture.h"
 #include "console/CodePage437.h"
+#include "console/TerminalType.h"
 #include "console/WriteAll.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
@@ -33,10 +35,6 @@ namespace duplora {
 namespace {
 
 constexpr int kEscapeDelayMilliseconds = 25;
-// Terminal types to try, in turn, for a terminal whose own type this machine has no
-// description of (kitty's or foot's on a server): all that the program uses they share with
-// nearly every terminal of today.
-constexpr const char* kFallbackTypes[] = {"xterm-256color", "xterm", "vt100"};
 // How long the rest of a late answer may take to follow its first byte.
 constexpr int kAnswerRestMilliseconds = 100;
 // How long a terminal may take to answer the device attributes request.
@@ -390,10 +388,10 @@ CursesTerminal::CursesTerminal() {
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
     if (output_ != nullptr && input_ != nullptr) {
-        screen_ = newterm(nullptr, output_, input_);
-        for (const char* type : kFallbackTypes)
-            if (screen_ == nullptr)
-                screen_ = newterm(type, output_, input_);
+        const char* ownType = std::getenv("TERM");
+        std::string type = usableTerminalType(ownType != nullptr ? ownType : "");
+        if (!type.empty())
+            screen_ = newterm(type.c_str(), output_, input_);
     }
     if (screen_ == nullptr || capability("cup") == nullptr) {
         std::string reason = screen_ == nullptr
