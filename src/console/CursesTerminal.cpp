@@ -1,6 +1,7 @@
 #include "console/CursesTerminal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -35,8 +36,10 @@ namespace duplora {
 namespace {
 
 constexpr int kEscapeDelayMilliseconds = 25;
-// How long the rest of a late answer may take to follow its first byte.
+// How long the rest of a late answer may take to follow its first byte, and how long after
+// the request an answer may still come at all.
 constexpr int kAnswerRestMilliseconds = 100;
+constexpr std::chrono::seconds kLateAnswerWait{10};
 // How long a terminal may take to answer the device attributes request.
 constexpr int kAnswerWaitMilliseconds = 300;
 // Times in a row the terminal may be readable without giving a key before it counts as gone.
@@ -358,7 +361,8 @@ CursesTerminal::CursesTerminal() {
     if (asksWhetherSixelsAreDrawn(environment)) {
         std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
         // A slow terminal answers after the wait: its answer must not count as typed keys.
-        answerAwaited_ = !primaryAttributesIn(answers).has_value();
+        if (!primaryAttributesIn(answers).has_value())
+            lateAnswerUntil_ = std::chrono::steady_clock::now() + kLateAnswerWait;
         if (answerListsSixels(answers))
             sixelAnswer = SixelAnswer::DrawsSixels;
         imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
@@ -529,7 +533,8 @@ std::optional<KeyCode> CursesTerminal::nextKey(bool wait) {
             continue;
         }
         emptyReads = 0;
-        if (answerAwaited_ && kind == OK && value == 0x1B && skipLateAnswer())
+        if (kind == OK && value == 0x1B && lateAnswerUntil_ &&
+            std::chrono::steady_clock::now() < *lateAnswerUntil_ && skipLateAnswer())
             continue;
         if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
             redraw();
@@ -567,7 +572,7 @@ bool CursesTerminal::skipLateAnswer() {
         std::optional<bool> whole = matches();
         if (whole == std::optional<bool>(true)) {
             if (read.back().second == 'c')
-                answerAwaited_ = false;
+                lateAnswerUntil_.reset();
             return true;
         }
         if (whole == std::optional<bool>(false) || read.size() > 64)

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -92,7 +93,8 @@ private:
     bool showingPicture_ = false;
     bool screenLost_ = false;
     bool closed_ = false;
-    bool answerAwaited_ = false;
+    // Until when an answer to the device attributes request that came too late may arrive.
+    std::optional<std::chrono::steady_clock::time_point> lateAnswerUntil_;
 };
 
 }  // namespace duplora

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,95 @@ TEST(CellViewRoad, TextsSymbolsAndHelixStandInTheirCells) {
             ASSERT_TRUE(status.has_value()) << what;
             EXPECT_TRUE(status->exitedWith(0)) << what << ": " << *status;
         }
+    }
+}
+
+testing::AssertionResult reachMenuWith(PtyProgram& program) {
+    if (auto shown = program.waitForRow(14, "Choose:   (1  or  2)"); !shown)
+        return shown;
+    program.type("2");
+    if (auto shown = program.waitFor("Load which DUPLORA file?"); !shown)
+        return shown;
+    program.type("cells.dpl\r");
+    return program.waitForRow(16, "Choose action:");
+}
+
+// The picture complete in the 80 by 25 cells from (top + 1, left + 1) on.
+testing::AssertionResult showsPictureAt(PtyProgram& program, int top, int left) {
+    return program.waitFor(
+        [&] {
+            if (program.rowText(top + 4) != std::string(static_cast<std::size_t>(left), ' ') + kForward)
+                return false;
+            for (int column = 1; column <= 80; ++column)
+                if (program.cell(top + 20, left + column).character == " ")
+                    return false;
+            return true;
+        },
+        "the picture at row " + std::to_string(top + 1) + ", column " + std::to_string(left + 1));
+}
+
+// A resize while the picture is shown centres it again; a terminal too small asks to be
+// enlarged, and the picture comes back when it is.
+TEST(CellViewRoad, ResizeCentresThePictureAgain) {
+    TempDir folder;
+    std::ofstream(folder.path() / "cells.dpl", std::ios::binary) << viewFileWith('S');
+    ProgramOptions options;
+    options.workingDirectory = folder.path().string();
+    PtyProgram program(options);
+    ASSERT_TRUE(reachMenuWith(program));
+    program.type("1\r");
+    ASSERT_TRUE(showsPictureAt(program, 0, 0));
+    program.resize(31, 100);
+    ASSERT_TRUE(showsPictureAt(program, 3, 10));
+    EXPECT_EQ("\u25A0", program.cell(3 + 3, 10 + 1).character);
+    program.resize(20, 60);
+    ASSERT_TRUE(program.waitForRow(1, "Terminal is 60 by 20: please enlarge it to 80 by 25."));
+    program.resize(25, 80);
+    ASSERT_TRUE(showsPictureAt(program, 0, 0));
+    program.type("x");
+    ASSERT_TRUE(program.waitForRow(16, "Choose action:"));
+    EXPECT_EQ("                               Options Menu", program.rowText(5));
+}
+
+// The Linux console's font has only the glyphs of code page 437: the symbols take the
+// nearest of those, the lines half blocks.
+TEST(CellViewRoad, LinuxConsoleGetsCodePage437Glyphs) {
+    constexpr SymbolGlyph kConsoleGlyphs[] = {
+        {'C', "\u2022"}, {'c', "\u25CB"}, {'S', "\u25A0"},
+        {'s', "\u25D8"}, {'t', "\u25B2"}, {'^', "^"},
+    };
+    const std::string kHalfBlocks[] = {" ", "\u2580", "\u2584", "\u258C", "\u2590", "\u2588"};
+    for (const SymbolGlyph& symbol : kConsoleGlyphs) {
+        TempDir folder;
+        std::ofstream(folder.path() / "cells.dpl", std::ios::binary) << viewFileWith(symbol.code);
+        ProgramOptions options;
+        options.workingDirectory = folder.path().string();
+        options.environment = {"TERM=linux"};
+        PtyProgram program(options);
+        ASSERT_TRUE(reachMenuWith(program)) << symbol.code;
+        program.type("1\r");
+        ASSERT_TRUE(showsPictureAt(program, 0, 0)) << symbol.code;
+        EXPECT_EQ(kComment, program.rowText(2));
+        EXPECT_EQ(kReverse, program.rowText(5));
+        for (const SymbolPlace& place : kPlaces) {
+            if (place.cellRow == 0)
+                continue;
+            EXPECT_EQ(symbol.glyph, program.cell(place.cellRow, place.cellColumn).character)
+                << symbol.code << ", row " << place.row << " column " << place.column;
+        }
+        for (int row = 8; row <= 20; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                std::string character = program.cell(row, column).character;
+                if (character == symbol.glyph)
+                    continue;
+                EXPECT_NE(std::end(kHalfBlocks),
+                          std::find(std::begin(kHalfBlocks), std::end(kHalfBlocks), character))
+                    << symbol.code << ": " << character << " at row " << row << " column "
+                    << column;
+            }
+        }
+        program.type("x");
+        ASSERT_TRUE(program.waitForRow(16, "Choose action:")) << symbol.code;
     }
 }
 
