@@ -11,7 +11,9 @@
 namespace duplora {
 namespace {
 
-const std::string kComment = "Methylation of the EcoRI site GAATTC";
+// Bytes 128 to 254 are the PC's characters: 0x82 shows as e acute.
+const std::string kCommentBytes = "Methylation of the EcoRI site GAATTC, caf\x82";
+const std::string kComment = "Methylation of the EcoRI site GAATTC, caf\u00E9";
 const std::string kForward =
     "GAATTCAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGA";
 const std::string kReverse =
@@ -60,7 +62,7 @@ std::string viewFileWith(char code) {
         row.resize(80, ' ');
         row[static_cast<std::size_t>(place.column - 1)] = code;
     }
-    std::string file = "\"" + kForward + "\"\r\n\"" + kComment + "\"\r\n";
+    std::string file = "\"" + kForward + "\"\r\n\"" + kCommentBytes + "\"\r\n";
     for (const std::string& row : rows)
         file += "\"" + row + "\"\r\n";
     return file;
