@@ -10,7 +10,8 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
   tmux chafa locales
-  xterm xvfb x11-utils imagemagick xdotool
+  scdoc mandoc man-db dpkg-dev fakeroot file
+  xvfb xterm x11-utils imagemagick xdotool
 )
 
 missing=()
