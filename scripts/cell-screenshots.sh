@@ -9,13 +9,13 @@ cd "$(dirname "$0")/.."
 build=${BUILD:-build}
 program=$PWD/$build/duplora
 [ -x "$program" ] || { echo "build $program first"; exit 1; }
-display=:${DISPLAY_NUMBER:-73}
 work=$(mktemp -d)
-Xvfb "$display" -screen 0 1000x800x24 >/dev/null 2>&1 &
+# A display of its own: Xvfb picks a free number and tells it.
+Xvfb -displayfd 3 -screen 0 1000x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; tmux -L duplora-shots kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$work/display")
 
 # Every symbol twice, beside the sequence, on the backbones and in the grooves.
 printf '%s\r\n' \
