@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
 #include "console/CodePage437.h"
 #include "core/Error.h"
@@ -110,11 +109,7 @@ std::string typedOfUtf8(std::string_view utf8) {
 }  // namespace
 
 std::string fileNameCodeset() {
-    locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr))
-        return std::string(kUtf8);
-    std::string codeset = ::nl_langinfo_l(CODESET, user);
-    ::freelocale(user);
+    std::string codeset = ::nl_langinfo(CODESET);
     return isAscii(codeset) ? std::string(kUtf8) : codeset;
 }
 

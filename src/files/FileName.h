@@ -9,9 +9,9 @@ namespace duplora {
 // user's locale encoding, as on a command line).
 enum class NameForm { Typed, System };
 
-// The encoding of file names in the user's locale (LC_ALL, LC_CTYPE, LANG), whatever locale
-// the program has set for itself. The C locale's names are taken as UTF-8, as the system's
-// own tools write them.
+// The encoding of file names: that of the program's character locale, which the start takes
+// from the user's (LC_ALL, LC_CTYPE, LANG). The C locale's names are taken as UTF-8, as the
+// system's own tools write them.
 std::string fileNameCodeset();
 
 // The name the file system knows for a typed name: ASCII bytes as they are, bytes 128 to 255
