@@ -37,9 +37,10 @@ std::string readSequenceLines(TextLineReader& reader);
 // empty past the last base. Error 5 for a negative start.
 std::string sequenceWindow(std::string_view sequence, int start);
 
-// Asks for a GCG sequence file, reads its bases and lets the user choose and accept the
+// Asks for a sequence file (GCG, FASTA, GenBank or EMBL, perhaps compressed, perhaps with a
+// record and stretch after it), reads its bases and lets the user choose and accept the
 // window that becomes forwardStrand; sourceFileName keeps the name typed. A name that cannot
-// be opened is asked for again.
+// be opened, or a record that is not there, is asked for again.
 void importSequence(Console& console, ViewInfo& view);
 
 }  // namespace duplora

@@ -1,0 +1,349 @@
+#include "files/FastaReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <htslib/bgzf.h>
+#include <htslib/faidx.h>
+#include <htslib/hts.h>
+#include <htslib/hts_log.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "control/Error.h"
+#include "files/CompressedByteSource.h"
+#include "files/SequenceFormat.h"
+#include "files/TextLineReader.h"
+
+namespace duplora {
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr hts_pos_t kFetchBases = 64 * 1024;
+// How far before its first base an indexed record's header line is looked for.
+constexpr std::size_t kHeaderSearchBytes = 64 * 1024;
+
+struct BgzfCloser {
+    void operator()(BGZF* stream) const { bgzf_close(stream); }
+};
+using BgzfStream = std::unique_ptr<BGZF, BgzfCloser>;
+
+struct FaidxCloser {
+    void operator()(faidx_t* index) const { fai_destroy(index); }
+};
+using FastaIndex = std::unique_ptr<faidx_t, FaidxCloser>;
+
+BgzfStream openStream(const std::string& path) {
+    BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
+    if (!stream) {
+        if (errno != 0)
+            throwErrno(errno);
+        throw Error(ErrorNumber::DeviceIoError);
+    }
+    return stream;
+}
+
+bool isLineEnd(int byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+bool isSpace(char character) {
+    return std::isspace(static_cast<unsigned char>(character)) != 0;
+}
+
+// The record name of a header: up to the first blank, as htslib takes it.
+std::string headerName(const std::string& header) {
+    std::size_t end = 0;
+    while (end < header.size() && !isSpace(header[end]))
+        ++end;
+    return header.substr(0, end);
+}
+
+void throwIfEmpty(const RecordStretch& stretch) {
+    if (stretch.begin < 0 || stretch.begin >= stretch.end)
+        throw Error(ErrorNumber::FileNotFound);
+}
+
+// Collects the bases of a record's positions inside the stretch.
+struct StretchBases {
+    RecordStretch stretch;
+    std::int64_t position = 0;
+    std::string bases;
+
+    bool complete() const { return position >= stretch.end; }
+    void take(char character) {
+        if (position >= stretch.begin)
+            appendResidueBases(std::string_view(&character, 1), bases);
+        ++position;
+    }
+};
+
+SequenceRecord finishRecord(const std::string& header, StretchBases& taken) {
+    if (taken.position <= taken.stretch.begin)
+        throw Error(ErrorNumber::FileNotFound);
+    SequenceRecord record;
+    record.nameLine = header;
+    record.recordName = headerName(header);
+    record.firstPosition = static_cast<long>(taken.stretch.begin + 1);
+    record.bases = std::move(taken.bases);
+    return record;
+}
+
+// One pass over the file: headers are told apart from sequence lines, and the record taken
+// is read up to the end of its stretch.
+SequenceRecord readStreaming(const std::string& path, const std::optional<std::string>& typed) {
+    BgzfStream stream = openStream(path);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+    enum class Place { LineStart, Header, Sequence, OtherRecord };
+    Place place = Place::LineStart;
+    bool inTakenRecord = false;
+    bool anyHeader = false;
+    std::string header;
+    StretchBases taken;
+
+    auto headerComplete = [&] {
+        anyHeader = true;
+        std::optional<RecordStretch> stretch;
+        if (!typed)
+            stretch = RecordStretch{0, kToRecordEnd};
+        else
+            stretch = matchRecord(*typed, {headerName(header)});
+        if (!stretch)
+            return;
+        throwIfEmpty(*stretch);
+        taken.stretch = *stretch;
+        inTakenRecord = true;
+    };
+
+    for (;;) {
+        ssize_t count = bgzf_read(stream.get(), buffer.get(), kChunkBytes);
+        if (count < 0)
+            throw Error(ErrorNumber::DeviceIoError);
+        if (count == 0)
+            break;
+        for (ssize_t index = 0; index < count; ++index) {
+            char byte = buffer[index];
+            switch (place) {
+            case Place::LineStart:
+                if (byte == '>') {
+                    if (inTakenRecord)
+                        return finishRecord(header, taken);
+                    header.clear();
+                    place = Place::Header;
+                    continue;
+                }
+                place = inTakenRecord ? Place::Sequence : Place::OtherRecord;
+                [[fallthrough]];
+            case Place::Sequence:
+            case Place::OtherRecord:
+                if (isLineEnd(byte)) {
+                    place = Place::LineStart;
+                } else if (place == Place::Sequence && std::isgraph(static_cast<unsigned char>(byte))) {
+                    taken.take(byte);
+                    if (taken.complete())
+                        return finishRecord(header, taken);
+                }
+                break;
+            case Place::Header:
+                if (isLineEnd(byte)) {
+                    headerComplete();
+                    place = Place::LineStart;
+                    break;
+                }
+                if (header.size() == kMaxTextLength)
+                    throw Error(ErrorNumber::IllegalFunctionCall);
+                header.push_back(byte);
+                break;
+            }
+        }
+    }
+    if (place == Place::Header)
+        headerComplete();
+    if (inTakenRecord)
+        return finishRecord(header, taken);
+    if (!typed && !anyHeader)
+        throw Error(ErrorNumber::InputPastEndOfFile);
+    throw Error(ErrorNumber::FileNotFound);
+}
+
+bool isFresh(const std::string& index, const struct stat& file) {
+    struct stat status {};
+    if (::stat(index.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+        return false;
+    if (status.st_mtim.tv_sec != file.st_mtim.tv_sec)
+        return status.st_mtim.tv_sec > file.st_mtim.tv_sec;
+    return status.st_mtim.tv_nsec >= file.st_mtim.tv_nsec;
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A fresh name beside the final one, with the permissions a new file gets.
+std::string reserveTemporary(const std::string& name) {
+    std::string temporary = name + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return std::string();
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return temporary;
+}
+
+// Builds the index beside the file under temporary names and renames it into place, so that
+// a build cut short never leaves a partial index to be trusted next time.
+bool buildIndex(const std::string& path, const std::string& faiName, const std::string& gziName,
+                bool bgzip) {
+    if (::access(folderOf(path).c_str(), W_OK) != 0)
+        return false;
+    std::string faiTemporary = reserveTemporary(faiName);
+    if (faiTemporary.empty())
+        return false;
+    std::string gziTemporary = bgzip ? reserveTemporary(gziName) : std::string();
+    bool built = (!bgzip || !gziTemporary.empty()) &&
+                 fai_build3(htslibFileName(path).c_str(), faiTemporary.c_str(),
+                            bgzip ? gziTemporary.c_str() : nullptr) == 0 &&
+                 (!bgzip || std::rename(gziTemporary.c_str(), gziName.c_str()) == 0) &&
+                 std::rename(faiTemporary.c_str(), faiName.c_str()) == 0;
+    if (!built) {
+        ::unlink(faiTemporary.c_str());
+        if (!gziTemporary.empty())
+            ::unlink(gziTemporary.c_str());
+    }
+    return built;
+}
+
+FastaIndex loadIndex(const std::string& path, bool bgzip) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return nullptr;
+    std::string faiName = path + ".fai";
+    std::string gziName = path + ".gzi";
+    std::string source = htslibFileName(path);
+    if (isFresh(faiName, file) && (!bgzip || isFresh(gziName, file))) {
+        FastaIndex index(fai_load3(source.c_str(), faiName.c_str(), gziName.c_str(), 0));
+        if (index)
+            return index;
+    }
+    if (!buildIndex(path, faiName, gziName, bgzip))
+        return nullptr;
+    return FastaIndex(fai_load3(source.c_str(), faiName.c_str(), gziName.c_str(), 0));
+}
+
+// The byte offset of a record's first base, from the .fai beside the file.
+std::optional<std::int64_t> sequenceOffset(const std::string& path, const std::string& name) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fai(std::fopen((path + ".fai").c_str(), "r"),
+                                                        std::fclose);
+    if (!fai)
+        return std::nullopt;
+    std::string line;
+    for (int character = 0; character != EOF;) {
+        line.clear();
+        while ((character = std::fgetc(fai.get())) != EOF && character != '\n')
+            line.push_back(static_cast<char>(character));
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(0, tab, name) != 0 || tab != name.size())
+            continue;
+        std::size_t second = line.find('\t', tab + 1);
+        if (second == std::string::npos)
+            return std::nullopt;
+        return std::strtoll(line.c_str() + second + 1, nullptr, 10);
+    }
+    return std::nullopt;
+}
+
+// The header line of an indexed record without its ">": the last line before the record's
+// first base. Only the record name when the header cannot be found there.
+std::string indexedHeader(const std::string& path, const std::string& name, bool bgzip) {
+    std::optional<std::int64_t> offset = sequenceOffset(path, name);
+    if (!offset || *offset <= 0)
+        return name;
+    BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
+    if (!stream || (bgzip && bgzf_index_load(stream.get(), htslibFileName(path).c_str(), ".gzi") != 0))
+        return name;
+    std::int64_t start = std::max<std::int64_t>(0, *offset - static_cast<std::int64_t>(kHeaderSearchBytes));
+    if (bgzf_useek(stream.get(), start, SEEK_SET) != 0)
+        return name;
+    std::string bytes(static_cast<std::size_t>(*offset - start), '\0');
+    if (bgzf_read(stream.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return name;
+    while (!bytes.empty() && isLineEnd(bytes.back()))
+        bytes.pop_back();
+    std::size_t lineStart = bytes.find_last_of("\r\n");
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    if (lineStart == 0 && start != 0)
+        return name;
+    if (bytes.compare(lineStart, 1, ">") != 0)
+        return name;
+    std::string header = bytes.substr(lineStart + 1);
+    if (header.size() > kMaxTextLength)
+        throw Error(ErrorNumber::IllegalFunctionCall);
+    return header;
+}
+
+SequenceRecord readIndexed(const std::string& path, faidx_t* index,
+                           const std::optional<std::string>& typed, bool bgzip) {
+    if (faidx_nseq(index) == 0)
+        throw Error(typed ? ErrorNumber::FileNotFound : ErrorNumber::InputPastEndOfFile);
+    int id = 0;
+    RecordStretch stretch{0, kToRecordEnd};
+    if (typed) {
+        hts_pos_t begin = 0;
+        hts_pos_t end = 0;
+        const char* rest =
+            fai_parse_region(index, typed->c_str(), &id, &begin, &end, HTS_PARSE_THOUSANDS_SEP);
+        if (!rest || *rest != '\0' || id < 0)
+            throw Error(ErrorNumber::FileNotFound);
+        stretch = {begin, end};
+    }
+    std::string name = faidx_iseq(index, id);
+    std::int64_t length = faidx_seq_len(index, name.c_str());
+    stretch.end = std::min<std::int64_t>(stretch.end, length);
+    throwIfEmpty(stretch);
+
+    SequenceRecord record;
+    record.recordName = name;
+    record.firstPosition = static_cast<long>(stretch.begin + 1);
+    for (hts_pos_t from = stretch.begin; from < stretch.end; from += kFetchBases) {
+        hts_pos_t to = std::min<hts_pos_t>(from + kFetchBases, stretch.end);
+        hts_pos_t fetched = 0;
+        std::unique_ptr<char, decltype(&std::free)> text(
+            faidx_fetch_seq64(index, name.c_str(), from, to - 1, &fetched), std::free);
+        if (!text || fetched < 0)
+            throw Error(ErrorNumber::DeviceIoError);
+        appendResidueBases(std::string_view(text.get(), static_cast<std::size_t>(fetched)),
+                           record.bases);
+    }
+    record.nameLine = indexedHeader(path, name, bgzip);
+    return record;
+}
+
+}  // namespace
+
+SequenceRecord readFastaRecord(const std::string& path, const std::optional<std::string>& record,
+                               FastaIndexUse use) {
+    hts_set_log_level(HTS_LOG_OFF);
+    int compression = 0;
+    {
+        BgzfStream stream = openStream(path);
+        compression = bgzf_compression(stream.get());
+    }
+    // A plain gzip stream cannot be indexed; bgzip (2) and plain files (0) can.
+    if (use == FastaIndexUse::WhereItCan && compression != 1) {
+        bool bgzip = compression == 2;
+        if (FastaIndex index = loadIndex(path, bgzip))
+            return readIndexed(path, index.get(), record, bgzip);
+    }
+    return readStreaming(path, record);
+}
+
+}  // namespace duplora
