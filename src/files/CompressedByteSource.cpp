@@ -4,7 +4,7 @@
 #include <htslib/bgzf.h>
 #include <htslib/hts_log.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
 
 namespace duplora {

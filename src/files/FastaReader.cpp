@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/CompressedByteSource.h"
 #include "files/SequenceFormat.h"
 #include "files/TextLineReader.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {

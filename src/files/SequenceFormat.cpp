@@ -4,7 +4,7 @@
 #include <htslib/hts_log.h>
 #include <sys/stat.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/SequenceImport.h"
 #include "files/TextLineReader.h"
 

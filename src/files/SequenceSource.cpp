@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/CompressedByteSource.h"
 #include "files/FastaReader.h"
 #include "files/FileAccess.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "files/SequenceImport.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/FastaReader.h"
 #include "files/FileAccess.h"
 #include "files/OutputFileName.h"
