@@ -55,12 +55,16 @@ bool isSpace(char character) {
     return std::isspace(static_cast<unsigned char>(character)) != 0;
 }
 
-// The record name of a header: up to the first blank, as htslib takes it.
+// The record name of a header: its first word, as htslib takes it (leading blanks skipped,
+// a byte of code 0 ends it as it ends a C string).
 std::string headerName(const std::string& header) {
-    std::size_t end = 0;
-    while (end < header.size() && !isSpace(header[end]))
+    std::size_t begin = 0;
+    while (begin < header.size() && isSpace(header[begin]))
+        ++begin;
+    std::size_t end = begin;
+    while (end < header.size() && !isSpace(header[end]) && header[end] != '\0')
         ++end;
-    return header.substr(0, end);
+    return header.substr(begin, end - begin);
 }
 
 void throwIfEmpty(const RecordStretch& stretch) {
@@ -101,12 +105,10 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     enum class Place { LineStart, Header, Sequence, OtherRecord };
     Place place = Place::LineStart;
     bool inTakenRecord = false;
-    bool anyHeader = false;
     std::string header;
     StretchBases taken;
 
     auto headerComplete = [&] {
-        anyHeader = true;
         std::optional<RecordStretch> stretch;
         if (!typed)
             stretch = RecordStretch{0, kToRecordEnd};
@@ -130,6 +132,10 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
             switch (place) {
             case Place::LineStart:
                 if (byte == '>') {
+                    // A record without a base is not indexed by htslib; without a name
+                    // typed, the first record with bases is taken, as through the index.
+                    if (inTakenRecord && !typed && taken.position == 0)
+                        inTakenRecord = false;
                     if (inTakenRecord)
                         return finishRecord(header, taken);
                     header.clear();
@@ -163,9 +169,10 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     }
     if (place == Place::Header)
         headerComplete();
-    if (inTakenRecord)
+    if (inTakenRecord && (typed || taken.position > 0))
         return finishRecord(header, taken);
-    if (!typed && !anyHeader)
+    // No record with a base: as a GCG file that ends before its sequence.
+    if (!typed)
         throw Error(ErrorNumber::InputPastEndOfFile);
     throw Error(ErrorNumber::FileNotFound);
 }

@@ -433,6 +433,10 @@ TEST(ReadSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
     fasta += ">sp|P1|x desc\nGGGGGCCCCCAAAAATTTTT\nGGC\n>HLA-A*01:01:01:01\nacgtACGTac\n";
     std::string plain = folder.write("genome.fa", fasta);
     std::string compressed = folder.write("genome.fa.gz", fasta);
+    std::string windows;
+    for (char character : fasta)
+        windows += character == '\n' ? "\r\n" : std::string(1, character);
+    std::string crLf = folder.write("windows.fa", windows);
     ASSERT_TRUE(run("bgzip -f " + shellQuoted(plain) + " -c > " + shellQuoted(compressed)).first);
     struct Case {
         const char* region;
@@ -457,7 +461,7 @@ TEST(ReadSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
         {"HLA-A*01:01:01:01:2-5", 0},
         {"{HLA-A*01:01:01:01}:9-10", 0},
     };
-    for (const std::string& file : {plain, compressed}) {
+    for (const std::string& file : {plain, compressed, crLf}) {
         for (FastaIndexUse use : {FastaIndexUse::Never, FastaIndexUse::WhereItCan}) {
             for (const auto& c : cases) {
                 SequenceRecord record;
@@ -473,6 +477,35 @@ TEST(ReadSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
     }
     EXPECT_TRUE(fs::exists(plain + ".fai"));
     EXPECT_TRUE(fs::exists(compressed + ".gzi"));
+}
+
+// Files where streaming once took another record than the index does.
+TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
+    TempDir folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> record;
+        int error;
+        const char* bases;
+    };
+    const Case cases[] = {
+        {"first record without bases", ">a\n>b\nCC\n", std::nullopt, 0, "CC"},
+        {"record without bases named", ">a\n>b\nCC\n", "a", 53, ""},
+        {"only records without bases", ">a\n>b\n", std::nullopt, 62, ""},
+        {"blank before the name", "> x desc\nAC\n", "x", 0, "AC"},
+        {"the first of two records of one name", ">a\nAC\n>a\nGG\n", "a", 0, "AC"},
+    };
+    for (const auto& c : cases) {
+        std::string file = folder.write("odd.fa", c.bytes);
+        for (FastaIndexUse use : {FastaIndexUse::Never, FastaIndexUse::WhereItCan}) {
+            fs::remove(file + ".fai");
+            SequenceRecord record;
+            EXPECT_EQ(c.error, errorNumberOf([&] { record = readFastaRecord(file, c.record, use); }))
+                << c.name;
+            EXPECT_EQ(c.bases, record.bases) << c.name;
+        }
+    }
 }
 
 TEST(ReadSequenceRecord, IndexIsMadeBesideTheFileAndRemadeWhenOlder) {
