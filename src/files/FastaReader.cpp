@@ -132,9 +132,9 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
             switch (place) {
             case Place::LineStart:
                 if (byte == '>') {
-                    // A record without a base is not indexed by htslib; without a name
-                    // typed, the first record with bases is taken, as through the index.
-                    if (inTakenRecord && !typed && taken.position == 0)
+                    // htslib leaves a record without a base out of its index, so the
+                    // search goes on to the next record, as through the index.
+                    if (inTakenRecord && taken.position == 0)
                         inTakenRecord = false;
                     if (inTakenRecord)
                         return finishRecord(header, taken);
@@ -169,7 +169,7 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     }
     if (place == Place::Header)
         headerComplete();
-    if (inTakenRecord && (typed || taken.position > 0))
+    if (inTakenRecord && taken.position > 0)
         return finishRecord(header, taken);
     // No record with a base: as a GCG file that ends before its sequence.
     if (!typed)
@@ -246,8 +246,15 @@ FastaIndex loadIndex(const std::string& path, bool bgzip) {
     return FastaIndex(fai_load3(source.c_str(), faiName.c_str(), gziName.c_str(), 0));
 }
 
-// The byte offset of a record's first base, from the .fai beside the file.
-std::optional<std::int64_t> sequenceOffset(const std::string& path, const std::string& name) {
+// A record's line of the .fai beside the file: its first base's byte offset and the bases
+// and bytes of its lines.
+struct IndexEntry {
+    std::int64_t offset = 0;
+    std::int64_t lineBases = 0;
+    std::int64_t lineBytes = 0;
+};
+
+std::optional<IndexEntry> indexEntry(const std::string& path, const std::string& name) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> fai(std::fopen((path + ".fai").c_str(), "r"),
                                                         std::fclose);
     if (!fai)
@@ -258,21 +265,35 @@ std::optional<std::int64_t> sequenceOffset(const std::string& path, const std::s
         while ((character = std::fgetc(fai.get())) != EOF && character != '\n')
             line.push_back(static_cast<char>(character));
         std::size_t tab = line.find('\t');
-        if (tab == std::string::npos || line.compare(0, tab, name) != 0 || tab != name.size())
+        if (tab != name.size() || line.compare(0, tab, name) != 0)
             continue;
-        std::size_t second = line.find('\t', tab + 1);
-        if (second == std::string::npos)
+        IndexEntry entry;
+        long long length = 0;
+        long long offset = 0;
+        long long lineBases = 0;
+        long long lineBytes = 0;
+        if (std::sscanf(line.c_str() + tab + 1, "%lld\t%lld\t%lld\t%lld", &length, &offset,
+                        &lineBases, &lineBytes) != 4)
             return std::nullopt;
-        return std::strtoll(line.c_str() + second + 1, nullptr, 10);
+        entry.offset = offset;
+        entry.lineBases = lineBases;
+        entry.lineBytes = lineBytes;
+        return entry;
     }
     return std::nullopt;
 }
 
+// Whether htslib can fetch from the record: it divides by the bases of a line.
+bool isUsable(const IndexEntry& entry) {
+    return entry.offset >= 0 && entry.lineBases > 0 && entry.lineBytes >= entry.lineBases;
+}
+
 // The header line of an indexed record without its ">": the last line before the record's
 // first base. Only the record name when the header cannot be found there.
-std::string indexedHeader(const std::string& path, const std::string& name, bool bgzip) {
-    std::optional<std::int64_t> offset = sequenceOffset(path, name);
-    if (!offset || *offset <= 0)
+std::string indexedHeader(const std::string& path, const std::string& name,
+                          const IndexEntry& entry, bool bgzip) {
+    const std::int64_t* offset = &entry.offset;
+    if (*offset <= 0)
         return name;
     BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
     if (!stream || (bgzip && bgzf_index_load(stream.get(), htslibFileName(path).c_str(), ".gzi") != 0))
@@ -297,8 +318,10 @@ std::string indexedHeader(const std::string& path, const std::string& name, bool
     return header;
 }
 
-SequenceRecord readIndexed(const std::string& path, faidx_t* index,
-                           const std::optional<std::string>& typed, bool bgzip) {
+// The record through the index; nothing when the index holds a line htslib cannot use,
+// which a file of a few odd bytes can give.
+std::optional<SequenceRecord> readIndexed(const std::string& path, faidx_t* index,
+                                          const std::optional<std::string>& typed, bool bgzip) {
     if (faidx_nseq(index) == 0)
         throw Error(typed ? ErrorNumber::FileNotFound : ErrorNumber::InputPastEndOfFile);
     int id = 0;
@@ -316,6 +339,9 @@ SequenceRecord readIndexed(const std::string& path, faidx_t* index,
     std::int64_t length = faidx_seq_len(index, name.c_str());
     stretch.end = std::min<std::int64_t>(stretch.end, length);
     throwIfEmpty(stretch);
+    std::optional<IndexEntry> entry = indexEntry(path, name);
+    if (!entry || !isUsable(*entry))
+        return std::nullopt;
 
     SequenceRecord record;
     record.recordName = name;
@@ -330,7 +356,7 @@ SequenceRecord readIndexed(const std::string& path, faidx_t* index,
         appendResidueBases(std::string_view(text.get(), static_cast<std::size_t>(fetched)),
                            record.bases);
     }
-    record.nameLine = indexedHeader(path, name, bgzip);
+    record.nameLine = indexedHeader(path, name, *entry, bgzip);
     return record;
 }
 
@@ -348,7 +374,8 @@ SequenceRecord readFastaRecord(const std::string& path, const std::optional<std:
     if (use == FastaIndexUse::WhereItCan && compression != 1) {
         bool bgzip = compression == 2;
         if (FastaIndex index = loadIndex(path, bgzip))
-            return readIndexed(path, index.get(), record, bgzip);
+            if (std::optional<SequenceRecord> taken = readIndexed(path, index.get(), record, bgzip))
+                return std::move(*taken);
     }
     return readStreaming(path, record);
 }

@@ -495,6 +495,9 @@ TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         {"only records without bases", ">a\n>b\n", std::nullopt, 62, ""},
         {"blank before the name", "> x desc\nAC\n", "x", 0, "AC"},
         {"the first of two records of one name", ">a\nAC\n>a\nGG\n", "a", 0, "AC"},
+        {"a name first without bases, then with", ">a x\n>a y\nACGG\n", "a:3-12", 0, "GG"},
+        // htslib indexes the line of code 0 as a line of no bases and would divide by zero.
+        {"an index line of no bases", ">a\n\0\n2\n"s, "a", 0, ""},
     };
     for (const auto& c : cases) {
         std::string file = folder.write("odd.fa", c.bytes);
