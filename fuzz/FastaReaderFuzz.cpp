@@ -76,6 +76,35 @@ Outcome read(const std::string& path, const std::optional<std::string>& typed,
     return outcome;
 }
 
+bool isPlainText(std::string_view bytes) {
+    for (char byte : bytes)
+        if (!((byte >= ' ' && byte <= '~') || byte == '\n' || byte == '\t'))
+            return false;
+    return true;
+}
+
+bool everyRecordHasABase(std::string_view bytes) {
+    bool inHeader = false;
+    bool lineStart = true;
+    bool sawRecord = false;
+    bool hasBase = true;
+    for (char byte : bytes) {
+        if (lineStart && byte == '>') {
+            if (sawRecord && !hasBase)
+                return false;
+            sawRecord = true;
+            hasBase = false;
+            inHeader = true;
+        } else if (byte == '\n') {
+            inHeader = false;
+        } else if (!inHeader && byte > ' ' && byte < 127) {
+            hasBase = true;
+        }
+        lineStart = byte == '\n';
+    }
+    return hasBase;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,12 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Outcome streamed = read(path, typed, FastaIndexUse::Never);
     Outcome indexed = read(path, typed, FastaIndexUse::WhereItCan);
-    // htslib indexes a file with bytes of code 0 or lone carriage returns in ways of its
-    // own; the two roads must agree on text files.
-    bool text = true;
-    for (char byte : bytes)
-        text = text && ((byte >= ' ' && byte <= '~') || byte == '\n' || byte == '\t');
-    if (text && ::access((path + ".fai").c_str(), F_OK) == 0) {
+    // htslib indexes bytes of code 0, carriage returns and records without a base in ways
+    // of its own; the two roads must agree on text files whose records all hold a base.
+    if (isPlainText(bytes) && everyRecordHasABase(bytes) &&
+        ::access((path + ".fai").c_str(), F_OK) == 0) {
         check(streamed.error == indexed.error);
         check(streamed.record.bases == indexed.record.bases);
         check(streamed.record.firstPosition == indexed.record.firstPosition);

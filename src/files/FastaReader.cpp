@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <htslib/bgzf.h>
 #include <htslib/faidx.h>
@@ -51,6 +52,11 @@ bool isLineEnd(int byte) {
     return byte == '\n' || byte == '\r';
 }
 
+// A printing character of ASCII, as isgraph in the C locale that htslib runs in.
+bool isGraph(char character) {
+    return character > ' ' && character < 127;
+}
+
 bool isSpace(char character) {
     return std::isspace(static_cast<unsigned char>(character)) != 0;
 }
@@ -80,9 +86,14 @@ struct StretchBases {
 
     bool complete() const { return position >= stretch.end; }
     void take(char character) {
-        if (position >= stretch.begin)
-            appendResidueBases(std::string_view(&character, 1), bases);
-        ++position;
+        if (position++ < stretch.begin)
+            return;
+        char base = residueBase(character);
+        if (base == 0)
+            return;
+        if (bases.size() == kMaxTextLength)
+            throw Error(ErrorNumber::IllegalFunctionCall);
+        bases.push_back(base);
     }
 };
 
@@ -109,6 +120,10 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     StretchBases taken;
 
     auto headerComplete = [&] {
+        if (!header.empty() && header.back() == '\r')
+            header.pop_back();
+        if (header.size() > kMaxTextLength)
+            throw Error(ErrorNumber::IllegalFunctionCall);
         std::optional<RecordStretch> stretch;
         if (!typed)
             stretch = RecordStretch{0, kToRecordEnd};
@@ -121,17 +136,20 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
         inTakenRecord = true;
     };
 
+    // Lines end at line feeds, as htslib reads them; a carriage return before one is a byte
+    // that is not a position, and is cut from a header. Whole lines are skipped with memchr,
+    // so that the records before the one taken cost little more than reading them.
     for (;;) {
         ssize_t count = bgzf_read(stream.get(), buffer.get(), kChunkBytes);
         if (count < 0)
             throw Error(ErrorNumber::DeviceIoError);
         if (count == 0)
             break;
-        for (ssize_t index = 0; index < count; ++index) {
-            char byte = buffer[index];
-            switch (place) {
-            case Place::LineStart:
-                if (byte == '>') {
+        const char* at = buffer.get();
+        const char* const end = at + count;
+        while (at < end) {
+            if (place == Place::LineStart) {
+                if (*at == '>') {
                     // htslib leaves a record without a base out of its index, so the
                     // search goes on to the next record, as through the index.
                     if (inTakenRecord && taken.position == 0)
@@ -140,30 +158,32 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
                         return finishRecord(header, taken);
                     header.clear();
                     place = Place::Header;
+                    ++at;
                     continue;
                 }
                 place = inTakenRecord ? Place::Sequence : Place::OtherRecord;
-                [[fallthrough]];
-            case Place::Sequence:
-            case Place::OtherRecord:
-                if (isLineEnd(byte)) {
-                    place = Place::LineStart;
-                } else if (place == Place::Sequence && std::isgraph(static_cast<unsigned char>(byte))) {
-                    taken.take(byte);
+            }
+            auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            const char* stop = lineEnd ? lineEnd : end;
+            if (place == Place::Header) {
+                if (header.size() + (stop - at) > kMaxTextLength + 1)
+                    throw Error(ErrorNumber::IllegalFunctionCall);
+                header.append(at, stop);
+                if (lineEnd)
+                    headerComplete();
+            } else if (place == Place::Sequence) {
+                for (; at < stop; ++at) {
+                    if (!isGraph(*at))
+                        continue;
+                    taken.take(*at);
                     if (taken.complete())
                         return finishRecord(header, taken);
                 }
-                break;
-            case Place::Header:
-                if (isLineEnd(byte)) {
-                    headerComplete();
-                    place = Place::LineStart;
-                    break;
-                }
-                if (header.size() == kMaxTextLength)
-                    throw Error(ErrorNumber::IllegalFunctionCall);
-                header.push_back(byte);
-                break;
+            }
+            at = stop;
+            if (lineEnd) {
+                ++at;
+                place = Place::LineStart;
             }
         }
     }
@@ -335,9 +355,14 @@ std::optional<SequenceRecord> readIndexed(const std::string& path, faidx_t* inde
             throw Error(ErrorNumber::FileNotFound);
         stretch = {begin, end};
     }
+    // Without a record typed the first one with a base is taken, as when streaming.
+    while (!typed && id + 1 < faidx_nseq(index) && faidx_seq_len(index, faidx_iseq(index, id)) <= 0)
+        ++id;
     std::string name = faidx_iseq(index, id);
     std::int64_t length = faidx_seq_len(index, name.c_str());
     stretch.end = std::min<std::int64_t>(stretch.end, length);
+    if (!typed && length <= 0)
+        throw Error(ErrorNumber::InputPastEndOfFile);
     throwIfEmpty(stretch);
     std::optional<IndexEntry> entry = indexEntry(path, name);
     if (!entry || !isUsable(*entry))

@@ -138,14 +138,9 @@ std::optional<RecordStretch> matchRecord(const std::string& typed,
 
 void appendResidueBases(std::string_view text, std::string& bases) {
     for (char character : text) {
-        char base = 0;
-        switch (character) {
-        case 'A': case 'a': base = 'A'; break;
-        case 'C': case 'c': base = 'C'; break;
-        case 'G': case 'g': base = 'G'; break;
-        case 'T': case 't': base = 'T'; break;
-        default: continue;
-        }
+        char base = residueBase(character);
+        if (base == 0)
+            continue;
         if (bases.size() == kMaxTextLength)
             throw Error(ErrorNumber::IllegalFunctionCall);
         bases.push_back(base);

@@ -46,6 +46,18 @@ constexpr std::int64_t kToRecordEnd = INT64_MAX;
 std::optional<RecordStretch> matchRecord(const std::string& typed,
                                          const std::vector<std::string>& names);
 
+// The base a character of sequence text stands for, upper-case: A, C, G or T for those
+// letters in either case, else 0.
+inline char residueBase(char character) {
+    switch (character) {
+    case 'A': case 'a': return 'A';
+    case 'C': case 'c': return 'C';
+    case 'G': case 'g': return 'G';
+    case 'T': case 't': return 'T';
+    default: return 0;
+    }
+}
+
 // Appends the bases of sequence text, upper-case: A, C, G and T in either case count and
 // every other character is skipped, as a GCG writer and then the GCG import would take
 // them. Error 5 as soon as the bases would pass 32,767.

@@ -493,6 +493,8 @@ TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         {"first record without bases", ">a\n>b\nCC\n", std::nullopt, 0, "CC"},
         {"record without bases named", ">a\n>b\nCC\n", "a", 53, ""},
         {"only records without bases", ">a\n>b\n", std::nullopt, 62, ""},
+        {"first record of blanks, which htslib indexes", ">\n\t\n>b\nCC\n", std::nullopt, 0,
+         "CC"},
         {"blank before the name", "> x desc\nAC\n", "x", 0, "AC"},
         {"the first of two records of one name", ">a\nAC\n>a\nGG\n", "a", 0, "AC"},
         {"a name first without bases, then with", ">a x\n>a y\nACGG\n", "a:3-12", 0, "GG"},
