@@ -38,6 +38,7 @@ CompressedByteSource::~CompressedByteSource() {
 void CompressedByteSource::open() {
     // htslib would otherwise write its complaints to the terminal.
     hts_set_log_level(HTS_LOG_OFF);
+    errno = 0;
     stream_ = bgzf_open(htslibFileName(path_).c_str(), "r");
     if (!stream_) {
         if (errno != 0)

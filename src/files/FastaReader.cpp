@@ -39,6 +39,7 @@ struct FaidxCloser {
 using FastaIndex = std::unique_ptr<faidx_t, FaidxCloser>;
 
 BgzfStream openStream(const std::string& path) {
+    errno = 0;
     BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
     if (!stream) {
         if (errno != 0)
@@ -48,13 +49,17 @@ BgzfStream openStream(const std::string& path) {
     return stream;
 }
 
-bool isLineEnd(int byte) {
-    return byte == '\n' || byte == '\r';
-}
-
 // A printing character of ASCII, as isgraph in the C locale that htslib runs in.
 bool isGraph(char character) {
     return character > ' ' && character < 127;
+}
+
+// The printing characters between two places, in a loop the compiler can vectorise.
+std::int64_t graphCount(const char* from, const char* to) {
+    std::int64_t count = 0;
+    for (; from < to; ++from)
+        count += static_cast<unsigned char>(*from) - 33u < 94u;
+    return count;
 }
 
 bool isSpace(char character) {
@@ -118,6 +123,8 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     bool inTakenRecord = false;
     std::string header;
     StretchBases taken;
+    // The last byte of the chunk before, for a ">" at the start of a chunk.
+    char previous = '\n';
 
     auto headerComplete = [&] {
         if (!header.empty() && header.back() == '\r')
@@ -137,16 +144,18 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     };
 
     // Lines end at line feeds, as htslib reads them; a carriage return before one is a byte
-    // that is not a position, and is cut from a header. Whole lines are skipped with memchr,
-    // so that the records before the one taken cost little more than reading them.
+    // that is not a position, and is cut from a header. A record not taken is passed over
+    // from ">" to ">" with memchr, and the lines before the stretch are only counted, so that
+    // what comes before the bases taken costs little more than reading it.
     for (;;) {
         ssize_t count = bgzf_read(stream.get(), buffer.get(), kChunkBytes);
         if (count < 0)
             throw Error(ErrorNumber::DeviceIoError);
         if (count == 0)
             break;
-        const char* at = buffer.get();
-        const char* const end = at + count;
+        const char* const chunk = buffer.get();
+        const char* const end = chunk + count;
+        const char* at = chunk;
         while (at < end) {
             if (place == Place::LineStart) {
                 if (*at == '>') {
@@ -163,6 +172,16 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
                 }
                 place = inTakenRecord ? Place::Sequence : Place::OtherRecord;
             }
+            if (place == Place::OtherRecord) {
+                // Only a ">" at the start of a line ends the record: from ">" to ">".
+                const char* mark = static_cast<const char*>(std::memchr(at, '>', end - at));
+                while (mark && (mark == chunk ? previous : mark[-1]) != '\n')
+                    mark = static_cast<const char*>(std::memchr(mark + 1, '>', end - mark - 1));
+                at = mark ? mark : end;
+                if (mark)
+                    place = Place::LineStart;
+                continue;
+            }
             auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
             const char* stop = lineEnd ? lineEnd : end;
             if (place == Place::Header) {
@@ -171,7 +190,10 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
                 header.append(at, stop);
                 if (lineEnd)
                     headerComplete();
-            } else if (place == Place::Sequence) {
+            } else if (taken.position + (stop - at) <= taken.stretch.begin) {
+                // The whole piece lies before the stretch: only its positions count.
+                taken.position += graphCount(at, stop);
+            } else {
                 for (; at < stop; ++at) {
                     if (!isGraph(*at))
                         continue;
@@ -186,6 +208,7 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
                 place = Place::LineStart;
             }
         }
+        previous = end[-1];
     }
     if (place == Place::Header)
         headerComplete();
@@ -308,31 +331,34 @@ bool isUsable(const IndexEntry& entry) {
     return entry.offset >= 0 && entry.lineBases > 0 && entry.lineBytes >= entry.lineBases;
 }
 
-// The header line of an indexed record without its ">": the last line before the record's
-// first base. Only the record name when the header cannot be found there.
+// The header line of an indexed record without its ">": the line that ends just before the
+// record's first base, read as streaming reads it. Only the record name when the header
+// cannot be found there.
 std::string indexedHeader(const std::string& path, const std::string& name,
                           const IndexEntry& entry, bool bgzip) {
-    const std::int64_t* offset = &entry.offset;
-    if (*offset <= 0)
+    if (entry.offset <= 0)
         return name;
     BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
-    if (!stream || (bgzip && bgzf_index_load(stream.get(), htslibFileName(path).c_str(), ".gzi") != 0))
+    if (!stream ||
+        (bgzip && bgzf_index_load(stream.get(), htslibFileName(path).c_str(), ".gzi") != 0))
         return name;
-    std::int64_t start = std::max<std::int64_t>(0, *offset - static_cast<std::int64_t>(kHeaderSearchBytes));
+    std::int64_t start =
+        std::max<std::int64_t>(0, entry.offset - static_cast<std::int64_t>(kHeaderSearchBytes));
     if (bgzf_useek(stream.get(), start, SEEK_SET) != 0)
         return name;
-    std::string bytes(static_cast<std::size_t>(*offset - start), '\0');
+    std::string bytes(static_cast<std::size_t>(entry.offset - start), '\0');
     if (bgzf_read(stream.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return name;
-    while (!bytes.empty() && isLineEnd(bytes.back()))
-        bytes.pop_back();
-    std::size_t lineStart = bytes.find_last_of("\r\n");
-    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-    if (lineStart == 0 && start != 0)
+    if (!bytes.ends_with('\n'))
         return name;
-    if (bytes.compare(lineStart, 1, ">") != 0)
+    bytes.pop_back();
+    std::size_t lineStart = bytes.rfind('\n');
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    if ((lineStart == 0 && start != 0) || bytes.compare(lineStart, 1, ">") != 0)
         return name;
     std::string header = bytes.substr(lineStart + 1);
+    if (header.ends_with('\r'))
+        header.pop_back();
     if (header.size() > kMaxTextLength)
         throw Error(ErrorNumber::IllegalFunctionCall);
     return header;

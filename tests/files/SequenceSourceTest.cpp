@@ -489,7 +489,21 @@ TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         int error;
         const char* bases;
     };
+    // 65,536 bytes up to the next record: its ">" starts the second chunk streaming reads.
+    std::string upToAChunk = ">a\n";
+    for (int line = 0; line < 1074; ++line)
+        upToAChunk += std::string(60, 'A') + "\n";
+    upToAChunk += std::string(18, 'A') + "\n";
+    // A ">" inside a line at the same place is a position of record a, not a header.
+    std::string insideALine = upToAChunk;
+    insideALine.back() = 'A';
+    insideALine += ">GGb\nACGT\n";
     const Case cases[] = {
+        {"a header at the start of a chunk", upToAChunk + ">b\nCCGG\n>c\nTT\n", "c", 0, "TT"},
+        {"a \">\" inside a line at the start of a chunk", insideALine + ">b\nCCGG\n", "GGb", 53,
+         ""},
+        {"the positions of a line before the stretch", insideALine + ">b\nCCGG\n", "a:64458-64463",
+         0, "AAGG"},
         {"first record without bases", ">a\n>b\nCC\n", std::nullopt, 0, "CC"},
         {"record without bases named", ">a\n>b\nCC\n", "a", 53, ""},
         {"only records without bases", ">a\n>b\n", std::nullopt, 62, ""},
