@@ -17,6 +17,7 @@
 
 #include "core/Error.h"
 #include "files/CompressedByteSource.h"
+#include "files/FileAccess.h"
 #include "files/SequenceFormat.h"
 #include "files/TextLineReader.h"
 
@@ -115,8 +116,7 @@ SequenceRecord finishRecord(const std::string& header, StretchBases& taken) {
 
 // One pass over the file: headers are told apart from sequence lines, and the record taken
 // is read up to the end of its stretch.
-SequenceRecord readStreaming(const std::string& path, const std::optional<std::string>& typed) {
-    BgzfStream stream = openStream(path);
+SequenceRecord readStreaming(ByteSource& source, const std::optional<std::string>& typed) {
     auto buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
     enum class Place { LineStart, Header, Sequence, OtherRecord };
     Place place = Place::LineStart;
@@ -148,9 +148,7 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
     // from ">" to ">" with memchr, and the lines before the stretch are only counted, so that
     // what comes before the bases taken costs little more than reading it.
     for (;;) {
-        ssize_t count = bgzf_read(stream.get(), buffer.get(), kChunkBytes);
-        if (count < 0)
-            throw Error(ErrorNumber::DeviceIoError);
+        std::size_t count = source.read(buffer.get(), kChunkBytes);
         if (count == 0)
             break;
         const char* const chunk = buffer.get();
@@ -180,6 +178,15 @@ SequenceRecord readStreaming(const std::string& path, const std::optional<std::s
                 at = mark ? mark : end;
                 if (mark)
                     place = Place::LineStart;
+                continue;
+            }
+            if (place == Place::Sequence && taken.position + (end - at) <= taken.stretch.begin &&
+                !std::memchr(at, '>', end - at)) {
+                // The rest of the chunk lies before the stretch and begins no record.
+                taken.position += graphCount(at, end);
+                if (end[-1] == '\n')
+                    place = Place::LineStart;
+                at = end;
                 continue;
             }
             auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
@@ -428,7 +435,14 @@ SequenceRecord readFastaRecord(const std::string& path, const std::optional<std:
             if (std::optional<SequenceRecord> taken = readIndexed(path, index.get(), record, bgzip))
                 return std::move(*taken);
     }
-    return readStreaming(path, record);
+    // A plain file is read straight into the buffer, without htslib's copy of each block.
+    if (compression == 0) {
+        InputFile file(path);
+        FileByteSource source(file);
+        return readStreaming(source, record);
+    }
+    CompressedByteSource source(path);
+    return readStreaming(source, record);
 }
 
 }  // namespace duplora
