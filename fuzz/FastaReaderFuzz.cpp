@@ -83,7 +83,8 @@ bool isPlainText(std::string_view bytes) {
     return true;
 }
 
-bool everyRecordHasABase(std::string_view bytes) {
+// Every record holds a base, and no sequence line a blank.
+bool isWellFormed(std::string_view bytes) {
     bool inHeader = false;
     bool lineStart = true;
     bool sawRecord = false;
@@ -97,6 +98,9 @@ bool everyRecordHasABase(std::string_view bytes) {
             inHeader = true;
         } else if (byte == '\n') {
             inHeader = false;
+        } else if (!inHeader && (byte == ' ' || byte == '\t')) {
+            // htslib counts blanks in sequence lines as line bytes without positions.
+            return false;
         } else if (!inHeader && byte > ' ' && byte < 127) {
             hasBase = true;
         }
@@ -124,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Outcome streamed = read(path, typed, FastaIndexUse::Never);
     Outcome indexed = read(path, typed, FastaIndexUse::WhereItCan);
-    // htslib indexes bytes of code 0, carriage returns and records without a base in ways
-    // of its own; the two roads must agree on text files whose records all hold a base.
-    if (isPlainText(bytes) && everyRecordHasABase(bytes) &&
+    // htslib indexes bytes of code 0, carriage returns, blanks among the bases and records
+    // without a base in ways of its own; the two roads must agree on the other text files.
+    if (isPlainText(bytes) && isWellFormed(bytes) &&
         ::access((path + ".fai").c_str(), F_OK) == 0) {
         check(streamed.error == indexed.error);
         check(streamed.record.bases == indexed.record.bases);
