@@ -11,6 +11,8 @@ packages=(
   emboss emboss-test hp2xx librsvg2-bin poppler-utils
   libhts-dev samtools tabix
   tmux
+  scdoc mandoc man-db dpkg-dev fakeroot file
+  xvfb xterm imagemagick xdotool
 )
 
 missing=()
