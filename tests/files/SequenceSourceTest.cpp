@@ -317,6 +317,11 @@ TEST(ReadSequenceRecord, FastaRecordsGiveSeqretsBases) {
 TEST(ReadSequenceRecord, NameLineAndFirstPositionOfEachFormat) {
     TempDir folder;
     std::string fasta = folder.write("two.fa", ">one first record\nAAAA\n>two\r\nCCGGTT\r\n");
+    // GCG's own converter keeps the GenBank header, feature locations and ORIGIN included.
+    std::string converted = folder.write(
+        "converted.gcg", "LOCUS       TESTFEAT  12 bp\nFEATURES             Location/Qualifiers\n"
+                         "     source          1..12\nORIGIN\n\n"
+                         "TESTFEAT  Length: 12  Check: 1417  ..\n\n   1 gctaaagaca at\n");
     struct Case {
         std::string typed;
         const char* nameLine;
@@ -338,6 +343,7 @@ TEST(ReadSequenceRecord, NameLineAndFirstPositionOfEachFormat) {
          "ID   Z46957; SV 1; linear; mRNA; STD; ROD; 1493 BP.", "Z46957", 1490, "GATG"},
         {fixture("medium.gcg"), "MEDIUMSEQ  Length: 4321  Type: N  Check: 5047 ..", "", 1,
          nullptr},
+        {converted, "TESTFEAT  Length: 12  Check: 1417  ..", "", 1, "GCTAAAGACAAT"},
     };
     for (const auto& c : cases) {
         std::string shown;
