@@ -58,7 +58,7 @@ measure() {
     /usr/bin/time -f %M -o "$work/kb" "${ours_cmd[@]}" >"$work/out" 2>&1
     ours+=($(( $(now_ns) - start )))
     kb=$(tail -n1 "$work/kb"); (( kb > ours_kb )) && ours_kb=$kb
-    ours_out=$(head -c 200 "$work/out")
+    ours_out=$(sed 's/: .*//' "$work/out" | head -c 200)
 
     eval "$prepare"
     start=$(now_ns)
@@ -79,6 +79,12 @@ measure() {
 }
 
 cat "$work/genome.fa" "$work/entry.gb" >/dev/null  # both programs read from the page cache
+
+# The window the import takes must be the ACGT of what samtools gives for the region.
+expected=$(samtools faidx "$work/genome.fa" "$region" | sed 1d | tr -d '\n' | tr -cd 'ACGTacgt' |
+  tr acgt ACGT | cut -c 1-80)
+taken=$("$driver" "$work/genome.fa:$region" | sed 's/.*: //')
+[ "$taken" = "$expected" ] || { echo "the import took $taken, samtools gives $expected"; exit 1; }
 
 measure "1 GB FASTA, no index yet" "$build_runs" 'rm -f "$work/genome.fa.fai"' \
   "$driver" "$work/genome.fa:$region" -- samtools faidx "$work/genome.fa" "$region"
