@@ -26,7 +26,7 @@ cmake --build build -j 8 --target SequenceImportBench MakeSequenceFiles >/dev/nu
 driver=$PWD/build/bench/SequenceImportBench
 
 work=$(mktemp -d /tmp/duplora-formats-bench-XXXXXX)
-trap 'umount "$work/readonly" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'umount "$work/readonly" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$PWD/build/bench/MakeSequenceFiles" --fasta "$work/genome.fa" 1000000000 4
 "$PWD/build/bench/MakeSequenceFiles" --genbank "$work/entry.gb" 5000000
