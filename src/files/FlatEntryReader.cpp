@@ -131,7 +131,10 @@ SequenceRecord readFlatEntry(TextLineReader& reader, SequenceFormat format,
                     ++position;
                 }
             }
-            if (position <= stretch.begin)
+            // An entry of no letters is taken whole, empty, as a GCG file without bases;
+            // a stretch typed must begin inside the sequence.
+            bool whole = stretch.begin == 0 && stretch.end == kToRecordEnd;
+            if (!whole && position <= stretch.begin)
                 throw Error(ErrorNumber::FileNotFound);
             taken.recordName = names.empty() ? std::string() : names[0];
             if (record)

@@ -399,6 +399,8 @@ TEST(ReadSequenceRecord, EntriesWithoutASequenceOrTooLong) {
         {"file cut before ORIGIN", locus + "DEFINITION  none.\n", "", 62},
         {"named entry cut before ORIGIN", locus + "DEFINITION  none.\n", ":A", 62},
         {"file cut inside the sequence", locus + "ORIGIN\n        1 acgt\n", "", 0},
+        {"empty sequence", locus + "ORIGIN\n//\n", "", 0},
+        {"stretch of an empty sequence", locus + "ORIGIN\n//\n", ":A:1-5", 53},
         {"32,767 bases", locus + "ORIGIN\n" + std::string(32767, 'a') + "\n//\n", "", 0},
         {"32,768 bases", locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" +
                              std::string(2768, 'c') + "\n//\n",
