@@ -10,9 +10,9 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss emboss-test hp2xx librsvg2-bin poppler-utils
   libhts-dev samtools tabix
-  tmux
+  tmux chafa locales
   scdoc mandoc man-db dpkg-dev fakeroot file
-  xvfb xterm imagemagick xdotool
+  xvfb xterm x11-utils imagemagick xdotool
 )
 
 missing=()
