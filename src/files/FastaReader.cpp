@@ -437,7 +437,7 @@ SequenceRecord readFastaRecord(const std::string& path, const std::optional<std:
     }
     // A plain file is read straight into the buffer, without htslib's copy of each block.
     if (compression == 0) {
-        InputFile file(path);
+        InputFile file(path, NameForm::System);
         FileByteSource source(file);
         return readStreaming(source, record);
     }

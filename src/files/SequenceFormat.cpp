@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/Error.h"
+#include "files/FileName.h"
 #include "files/SequenceImport.h"
 #include "files/TextLineReader.h"
 
@@ -66,9 +67,18 @@ bool anyLineEndsWithDivider(TextLineReader& reader) {
     return false;
 }
 
+// path is typed: it is asked under the name the file system spells it with.
 bool existsAsFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    std::string systemName;
+    try {
+        systemName = systemFileName(path, NameForm::Typed);
+    } catch (const Error&) {
+        return false;
+    }
     struct stat status {};
-    return !path.empty() && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return ::stat(systemName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 struct NameList {

@@ -7,6 +7,7 @@
 #include "files/CompressedByteSource.h"
 #include "files/FastaReader.h"
 #include "files/FileAccess.h"
+#include "files/FileName.h"
 #include "files/FlatEntryReader.h"
 #include "files/SequenceFormat.h"
 #include "files/SequenceImport.h"
@@ -33,16 +34,19 @@ SequenceRecord readSequenceRecord(const std::string& name) {
 SequenceRecord readSequenceRecord(const std::string& name,
                                   const std::function<void(const std::string&)>& nameLineRead) {
     SequenceName parts = splitSequenceName(name);
-    InputFile file(parts.path);
+    // htslib opens the file by name too, so the name is spelt as the file system knows it
+    // once, here, for every reader.
+    const std::string path = systemFileName(parts.path, NameForm::Typed);
+    InputFile file(path, NameForm::System);
     std::unique_ptr<ByteSource> source;
     if (startsLikeGzip(file))
-        source = std::make_unique<CompressedByteSource>(parts.path);
+        source = std::make_unique<CompressedByteSource>(path);
     else
         source = std::make_unique<FileByteSource>(file);
     SequenceFormat format = recogniseSequenceFormat(*source);
     source->rewind();
     if (format == SequenceFormat::Fasta) {
-        SequenceRecord record = readFastaRecord(parts.path, parts.record);
+        SequenceRecord record = readFastaRecord(path, parts.record);
         nameLineRead(record.nameLine);
         return record;
     }

@@ -1,5 +1,6 @@
 #include "files/FileName.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
 #include "core/ViewInfo.h"
+#include "files/SequenceSource.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"
@@ -115,6 +117,31 @@ TEST(FileNamesOutsideAscii, ImportSavePlotAndLoad) {
         EXPECT_EQ("                               Options Menu", loading.rowText(5))
             << c.viewOnDisk;
     }
+}
+
+// The readers that htslib opens by name find accented names too: a FASTA file, a stretch
+// of one of its records, and a gzip-compressed one.
+TEST(FileNamesOutsideAscii, SequenceFormatsOpenedByName) {
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    ::mkdir("résultats", 0755);
+    writeFileBytes("séq.fa", ">chr1 first\nACGTACGTAA\n>chr2\nGGGG\n");
+    writeFileBytes("résultats/séq.fa", ">chr1 first\nACGTACGTAA\n>chr2\nGGGG\n");
+    writeFileBytes("über.fa", ">x\nTTTTCCCC\n");
+    ASSERT_EQ(0, std::system("gzip -k über.fa"));
+    struct Case {
+        const char* typed;
+        const char* bases;
+    };
+    const Case cases[] = {
+        {"s\x82q.fa", "ACGTACGTAA"},
+        {"r\x82sultats/s\x82q.fa:chr2", "GGGG"},
+        {"r\x82sultats/s\x82q.fa:chr1:2-5", "CGTA"},
+        {"\x81" "ber.fa.gz", "TTTTCCCC"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bases, readSequenceRecord(c.typed).bases) << c.typed;
+    EXPECT_EQ("r\x82sultats/s\x82q.fa", sequenceFilePath("r\x82sultats/s\x82q.fa:chr1:2-5"));
 }
 
 }  // namespace
