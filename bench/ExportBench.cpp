@@ -49,7 +49,7 @@ void writeFigure(benchmark::State& state, FigureForm form, const char* name) {
     std::size_t size = 0;
     for (auto _ : state) {
         std::string bytes = figureBytes(view, form, FigureOptions{});
-        replaceFile(output, bytes);
+        replaceFile(output, bytes, NameForm::System);
         size = bytes.size();
     }
     state.counters["bytes"] = static_cast<double>(size);

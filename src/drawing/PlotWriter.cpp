@@ -34,7 +34,7 @@ constexpr std::string_view kDestinationLines[] = {
 class Destination {
 public:
     void openFile(const std::string& name) {
-        file_.emplace(name);
+        file_.emplace(name, NameForm::Typed);
         lineEnd_ = kFileLineEnd;
     }
     // A signal that comes while the port waits for the plotter ends the wait at once.

@@ -25,8 +25,9 @@ public:
     // Finds the target and checks that it may be written, with the numbered errors of an open
     // (52 empty name, 64 unacceptable, 76 missing directory, 75 refused access, ...), without
     // waiting for anything. Nothing on the disk changes before commit.
-    explicit ReplacingFile(const std::string& name, NameForm form = NameForm::Typed,
-                           Backup backup = Backup::None);
+    // The form is always said: the program's prompts give typed names, a command line
+    // gives names as the system spells them.
+    ReplacingFile(const std::string& name, NameForm form, Backup backup = Backup::None);
     // Without a commit: the old file stays as it was, the temporary file goes.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -61,7 +62,7 @@ private:
 };
 
 // Writes bytes as the whole new content of the named file, as ReplacingFile does.
-void replaceFile(const std::string& name, std::string_view bytes,
-                 NameForm form = NameForm::Typed, Backup backup = Backup::None);
+void replaceFile(const std::string& name, std::string_view bytes, NameForm form,
+                 Backup backup = Backup::None);
 
 }  // namespace duplora

@@ -147,7 +147,7 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
     };
     for (const auto& c : kOutputCases) {
         try {
-            ReplacingFile file(c.name);
+            ReplacingFile file(c.name, NameForm::Typed);
             ADD_FAILURE() << c.name;
         } catch (const Error& error) {
             EXPECT_EQ(c.number, error.number()) << c.name;

@@ -27,7 +27,7 @@ TEST(ReplaceFile, NewFileGetsTheBytesAndNothingElseIsLeft) {
     WorkingDirectory inFolder{folder.path()};
     ::mkdir("sub", 0755);
     for (const char* name : {"NEW.DPL", "sub/NEW.DPL"}) {
-        replaceFile(name, std::string("a\0b\r\n", 5));
+        replaceFile(name, std::string("a\0b\r\n", 5), NameForm::Typed);
         EXPECT_EQ(std::string("a\0b\r\n", 5), readFileBytes(name)) << name;
     }
     EXPECT_EQ((std::vector<std::string>{"NEW.DPL", "sub"}), folderListing("."));
@@ -39,7 +39,7 @@ TEST(ReplaceFile, OldFileKeepsItsPermissions) {
     WorkingDirectory inFolder{folder.path()};
     writeFileBytes("OLD.DPL", "older and longer");
     ::chmod("OLD.DPL", 0640);
-    replaceFile("OLD.DPL", "new");
+    replaceFile("OLD.DPL", "new", NameForm::Typed);
     EXPECT_EQ("new", readFileBytes("OLD.DPL"));
     EXPECT_EQ(0640u, permissionsOf("OLD.DPL"));
 }
@@ -50,7 +50,7 @@ TEST(ReplaceFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
     ::mkdir("real", 0755);
     writeFileBytes("real/VIEW.DPL", "older");
     ASSERT_EQ(0, ::symlink("real/VIEW.DPL", "LINK.DPL"));
-    replaceFile("LINK.DPL", "newer");
+    replaceFile("LINK.DPL", "newer", NameForm::Typed);
     char target[64] = {};
     ASSERT_GT(::readlink("LINK.DPL", target, sizeof target - 1), 0);
     EXPECT_EQ(std::string("real/VIEW.DPL"), target);
@@ -75,7 +75,7 @@ TEST(ReplaceFile, NumberedErrors) {
     writeFileBytes("file", "a plain file");
     for (const auto& c : cases) {
         try {
-            replaceFile(c.name, "bytes");
+            replaceFile(c.name, "bytes", NameForm::Typed);
             ADD_FAILURE() << c.name << " was written";
         } catch (const Error& error) {
             EXPECT_EQ(c.number, error.number()) << c.name;
@@ -241,7 +241,7 @@ TEST(ReplaceFile, FileThatCannotBeRenamedOverIsWrittenInPlace) {
         {
             OrdinaryUser user;
             ASSERT_TRUE(user.ready()) << c.what;
-            replaceFile(c.name, "newer");
+            replaceFile(c.name, "newer", NameForm::Typed);
         }
         EXPECT_EQ("newer", readFileBytes(c.name)) << c.what;
         const Status after = statusOf(c.name);
@@ -266,7 +266,7 @@ TEST(ReplaceFile, InPlaceWriteOnAFullDiskLeavesTheOldContent) {
     ASSERT_EQ(0, ::link("small/SHARED.DPL", "small/OTHER.DPL"));
     disk.fill("small/filler");
     try {
-        replaceFile("small/SHARED.DPL", std::string(16384, 'n'));
+        replaceFile("small/SHARED.DPL", std::string(16384, 'n'), NameForm::Typed);
         ADD_FAILURE() << "written on a full disk";
     } catch (const Error& error) {
         EXPECT_EQ(61, error.number());
@@ -282,7 +282,7 @@ TEST(ReplaceFile, PipesAndDevicesAreRefusedAtOnce) {
     ASSERT_EQ(0, ::symlink("/dev/null", "NULL.DPL"));
     for (const char* name : {"PIPE.DPL", "NULL.DPL"}) {
         try {
-            replaceFile(name, "bytes");
+            replaceFile(name, "bytes", NameForm::Typed);
             ADD_FAILURE() << name << " was written";
         } catch (const Error& error) {
             EXPECT_EQ(75, error.number()) << name;
