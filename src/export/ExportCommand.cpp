@@ -27,7 +27,7 @@ constexpr std::string_view kHelp =
     "  .hpg            the plot file, as the program's plot writer makes it\n"
     "\n"
     "Figure options (.svg .pdf .png):\n"
-    "  --first-base N    number the window's first base N (1 to 9999999921): ticks\n"
+    "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
     "                    and numbers at every tenth base along the forward strand\n"
     "  --legend 'C=TEXT,c=TEXT,...'\n"
     "                    a legend below the helix, drawn with the symbols C c S s t ^\n"

@@ -16,7 +16,7 @@ struct FigureArgumentError {
 
 // The first base's number may run up to this, so that the last base of a window of 80 has
 // at most ten digits and the numbers of two ticks never meet.
-inline constexpr long long kMostFirstBase = 9'999'999'921;
+inline constexpr long long kMostFirstBase = 9'999'999'920;
 
 // --first-base N: a whole number from 1 to kMostFirstBase, digits only.
 long long parseFirstBase(std::string_view text);

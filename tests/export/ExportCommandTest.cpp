@@ -47,15 +47,22 @@ const UsageCase kUsageCases[] = {
      "duplora-export: one view file and one output file, not 'b.svg'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--label", "5\xE2\x82\xAC"},
+    {{"view.dpl", "a.hpg", "--label", "5\xE2\x82\xAC"},
      "duplora-export: the label '5\xE2\x82\xAC' has a character that the PC character set of "
      "the plot lacks\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--label=tab\there"},
+    {{"view.dpl", "a.svg", "--plot", "--label=tab\there"},
      "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
      "the plot lacks\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--label", "\xC3"},
+    {{"view.dpl", "a.hpg", "--label", "\xC3"},
      "duplora-export: the label '\xC3' has a character that the PC character set of the plot "
      "lacks\n" + kTryHelp},
+    // A figure's title may hold any character but a control character.
+    {{"view.dpl", "a.svg", "--label=tab\there"},
+     "duplora-export: the label 'tab\\x09here' has a control character or a byte that is not "
+     "UTF-8\n" + kTryHelp},
+    {{"view.dpl", "a.pdf", "--label", "\xC3"},
+     "duplora-export: the label '\xC3' has a control character or a byte that is not UTF-8\n" +
+         kTryHelp},
 };
 
 TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
@@ -73,8 +80,11 @@ TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
 TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {
     const CommandRun help = run({"--help"});
     EXPECT_EQ(0, help.status);
-    EXPECT_EQ(0u, help.out.find("Usage: duplora-export VIEW.DPL OUTPUT [--label NAME] "
-                                "[--screen-colours]\n"));
+    EXPECT_EQ(0u, help.out.find("Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"));
+    for (const char* option : {"--first-base N", "--legend 'C=TEXT", "--colour 'C=", "--palette",
+                               "--label TEXT", "--dpi N", "--plot", "--screen ", "--screen-colours",
+                               "Example:\n  duplora-export "})
+        EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     EXPECT_EQ("", help.err);
     const CommandRun version = run({"--version"});
     EXPECT_EQ(0, version.status);
