@@ -63,6 +63,61 @@ const UsageCase kUsageCases[] = {
     {{"view.dpl", "a.pdf", "--label", "\xC3"},
      "duplora-export: the label '\xC3' has a control character or a byte that is not UTF-8\n" +
          kTryHelp},
+    // Figure options: each bad value named in the message.
+    {{"view.dpl", "a.svg", "--legend", "X=unknown"},
+     "duplora-export: --legend 'X=unknown' does not name a symbol: write CODE=TEXT with a code of "
+     "C c S s t ^\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "DMS protection"},
+     "duplora-export: --legend 'DMS protection' does not name a symbol: write CODE=TEXT with a "
+     "code of C c S s t ^\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "C=DMS,c= "},
+     "duplora-export: --legend 'c= ' gives the symbol no text\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "C=DMS", "--legend=C=again"},
+     "duplora-export: --legend 'C=again' names a symbol a second time\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "C=bell\x07"},
+     "duplora-export: --legend 'C=bell\\x07' has a control character or a byte that is not UTF-8\n" +
+         kTryHelp},
+    {{"view.dpl", "a.svg", "--legend"}, "duplora-export: --legend needs a value\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colour", "C=#12345G"},
+     "duplora-export: --colour 'C=#12345G' has no colour: give #RRGGBB, #RGB or an Okabe-Ito name "
+     "such as blue\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colour", "S=red"},
+     "duplora-export: --colour 'S=red' has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such "
+     "as blue\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colour", "groove=#000000"},
+     "duplora-export: --colour 'groove=#000000' does not name a symbol or a place: write KEY=COLOUR "
+     "with a code of C c S s t ^ or beside, backbone, major, minor\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base", "0"},
+     "duplora-export: --first-base '0' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base=9999999921"},
+     "duplora-export: --first-base '9999999921' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base", "-5"},
+     "duplora-export: --first-base '-5' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base", "1,201"},
+     "duplora-export: --first-base '1,201' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--dpi", "71"},
+     "duplora-export: --dpi '71' is not a resolution: give a whole number of dots per inch from 72 "
+     "to 2400\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--dpi", "2401"},
+     "duplora-export: --dpi '2401' is not a resolution: give a whole number of dots per inch from 72 "
+     "to 2400\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--dpi=300.5"},
+     "duplora-export: --dpi '300.5' is not a resolution: give a whole number of dots per inch from "
+     "72 to 2400\n" + kTryHelp},
+    // Options a form does not draw.
+    {{"view.dpl", "a.hpg", "--legend", "C=DMS"},
+     "duplora-export: --legend is for a figure, not for the plot file 'a.hpg'\n" + kTryHelp},
+    {{"view.dpl", "a.pdf", "--plot", "--palette"},
+     "duplora-export: --palette is for a figure, not for --plot\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--screen", "--dpi", "600"},
+     "duplora-export: --dpi is for a figure, not for --screen\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--screen"}, "duplora-export: --screen is for a .png file, not 'a.svg'\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--plot"},
+     "duplora-export: --plot is for an .svg or .pdf file, not 'a.png'\n" + kTryHelp},
 };
 
 TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
