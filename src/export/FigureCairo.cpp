@@ -9,7 +9,7 @@
 #include <cairo.h>
 #include <png.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "export/VectorPlot.h"
 
 namespace duplora {
