@@ -168,6 +168,9 @@ void writeImage(png_structp png, png_infop info, PngJob& job) {
                  PNG_FILTER_TYPE_DEFAULT);
     const auto dotsPerMetre = static_cast<png_uint_32>(std::lround(job.dotsPerInch / 0.0254));
     png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+    // Rows of flat ground with a few lines across them pack smaller unfiltered than with
+    // libpng's choice of filter per row, and in two thirds of the time.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
     const int stride = cairo_image_surface_get_stride(job.band);
     for (int top = 0; top < job.size.height; top += kBandRows) {
@@ -201,6 +204,14 @@ bool encode(png_structp png, png_infop info, PngJob& job) {
 
 void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
     cairo_save(cairo);
+    // Glyphs as the font draws them at any size, not fitted to one surface's pixel grid, so
+    // that a PNG and a PDF place the same glyphs the same way.
+    cairo_font_options_t* fontOptions = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(fontOptions, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cairo, fontOptions);
+    cairo_font_options_destroy(fontOptions);
     setColour(cairo, layout.ground);
     cairo_rectangle(cairo, layout.origin.x, layout.origin.y, layout.widthMm, layout.heightMm);
     cairo_fill(cairo);
