@@ -190,11 +190,12 @@ void layOutNumbering(const Strands& strands, long long firstBase, double strandS
             lowestTop = std::min(lowestTop, text.at.y - kTextAscent * text.fontSizeMm);
     const double tickBottom = lowestTop - kRulerGapMm;
     const double tickTop = tickBottom - kTickLengthMm;
-    const int bases = strands.forward ? static_cast<int>(strands.forward->text.size()) : 0;
+    // A loaded view's strand is padded to the window's width with spaces, which are no bases.
+    const std::string bases = strands.forward ? strands.forward->text : std::string();
     const double numberSize = strandSizeMm * kNumberScale;
-    for (int column = 1; column <= bases; ++column) {
+    for (int column = 1; column <= static_cast<int>(bases.size()); ++column) {
         const long long number = firstBase + column - 1;
-        if (number % 10 != 0)
+        if (number % 10 != 0 || bases[static_cast<std::size_t>(column) - 1] == ' ')
             continue;
         const double x = columnX(column);
         layout.ticks.push_back({{x, tickBottom}, {x, tickTop}});

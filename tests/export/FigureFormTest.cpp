@@ -460,17 +460,26 @@ TEST(FigureOptions, SymbolsTakeTheirColoursInThePng) {
     }
 }
 
+// A window of 21 bases: a loaded view pads the strand to 80 columns with spaces.
+std::string shortView() {
+    const std::string rows[8] = {"C", "", "", "", "", "", "", ""};
+    return export_views::viewFileText("ACGTACGTAACGTACGTAACG", "", rows);
+}
+
 struct ShownCase {
     const char* name;
     std::vector<std::string> options;
     const char* textClass;
     std::vector<std::string> texts;
+    std::string (*view)() = eachCodeView;
 };
 
 const ShownCase kShownCases[] = {
     {"no numbering without a first base", {}, "base-number", {}},
     {"every tenth base", {"--first-base", "1201"}, "base-number",
      {"1210", "1220", "1230", "1240", "1250", "1260", "1270", "1280"}},
+    {"numbers only over bases", {"--first-base", "1"}, "base-number", {"10", "20"}, shortView},
+    {"strand ends after the last base", {}, "strand forward", {"ACGTACGTAACGTACGTAACG"}, shortView},
     {"a tick on the first base", {"--first-base=10"}, "base-number",
      {"10", "20", "30", "40", "50", "60", "70", "80"}},
     {"the largest first base", {"--first-base", "9999999920"}, "base-number",
@@ -487,8 +496,8 @@ const ShownCase kShownCases[] = {
 
 TEST(FigureOptions, FigureShowsWhatTheyAskFor) {
     TempDir folder;
-    folder.write("view.dpl", eachCodeView());
     for (const auto& c : kShownCases) {
+        folder.write("view.dpl", c.view());
         std::vector<std::string> arguments{"view.dpl", "figure.svg"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         exportOrFail(folder, arguments);
