@@ -10,6 +10,7 @@
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "export/FigureArguments.h"
+#include "export/FigureCairo.h"
 #include "export/FigureExport.h"
 #include "files/ReplacedFile.h"
 
@@ -333,6 +334,12 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
     } catch (const Error& error) {
         err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": "
             << errorText(error) << "\n";
+        return kExportFailed;
+    } catch (const FigureTooLarge& large) {
+        err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": at "
+            << request.options.dotsPerInch << " dpi it would be " << large.size.width << " by "
+            << large.size.height << " pixels, more than " << kMostPngSide
+            << " across or down: give a smaller --dpi, or a shorter title or legend\n";
         return kExportFailed;
     }
     try {

@@ -274,6 +274,8 @@ PngSize figurePngSize(const FigureLayout& layout, int dotsPerInch) {
 std::string figurePng(const FigureLayout& layout, int dotsPerInch) {
     releaseFontCachesAtExit();
     const PngSize size = figurePngSize(layout, dotsPerInch);
+    if (size.width > kMostPngSide || size.height > kMostPngSide)
+        throw FigureTooLarge{size};
     cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, kBandRows);
     const cairo_status_t bandStatus = cairo_surface_status(band);
     if (bandStatus != CAIRO_STATUS_SUCCESS) {

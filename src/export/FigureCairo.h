@@ -29,10 +29,17 @@ struct PngSize {
 };
 PngSize figurePngSize(const FigureLayout& layout, int dotsPerInch);
 
+// The most pixels a PNG figure may have across and down (cairo draws no larger image), and
+// what a larger one raises.
+inline constexpr int kMostPngSide = 32767;
+struct FigureTooLarge {
+    PngSize size;
+};
+
 // The figure drawn anti-aliased at dotsPerInch into an 8-bit RGB PNG whose pHYs chunk holds
 // that resolution. Drawn in bands of rows, so that the memory needed stays small at any
-// resolution. Raises error 14 when cairo or libpng runs out of memory, 25 for any other
-// failure of cairo.
+// resolution. Raises FigureTooLarge beyond kMostPngSide, error 14 when cairo or libpng runs
+// out of memory, 25 for any other failure of cairo.
 std::string figurePng(const FigureLayout& layout, int dotsPerInch);
 
 }  // namespace duplora

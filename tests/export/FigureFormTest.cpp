@@ -531,3 +531,29 @@ TEST(FigureOptions, NumberStandsOverItsBase) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// cairo draws images of at most 32767 pixels a side; a longer figure is refused, not drawn in
+// part or as cairo's failure.
+TEST(FigurePng, TooLargeAtItsResolutionIsRefusedWithTheReason) {
+    TempDir folder;
+    folder.write("view.dpl", export_views::sparseView());
+    const ProcessResult result = runExport(
+        {"view.dpl", "figure.png", "--dpi", "2400", "--label", std::string(600, 'x')}, folder.path().string());
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(0u, result.err.find("duplora-export: cannot draw the figure for 'figure.png': at 2400 dpi it would "
+                                  "be "))
+        << result.err;
+    EXPECT_NE(std::string::npos,
+              result.err.find(" pixels, more than 32767 across or down: give a smaller --dpi, or a shorter title or "
+                              "legend\n"))
+        << result.err;
+    EXPECT_EQ(std::vector<std::string>{"view.dpl"}, folderListing(folder.path().string()));
+    // At 300 dpi the same figure fits.
+    EXPECT_EQ(0, runExport({"view.dpl", "figure.png", "--label", std::string(600, 'x')}, folder.path().string()).status);
+}
+
+}  // namespace
+}  // namespace duplora
