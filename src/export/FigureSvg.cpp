@@ -1,7 +1,10 @@
 #include "export/FigureSvg.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "export/XmlWriter.h"
 
@@ -128,31 +131,33 @@ std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first, std::s
 }
 
 void writeRows(XmlWriter& xml, const FigureLayout& layout) {
-    xml.open("g", {{"class", "symbols"}, {"stroke-width", xmlNumber(layout.penWidthMm)}});
+    xml.open("g", {{"class", "symbols"},
+                   {"stroke-width", xmlNumber(layout.penWidthMm)},
+                   {"stroke-linecap", "round"},
+                   {"stroke-linejoin", "round"}});
     for (int row = 1; row <= 8; ++row) {
-        bool opened = false;
+        std::vector<const FigureSymbol*> inRow;
+        for (const FigureSymbol& symbol : layout.symbols)
+            if (symbol.row == row)
+                inRow.push_back(&symbol);
+        if (inRow.empty())
+            continue;
+        xml.open("g", {{"class", "row row-" + std::to_string(row) + (row <= 4 ? " forward " : " reverse ") +
+                                     placeName(placeOfRow(row))}});
+        // One group per kind: a row's symbols of one code share their colour.
         for (char code : kSymbolCodes) {
-            const FigureSymbol* first = nullptr;
-            for (const FigureSymbol& symbol : layout.symbols)
-                if (symbol.row == row && symbolKindName(code) &&
-                    symbol.shape.code == code && !first)
-                    first = &symbol;
-            if (!first)
+            std::vector<const FigureSymbol*> ofKind;
+            for (const FigureSymbol* symbol : inRow)
+                if (symbol->shape.code == code)
+                    ofKind.push_back(symbol);
+            if (ofKind.empty())
                 continue;
-            if (!opened) {
-                xml.open("g", {{"class", "row row-" + std::to_string(row) +
-                                             (row <= 4 ? " forward " : " reverse ") +
-                                             placeName(placeOfRow(row))}});
-                opened = true;
-            }
-            xml.open("g", kindGroup(code, *first));
-            for (const FigureSymbol& symbol : layout.symbols)
-                if (symbol.row == row && symbol.shape.code == code)
-                    writeSymbol(xml, symbol);
+            xml.open("g", kindGroup(code, *ofKind.front()));
+            for (const FigureSymbol* symbol : ofKind)
+                writeSymbol(xml, *symbol);
             xml.close();
         }
-        if (opened)
-            xml.close();
+        xml.close();
     }
     xml.close();
 }
@@ -195,7 +200,10 @@ void writeNumbering(XmlWriter& xml, const FigureLayout& layout) {
 void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
     if (layout.legendSymbols.empty())
         return;
-    xml.open("g", {{"class", "legend"}, {"stroke-width", xmlNumber(layout.penWidthMm)}});
+    xml.open("g", {{"class", "legend"},
+                   {"stroke-width", xmlNumber(layout.penWidthMm)},
+                   {"stroke-linecap", "round"},
+                   {"stroke-linejoin", "round"}});
     std::size_t entry = 0;
     for (const FigureText& text : layout.texts) {
         if (text.role != FigureTextRole::LegendText || entry >= layout.legendSymbols.size())
