@@ -11,6 +11,8 @@ packages=(
   emboss hp2xx librsvg2-bin poppler-utils
   libxml2-utils
   tmux
+  scdoc mandoc man-db dpkg-dev fakeroot file
+  xvfb xterm imagemagick xdotool
 )
 
 missing=()
