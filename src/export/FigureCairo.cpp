@@ -248,7 +248,11 @@ std::string figurePdf(const FigureLayout& layout) {
     std::string bytes;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
         appendBytes, &bytes, layout.widthMm * kPointsPerMm, layout.heightMm * kPointsPerMm);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "DUPLORA figure");
+    std::string title = "DUPLORA figure";
+    for (const FigureText& text : layout.texts)
+        if (text.role == FigureTextRole::Title)
+            title = text.text;
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
     cairo_t* cairo = cairo_create(surface);
     cairo_scale(cairo, kPointsPerMm, kPointsPerMm);

@@ -293,7 +293,7 @@ TEST(FigureSvg, IsWellFormedAndKeepsItsTextAsText) {
 }
 
 TEST(FigurePdf, GivesTheStrandsBackAsTextWithItsFontsEmbedded) {
-    if (!haveTools({"pdftotext", "pdffonts"}))
+    if (!haveTools({"pdftotext", "pdffonts", "pdfinfo"}))
         GTEST_SKIP() << "needs pdftotext and pdffonts (poppler-utils)";
     TempDir folder;
     folder.write("view.dpl", eachCodeView());
@@ -307,6 +307,9 @@ TEST(FigurePdf, GivesTheStrandsBackAsTextWithItsFontsEmbedded) {
                                       std::string("<EcoRI> & 'HindIII'"), std::string("DMS enhancement"),
                                       std::string("1210"), std::string("1280")})
         EXPECT_NE(std::string::npos, text.find(wanted)) << wanted << " in\n" << text;
+
+    const std::string info = runTool("pdfinfo", {"figure.pdf"}, folder);
+    EXPECT_TRUE(std::regex_search(info, std::regex("(^|\n)Title: +lac operator, pMG103\n"))) << info;
 
     const std::string fonts = runTool("pdffonts", {"figure.pdf"}, folder);
     std::istringstream lines(fonts);
