@@ -9,7 +9,7 @@ packages=(
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
-  libxml2-utils
+  libxml2-utils inkscape
   tmux
   scdoc mandoc man-db dpkg-dev fakeroot file
   xvfb xterm imagemagick xdotool

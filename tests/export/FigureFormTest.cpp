@@ -292,6 +292,30 @@ TEST(FigureSvg, IsWellFormedAndKeepsItsTextAsText) {
     EXPECT_EQ(std::string::npos, svg.find("row-4")) << "an empty row makes no group";
 }
 
+// Inkscape, which editors of a journal use, reads the texts as texts: saved again as plain
+// SVG, both strands are still <text> elements, not outlines.
+TEST(FigureSvg, InkscapeKeepsItsTextsAsText) {
+    if (!haveTools({"inkscape"}))
+        GTEST_SKIP() << "needs inkscape";
+    TempDir folder;
+    folder.write("view.dpl", eachCodeView());
+    std::vector<std::string> arguments{"view.dpl", "figure.svg"};
+    arguments.insert(arguments.end(), kEverything.begin(), kEverything.end());
+    exportOrFail(folder, arguments);
+    // Its preferences and caches go to the test's folder, not the user's.
+    const std::string home = folder.path().string();
+    const ProcessResult result =
+        runProcess("/usr/bin/env",
+                   {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+                    "XDG_DATA_HOME=" + home + "/data", *findTool("inkscape"), "figure.svg", "--export-plain-svg",
+                    "--export-filename=saved.svg"},
+                   home);
+    ASSERT_EQ(0, result.status) << result.err;
+    const std::string saved = folder.read("saved.svg");
+    for (const std::string& strand : {export_views::kWindow, reverseOfWindow(), std::string("DMS protection")})
+        EXPECT_TRUE(std::regex_search(saved, std::regex("<text[^>]*>" + strand + "</text>"))) << strand;
+}
+
 TEST(FigurePdf, GivesTheStrandsBackAsTextWithItsFontsEmbedded) {
     if (!haveTools({"pdftotext", "pdffonts", "pdfinfo"}))
         GTEST_SKIP() << "needs pdftotext and pdffonts (poppler-utils)";
