@@ -268,8 +268,10 @@ const std::array<InkColour, 6> kOkabeItoColours{{
 }};
 
 std::optional<std::size_t> symbolCodeIndex(char code) {
-    const std::size_t index = kSymbolCodes.find(code);
-    return index == std::string_view::npos ? std::nullopt : std::optional<std::size_t>(index);
+    const auto found = std::find(kSymbolCodes.begin(), kSymbolCodes.end(), code);
+    if (found == kSymbolCodes.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - kSymbolCodes.begin());
 }
 
 InkColour inkOf(const FigureChoices& choices) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/PlotDrawing.h"
@@ -39,8 +40,10 @@ SymbolPlace placeOfRow(int row);
 const char* placeName(SymbolPlace place);
 std::optional<SymbolPlace> placeNamed(std::string_view name);
 
-// The six symbol codes, in the order the symbol editor's legend gives them.
-inline constexpr std::string_view kSymbolCodes = "CcSst^";
+// The six symbol codes, in the order the symbol editor's legend gives them. An array, not a
+// string_view of a literal: each file has a literal of its own, and clang's optimiser took
+// the start of one file's and the end of another's, walking off both.
+inline constexpr std::array<char, 6> kSymbolCodes{'C', 'c', 'S', 's', 't', '^'};
 // A symbol's kind as a word, for class names: "closed-circle", ..., "carat"; nothing for a
 // character that draws no symbol.
 const char* symbolKindName(char code);
