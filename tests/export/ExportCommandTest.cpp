@@ -136,6 +136,10 @@ TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {
     const CommandRun help = run({"--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.out.find("Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"));
+    // Every line fits a terminal of 80 columns.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 80u) << line;
     for (const char* option : {"--first-base N", "--legend 'C=TEXT", "--colour 'C=", "--palette",
                                "--label TEXT", "--dpi N", "--plot", "--screen ", "--screen-colours",
                                "Example:\n  duplora-export "})
