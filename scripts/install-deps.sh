@@ -10,9 +10,9 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
   libxml2-utils inkscape
-  tmux
+  tmux chafa locales
   scdoc mandoc man-db dpkg-dev fakeroot file
-  xvfb xterm imagemagick xdotool
+  xvfb xterm x11-utils imagemagick xdotool
 )
 
 missing=()
