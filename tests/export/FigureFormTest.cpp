@@ -449,6 +449,7 @@ struct ColourCase {
     std::uint32_t rowOneCircle;
     std::uint32_t rowTwoSquare;
     std::uint32_t rowTwoCircle;
+    std::uint32_t ground = 0xFFFFFF;
 };
 
 const ColourCase kColourCases[] = {
@@ -460,7 +461,7 @@ const ColourCase kColourCases[] = {
      0xCC79A7},
     {"a place before the palette", {"--palette", "--colour", "beside=#56B4E9"}, 0x56B4E9, 0xD55E00, 0x0072B2},
     {"the last colour of a code", {"--colour", "C=#000001,C=#000002"}, 0x000002, 0x000000, 0x000002},
-    {"screen colours", {"--screen-colours"}, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+    {"screen colours", {"--screen-colours"}, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000},
 };
 
 TEST(FigureOptions, SymbolsTakeTheirColoursInThePng) {
@@ -482,8 +483,7 @@ TEST(FigureOptions, SymbolsTakeTheirColoursInThePng) {
             const auto [x, y] = pixelOfSymbol(svg, symbol.pattern, 300);
             EXPECT_EQ(symbol.colour, png.at(x, y)) << c.name << ": " << symbol.pattern;
         }
-        EXPECT_EQ(c.options.empty() || c.name != std::string("screen colours") ? 0xFFFFFFu : 0x000000u, png.at(0, 0))
-            << c.name;
+        EXPECT_EQ(c.ground, png.at(0, 0)) << c.name;
     }
 }
 
