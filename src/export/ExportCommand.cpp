@@ -227,7 +227,8 @@ void checkForm(ExportRequest& request) {
         if (!isFigureText(*request.label))
             throw UsageError{"the label " + quotedName(*request.label) +
                              " has a control character or a byte that is not UTF-8"};
-        request.options.figure.title = *request.label;
+        if (!request.label->empty())
+            request.options.figure.title = *request.label;
     }
 }
 

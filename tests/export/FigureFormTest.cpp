@@ -519,6 +519,7 @@ const ShownCase kShownCases[] = {
     {"no legend without the option", {}, "legend-text", {}},
     {"no title without a label", {}, "title", {}},
     {"a title", {"--label", "lac operator \u03bb"}, "title", {"lac operator \u03bb"}},
+    {"no title for an empty label", {"--label", ""}, "title", {}},
 };
 
 TEST(FigureOptions, FigureShowsWhatTheyAskFor) {
