@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -44,15 +45,7 @@ double leftOf(const FigureText& text) {
     return text.at.x;
 }
 
-// The characters of UTF-8 bytes.
-int charactersIn(const char* bytes, int count) {
-    int characters = 0;
-    for (int index = 0; index < count; ++index)
-        characters += (static_cast<unsigned char>(bytes[index]) & 0xC0) != 0x80 ? 1 : 0;
-    return characters;
-}
-
-// Each glyph centred in the cell of its character, whatever font fontconfig found; the text
+// Each glyph centred in the cells of its character, whatever font fontconfig found; the text
 // goes with the glyphs, so that the PDF can give it back.
 void drawText(cairo_t* cairo, const FigureText& text) {
     cairo_select_font_face(cairo, kFigureFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -69,18 +62,20 @@ void drawText(cairo_t* cairo, const FigureText& text) {
         return;
     const double left = leftOf(text);
     int glyph = 0;
-    int character = 0;
-    int byte = 0;
+    int cell = 0;
+    std::size_t byte = 0;
     for (int cluster = 0; cluster < clusterCount; ++cluster) {
-        const double cell = left + character * text.advanceMm;
+        const auto bytes = static_cast<std::size_t>(clusters[cluster].num_bytes);
+        const int cells = textCells(std::string_view(text.text).substr(byte, bytes));
+        const double start = left + cell * text.advanceMm;
         for (int index = 0; index < clusters[cluster].num_glyphs && glyph < glyphCount; ++index, ++glyph) {
             cairo_text_extents_t extents;
             cairo_scaled_font_glyph_extents(font, &glyphs[glyph], 1, &extents);
-            glyphs[glyph].x = cell + (text.advanceMm - extents.x_advance) / 2.0;
+            glyphs[glyph].x = start + (cells * text.advanceMm - extents.x_advance) / 2.0;
             glyphs[glyph].y = text.at.y;
         }
-        character += charactersIn(text.text.data() + byte, clusters[cluster].num_bytes);
-        byte += clusters[cluster].num_bytes;
+        cell += cells;
+        byte += bytes;
     }
     cairo_show_text_glyphs(cairo, text.text.data(), static_cast<int>(text.text.size()), glyphs, glyphCount,
                            clusters, clusterCount, flags);

@@ -81,17 +81,30 @@ std::string utf8Of(const std::string& pcText, int& length) {
     return text;
 }
 
-// The characters of UTF-8 text (bytes that do not continue a character).
-int characterCount(const std::string& text) {
-    int count = 0;
-    for (char byte : text)
-        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
+struct CellRange {
+    char32_t first;
+    char32_t last;
+    int cells;
+};
+
+// Combining marks take no cell; the wide and fullwidth characters two.
+constexpr CellRange kCellRanges[] = {
+    {0x0300, 0x036F, 0},   {0x1AB0, 0x1AFF, 0},   {0x1DC0, 0x1DFF, 0},   {0x20D0, 0x20FF, 0},
+    {0xFE20, 0xFE2F, 0},   {0x1100, 0x115F, 2},   {0x2E80, 0x303E, 2},   {0x3040, 0xA4CF, 2},
+    {0xAC00, 0xD7A3, 2},   {0xF900, 0xFAFF, 2},   {0xFE30, 0xFE4F, 2},   {0xFF00, 0xFF60, 2},
+    {0xFFE0, 0xFFE6, 2},   {0x1F300, 0x1F64F, 2}, {0x1F900, 0x1F9FF, 2}, {0x20000, 0x3FFFD, 2},
+};
+
+int cellsOf(char32_t character) {
+    for (const CellRange& range : kCellRanges)
+        if (character >= range.first && character <= range.last)
+            return range.cells;
+    return 1;
 }
 
 FigureText textOf(FigureTextRole role, std::string text, PagePoint at, TextAnchor anchor,
                   double fontSizeMm) {
-    const int length = characterCount(text);
+    const int length = textCells(text);
     return {role, std::move(text), at, anchor, fontSizeMm, fontSizeMm * kMonospaceAdvance, length};
 }
 
@@ -235,6 +248,20 @@ void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
 }
 
 }  // namespace
+
+int textCells(std::string_view utf8) {
+    int cells = 0;
+    for (std::size_t index = 0; index < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[index]);
+        const int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        char32_t character = following == 0 ? lead : lead & (0x3F >> following);
+        for (int count = 1; count <= following && index + count < utf8.size(); ++count)
+            character = (character << 6) | (static_cast<unsigned char>(utf8[index + count]) & 0x3F);
+        cells += cellsOf(character);
+        index += static_cast<std::size_t>(following) + 1;
+    }
+    return cells;
+}
 
 SymbolPlace placeOfRow(int row) {
     return static_cast<SymbolPlace>((row - 1) % kSymbolPlaceCount);

@@ -108,8 +108,12 @@ enum class FigureTextRole {
     LegendText,
 };
 
-// One line of text: UTF-8, its baseline at `at`, each character advancing `advanceMm`
-// (the font size times kMonospaceAdvance) from the anchor.
+// The cells of a monospace line that UTF-8 text takes: two for each wide character of the
+// East Asian scripts (and for emoji), none for a combining mark, one for any other.
+int textCells(std::string_view utf8);
+
+// One line of text: UTF-8, its baseline at `at`, each cell advancing `advanceMm` (the font
+// size times kMonospaceAdvance) from the anchor.
 struct FigureText {
     FigureTextRole role;
     std::string text;
@@ -117,7 +121,7 @@ struct FigureText {
     TextAnchor anchor = TextAnchor::Start;
     double fontSizeMm;
     double advanceMm;
-    // The number of characters (not bytes) of text.
+    // The cells the text takes (textCells).
     int length;
 };
 

@@ -51,3 +51,30 @@ TEST(ParseLegend, CommasEscapedAndSpacesTrimmed) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+struct CellsCase {
+    const char* text;
+    int cells;
+};
+
+// A legend's or title's width on the page, in monospace cells.
+constexpr CellsCase kCellsCases[] = {
+    {"ACGT", 4},
+    {"KMnO\u2084 \u03bb", 7},
+    {"\u65e5\u672c\u8a9e", 6},
+    {"\ud55c\uae00", 4},
+    {"e\u0301", 1},
+    {"\U0001F600!", 3},
+    {"", 0},
+};
+
+TEST(TextCells, WideCharactersTakeTwoAndMarksNone) {
+    for (const auto& c : kCellsCases)
+        EXPECT_EQ(c.cells, textCells(c.text)) << c.text;
+}
+
+}  // namespace
+}  // namespace duplora
