@@ -10,6 +10,7 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
   tmux
+  libhts-dev tabix scdoc mandoc
 )
 
 missing=()
