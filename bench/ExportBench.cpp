@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "export/ExportViews.h"
 #include "export/FigureExport.h"
 #include "files/ReplacedFile.h"

@@ -25,7 +25,7 @@
 
 #include "console/Console.h"
 #include "console/Terminal.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/PlotWriter.h"

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"
 

@@ -12,8 +12,8 @@
 
 #include "console/Console.h"
 #include "console/Terminal.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "files/SequenceImport.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "console/Console.h"
 #include "console/KeyCode.h"
 #include "console/Terminal.h"
-#include "control/ViewInfo.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "editing/SymbolEditor.h"
 
 namespace duplora {
@@ -25,8 +26,8 @@ public:
     explicit CountingTerminal(const std::vector<KeyCode>& keys) : keys_(keys) {}
 
     void show(const CellGrid& grid, CellPos, bool) override {
-        for (int row = 1; row <= CellGrid::kRows; ++row)
-            for (int column = 1; column <= CellGrid::kColumns; ++column)
+        for (int row = 1; row <= kRows; ++row)
+            for (int column = 1; column <= kColumns; ++column)
                 if (!(grid.at(row, column) == last_.at(row, column)))
                     ++changedCells_;
         last_ = grid;
@@ -79,13 +80,13 @@ void SymbolEditorKeys(benchmark::State& state) {
     view.forwardStrand =
         "GATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAGGATCCTAG";
     // The first session draws the editor's screen: its cells are not a key's.
-    runSymbolEditor(console, view, "FORWARD");
+    runSymbolEditor(console, view, Strand::Forward);
     std::int64_t cells = 0;
     std::int64_t sessions = 0;
     for (auto _ : state) {
         terminal.restart();
         terminal.clearCount();
-        runSymbolEditor(console, view, "FORWARD");
+        runSymbolEditor(console, view, Strand::Forward);
         cells += terminal.changedCells();
         ++sessions;
     }

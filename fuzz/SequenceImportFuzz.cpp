@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/Error.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
 #include "files/SequenceImport.h"
 #include "files/TextLineReader.h"
 
@@ -56,7 +57,7 @@ void readSequence(std::string_view bytes) {
             check(isBase(base));
         for (int start : {0, 1, 80, 32767}) {
             std::string window = sequenceWindow(sequence, start);
-            check(window.size() <= static_cast<std::size_t>(kWindowLength));
+            check(window.size() <= static_cast<std::size_t>(kColumns));
         }
     } catch (const Error& error) {
         check(error.code() == ErrorNumber::InputPastEndOfFile ||

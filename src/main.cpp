@@ -6,10 +6,12 @@
 
 #include "console/Console.h"
 #include "console/CursesTerminal.h"
-#include "control/Error.h"
-#include "control/FileErrorRecovery.h"
+#include "control/FatalReport.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
+#include "files/FileErrorRecovery.h"
 
 namespace {
 

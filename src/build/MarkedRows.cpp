@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cassert>
 
-#include "files/SequenceImport.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 
 MarkedRows::MarkedRows(long firstPosition, int length)
     : firstPosition_(firstPosition), length_(length) {
-    assert(length >= 0 && length <= kWindowLength);
-    rows_.fill(std::string(kWindowLength, ' '));
+    assert(length >= 0 && length <= kColumns);
+    rows_.fill(std::string(kColumns, ' '));
 }
 
 const std::string& MarkedRows::row(int row) const {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 
 namespace duplora {
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Sizes.h"
+
 namespace duplora {
 
 // Colours of a cell as on the PC: foreground in the low four bits, background in the high.
@@ -32,8 +34,6 @@ struct CellPos {
 // The 80 by 25 text screen.
 class CellGrid {
 public:
-    static constexpr int kRows = 25;
-    static constexpr int kColumns = 80;
 
     Cell& at(int row, int column);
     const Cell& at(int row, int column) const;

@@ -1,14 +1,13 @@
 #include "console/Console.h"
 
 #include <cstdint>
-#include <vector>
 
-#include "control/Error.h"
+#include "console/LineEditor.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 namespace {
-
-constexpr int kLastScrollingRow = 24;
 
 bool isSpaceOrTab(char character) {
     return character == ' ' || character == '\t';
@@ -103,49 +102,33 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
 void Console::clearScreen() {
     grid_.clear();
-    row_ = 1;
-    column_ = 1;
-    pending_ = false;
+    cursor_ = TextCursor{};
 }
 
 void Console::locate(std::optional<int> row, std::optional<int> column, std::optional<bool> visible) {
-    if ((row && (*row < 1 || *row > CellGrid::kRows)) ||
-        (column && (*column < 1 || *column > CellGrid::kColumns)))
+    if ((row && (*row < 1 || *row > kRows)) ||
+        (column && (*column < 1 || *column > kColumns)))
         throw Error(ErrorNumber::IllegalFunctionCall);
     if (row)
-        row_ = *row;
+        cursor_.row = *row;
     if (column)
-        column_ = *column;
+        cursor_.column = *column;
     if (visible)
         cursorVisible_ = *visible;
-    pending_ = false;
+    cursor_.pending = false;
 }
 
 void Console::newLine() {
-    pending_ = false;
-    column_ = 1;
-    if (row_ >= kLastScrollingRow) {
-        grid_.scrollUp();
-        ++scrolls_;
-        row_ = kLastScrollingRow;
-    } else {
-        ++row_;
-    }
+    cursor_.lineBreak([this] { grid_.scrollUp(); });
 }
 
 void Console::putByte(unsigned char byte) {
-    if (pending_)
-        newLine();
-    grid_.at(row_, column_) = Cell{byte, colours_};
-    if (column_ == CellGrid::kColumns)
-        pending_ = true;
-    else
-        ++column_;
+    CellPos cell = cursor_.put([this] { grid_.scrollUp(); });
+    grid_.at(cell.row, cell.column) = Cell{byte, colours_};
 }
 
 void Console::printText(std::string_view text, LineEnd lineEnd) {
-    int columnsLeft = pending_ ? 0 : CellGrid::kColumns - column_ + 1;
-    if (static_cast<int>(text.size()) > columnsLeft && (pending_ || column_ != 1))
+    if (cursor_.wrapsBefore(text.size()))
         newLine();
     for (char character : text)
         putByte(static_cast<unsigned char>(character));
@@ -166,13 +149,14 @@ void Console::setColours(int foreground, int background) {
 }
 
 int Console::cursorRow() const {
-    if (!pending_)
-        return row_;
-    return row_ >= kLastScrollingRow ? kLastScrollingRow : row_ + 1;
+    if (!cursor_.pending)
+        return cursor_.row;
+    return cursor_.row >= TextCursor::kLastScrollingRow ? TextCursor::kLastScrollingRow
+                                                        : cursor_.row + 1;
 }
 
 void Console::flushWithCursor(bool visible) {
-    terminal_.show(grid_, CellPos{row_, column_}, visible);
+    terminal_.show(grid_, cursor_.position(), visible);
 }
 
 void Console::flush() {
@@ -217,123 +201,27 @@ void Console::discardKeys() {
     }
 }
 
-// The edited line: typed characters are inserted at the insertion point and echoed. The
-// line keeps the cells it has been given, in order; a longer line takes the next cell by the
-// printing rules, so it wraps and scrolls as printed text does, and the cells already used
-// move up with a scroll (those on row 25 stay).
+// The edited line, typed at the cursor and echoed in the cells of LineOnScreen. Enter ends
+// it where printing the line would leave the cursor, and moves to the next row; Ctrl+C
+// prints "*Break*" after it.
 std::string Console::editLine() {
-    std::string line;
-    std::size_t insertAt = 0;
-    std::size_t shownLength = 0;
-    CellPos start{row_, column_};
-    const bool startPending = pending_;
-    std::vector<CellPos> cells;
-
-    auto followScrolls = [&](long scrolls) {
-        for (CellPos& cell : cells)
-            if (cell.row <= kLastScrollingRow)
-                cell.row -= static_cast<int>(scrolls);
-        if (start.row <= kLastScrollingRow)
-            start.row -= static_cast<int>(scrolls);
-    };
-    auto cellFor = [&](std::size_t index) {
-        while (cells.size() <= index) {
-            if (cells.empty()) {
-                row_ = start.row;
-                column_ = start.column;
-                pending_ = startPending;
-            } else {
-                row_ = cells.back().row;
-                column_ = cells.back().column;
-                pending_ = column_ == CellGrid::kColumns;
-                if (!pending_)
-                    ++column_;
-            }
-            if (pending_) {
-                long before = scrolls_;
-                newLine();
-                followScrolls(scrolls_ - before);
-            }
-            cells.push_back(CellPos{row_, column_});
-        }
-        return cells[index];
-    };
-    auto redraw = [&] {
-        for (std::size_t index = 0; index < line.size(); ++index) {
-            CellPos cell = cellFor(index);
-            grid_.at(cell.row, cell.column) = Cell{static_cast<unsigned char>(line[index]), colours_};
-        }
-        for (std::size_t index = line.size(); index < shownLength; ++index)
-            grid_.at(cells[index].row, cells[index].column) = Cell{};
-        shownLength = line.size();
-    };
-    // Puts the console's cursor where printing would leave it after the whole line.
-    auto moveToEnd = [&] {
-        if (line.empty()) {
-            row_ = start.row;
-            column_ = start.column;
-            pending_ = startPending;
-            return;
-        }
-        CellPos last = cells[line.size() - 1];
-        row_ = last.row;
-        column_ = last.column;
-        pending_ = column_ == CellGrid::kColumns;
-        if (!pending_)
-            ++column_;
-    };
-    // While the user types, the cursor stands on the cell of the insertion point; after a
-    // character in column 80 it stands at the start of the next row if there is one.
-    auto showCursor = [&] {
-        moveToEnd();
-        CellPos shown{row_, column_};
-        if (insertAt < line.size())
-            shown = cells[insertAt];
-        else if (pending_ && row_ < kLastScrollingRow)
-            shown = CellPos{row_ + 1, 1};
-        terminal_.show(grid_, shown, true);
-    };
-
+    EditedText edited(kMaxLineLength);
+    LineOnScreen shown(grid_, cursor_);
     for (;;) {
-        showCursor();
+        cursor_ = shown.cursorAfter(edited.text().size());
+        terminal_.show(grid_, shown.typingCursor(edited.insertAt(), edited.text().size()), true);
         KeyCode key = *takeKey(true);
         if (key == keys::kEnter) {
-            moveToEnd();
             newLine();
-            return line;
+            return edited.text();
         }
         if (key == keys::kCtrlC) {
-            moveToEnd();
             printText("*Break*");
             flush();
             throw BreakRequested();
         }
-        if (key >= 32 && key <= 254) {
-            if (line.size() < kMaxLineLength) {
-                line.insert(insertAt, 1, static_cast<char>(key));
-                ++insertAt;
-            }
-        } else if (key == keys::kBackspace) {
-            if (insertAt > 0)
-                line.erase(--insertAt, 1);
-        } else if (key == keys::kDelete) {
-            if (insertAt < line.size())
-                line.erase(insertAt, 1);
-        } else if (key == keys::kLeft) {
-            if (insertAt > 0)
-                --insertAt;
-        } else if (key == keys::kRight) {
-            if (insertAt < line.size())
-                ++insertAt;
-        } else if (key == keys::kHome) {
-            insertAt = 0;
-        } else if (key == keys::kEnd) {
-            insertAt = line.size();
-        } else if (key == keys::kEscape) {
-            line.clear();
-            insertAt = 0;
-        }
-        redraw();
+        edited.apply(key);
+        shown.draw(edited.text(), colours_);
     }
 }
 

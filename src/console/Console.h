@@ -7,6 +7,7 @@
 #include "console/CellGrid.h"
 #include "console/KeyCode.h"
 #include "console/Terminal.h"
+#include "console/TextCursor.h"
 
 namespace duplora {
 
@@ -67,8 +68,8 @@ public:
     // The cursor's row; when pending at column 80, the next row (24 from rows 24 and 25).
     int cursorRow() const;
     // The cursor's column; 80 when pending.
-    int cursorColumn() const { return column_; }
-    bool cursorPending() const { return pending_; }
+    int cursorColumn() const { return cursor_.column; }
+    bool cursorPending() const { return cursor_.pending; }
     bool cursorVisible() const { return cursorVisible_; }
 
     // Shows the grid on the terminal now (the console also does so before every wait);
@@ -91,14 +92,10 @@ private:
 
     Terminal& terminal_;
     CellGrid grid_;
-    int row_ = 1;
-    int column_ = 1;
-    bool pending_ = false;
+    TextCursor cursor_;
     bool cursorVisible_ = false;
     bool showingPicture_ = false;
     Colours colours_ = kNormalColours;
-    // Scrolls so far, so that a line being edited knows where it starts.
-    long scrolls_ = 0;
 };
 
 }  // namespace duplora

@@ -20,7 +20,9 @@
 #include <curses.h>
 
 #include "console/CodePage437.h"
-#include "control/Error.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
 
 extern char** environ;
 
@@ -256,30 +258,13 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     return answer;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd ready{fd, POLLOUT, 0};
-                poll(&ready, 1, -1);
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // The rows of the text screen as UTF-8 lines, trailing blanks and blank rows at the end left
 // out.
 std::string lastScreenText(const CellGrid& grid) {
     std::vector<std::string> lines;
-    for (int row = 1; row <= CellGrid::kRows; ++row) {
+    for (int row = 1; row <= kRows; ++row) {
         std::string line;
-        for (int column = 1; column <= CellGrid::kColumns; ++column)
+        for (int column = 1; column <= kColumns; ++column)
             appendUtf8(line, displayCharacterOf(grid.at(row, column).byte));
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);
@@ -549,8 +534,8 @@ void CursesTerminal::redraw() {
 }
 
 void CursesTerminal::drawGrid() {
-    for (int row = 1; row <= CellGrid::kRows; ++row) {
-        for (int column = 1; column <= CellGrid::kColumns; ++column) {
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
             const Cell& cell = grid_.at(row, column);
             wchar_t text[2] = {static_cast<wchar_t>(displayCharacterOf(cell.byte)), 0};
             attr_t attributes = A_NORMAL;
@@ -565,8 +550,8 @@ void CursesTerminal::drawGrid() {
     }
     if (cursorVisible_) {
         leaveok(stdscr, FALSE);
-        wmove(stdscr, std::clamp(cursor_.row, 1, CellGrid::kRows) - 1,
-              std::clamp(cursor_.column, 1, CellGrid::kColumns) - 1);
+        wmove(stdscr, std::clamp(cursor_.row, 1, kRows) - 1,
+              std::clamp(cursor_.column, 1, kColumns) - 1);
         wnoutrefresh(stdscr);
         doupdate();
         curs_set(1);
@@ -631,7 +616,7 @@ void CursesTerminal::takeSignals() {
 }
 
 bool CursesTerminal::tooSmall() const {
-    return LINES < CellGrid::kRows || COLS < CellGrid::kColumns;
+    return LINES < kRows || COLS < kColumns;
 }
 
 bool CursesTerminal::waitForInput() {

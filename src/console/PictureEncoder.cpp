@@ -8,7 +8,7 @@
 
 #include <chafa.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

@@ -1,8 +1,9 @@
 #include "control/OptionsMenu.h"
 
 #include "console/Console.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotWriter.h"
 #include "drawing/ScreenView.h"
 #include "editing/StrandEditMenu.h"

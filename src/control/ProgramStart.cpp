@@ -2,7 +2,8 @@
 
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
-#include "control/ViewInfo.h"
+#include "control/ProgramSetup.h"
+#include "core/ViewInfo.h"
 #include "files/SequenceImport.h"
 #include "files/ViewFile.h"
 

@@ -1,17 +1,9 @@
 #pragma once
-#include "control/FileErrorRecovery.h"
-#include "drawing/PlotWriter.h"
-
 namespace duplora {
 
 class Console;
+struct ProgramSetup;
 struct ViewInfo;
-
-// What the program takes from its surroundings, asked once in main and passed on.
-struct ProgramSetup {
-    FatalReportSettings fatalReport;
-    PlotSettings plot;
-};
 
 // The first screen, the choice of a sequence or view file, the reverse strand and the
 // Options Menu. Returns when the user quits; errors that end the program pass to the caller.

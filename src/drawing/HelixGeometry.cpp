@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/RoundHalfEven.h"
 
 namespace duplora {

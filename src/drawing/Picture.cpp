@@ -160,7 +160,7 @@ void Picture::floodFill(float x, float y, std::uint8_t fill, std::uint8_t border
 }
 
 void Picture::drawCharacter(int row, int column, unsigned char byte, std::uint8_t colour) {
-    if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns)
+    if (row < 1 || row > kRows || column < 1 || column > kColumns)
         return;
     const int left = (column - 1) * kCellWidth;
     const int top = (row - 1) * kCellHeight;
@@ -174,7 +174,7 @@ void Picture::drawCharacter(int row, int column, unsigned char byte, std::uint8_
 
 void Picture::drawText(int row, int column, std::string_view bytes, std::uint8_t colour) {
     for (char byte : bytes) {
-        if (column > kTextColumns)
+        if (column > kColumns)
             return;
         drawCharacter(row, column++, static_cast<unsigned char>(byte), colour);
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/Terminal.h"
+#include "core/Sizes.h"
 
 namespace duplora {
 
@@ -17,8 +18,6 @@ public:
     static constexpr int kHeight = 350;
     static constexpr int kCellWidth = 8;
     static constexpr int kCellHeight = 14;
-    static constexpr int kTextRows = 25;
-    static constexpr int kTextColumns = 80;
     static constexpr std::uint8_t kBlack = 0;
     static constexpr std::uint8_t kWhite = 15;
 

@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 
 namespace duplora {
@@ -76,6 +76,14 @@ std::optional<SymbolShape> plotSymbolShape(char code) {
         if (shape.code == code)
             return shape;
     return std::nullopt;
+}
+
+PlotterCoordinates::PlotterCoordinates(ViewInfo& view) : view_(view) {
+    view_.plotterCoordinates = 1;
+}
+
+PlotterCoordinates::~PlotterCoordinates() {
+    view_.plotterCoordinates = 0;
 }
 
 std::vector<PlotStep> describePlot(const ViewInfo& view) {

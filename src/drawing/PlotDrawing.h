@@ -118,8 +118,21 @@ struct SymbolShape {
 // The shape a row character draws, C c S s t ^; nothing for any other character.
 std::optional<SymbolShape> plotSymbolShape(char code);
 
+// view.plotterCoordinates set while the guard lives, so that placeSymbol works in plotter
+// units, and 0 again on every way out of its scope.
+class PlotterCoordinates {
+public:
+    explicit PlotterCoordinates(ViewInfo& view);
+    ~PlotterCoordinates();
+    PlotterCoordinates(const PlotterCoordinates&) = delete;
+    PlotterCoordinates& operator=(const PlotterCoordinates&) = delete;
+
+private:
+    ViewInfo& view_;
+};
+
 // The whole plot of the view, in drawing order. view.plotterCoordinates must be non-zero
-// (the plot writer sets it while it plots), so that placeSymbol works in plotter units.
+// (a PlotterCoordinates guard sets it).
 std::vector<PlotStep> describePlot(const ViewInfo& view);
 
 }  // namespace duplora

@@ -5,14 +5,14 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/Error.h"
-#include "control/FileErrorRecovery.h"
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/SerialPort.h"
 #include "files/FileAccess.h"
+#include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
 
 namespace duplora {
@@ -76,12 +76,6 @@ private:
     std::string_view lineEnd_ = kFileLineEnd;
 };
 
-// plotterCoordinates goes back to 0 on every way out of the plot.
-struct PlotterCoordinatesReset {
-    ViewInfo& view;
-    ~PlotterCoordinatesReset() { view.plotterCoordinates = 0; }
-};
-
 void printDestinationLines(Console& console) {
     console.locate(kDestinationRow);
     for (std::string_view line : kDestinationLines)
@@ -132,7 +126,7 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
     // The user sees where the plot goes before the first write, which may wait for the
     // plotter as long as the CTS time-out.
     console.flush();
-    view.plotterCoordinates = 1;
+    PlotterCoordinates inPlotterUnits(view);
     std::string pending;
     for (const PlotStep& step : describePlot(view)) {
         if (step.kind != PlotStepKind::RowStart) {
@@ -144,12 +138,10 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
         destination.check();
         if (keyCodeOf(console.pollKey()) == keys::kEscape) {
             destination.close();
-            view.plotterCoordinates = 0;
             return PlotResult::Abandoned;
         }
     }
     destination.write(pending);
-    view.plotterCoordinates = 0;
     destination.close();
     return PlotResult::Finished;
 }
@@ -157,7 +149,6 @@ PlotResult plot(Console& console, ViewInfo& view, Destination& destination) {
 }  // namespace
 
 PlotResult writePlot(Console& console, ViewInfo& view, const PlotSettings& settings) {
-    PlotterCoordinatesReset reset{view};
     Destination destination;
     try {
         if (!chooseDestination(console, view, settings, destination))
@@ -165,7 +156,6 @@ PlotResult writePlot(Console& console, ViewInfo& view, const PlotSettings& setti
         return plot(console, view, destination);
     } catch (const Error& error) {
         destination.abandon();
-        view.plotterCoordinates = 0;
         reportActionFailure(console, error);
         return PlotResult::Finished;
     }

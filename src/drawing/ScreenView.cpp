@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "console/TextCursor.h"
+#include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 #include "drawing/Picture.h"
 #include "drawing/RoundHalfEven.h"
@@ -19,57 +20,29 @@ float offset(float coordinate, double by) {
     return static_cast<float>(static_cast<double>(coordinate) + by);
 }
 
-// Printing on the graphics screen follows the console's rules: a text that does not fit in
-// what is left of a row starts on the next one, column 80 leaves the cursor pending, and
-// going down from row 24 scrolls rows 1 to 24.
+// Printing on the graphics screen follows the console's rules, those of TextCursor.
 class PictureText {
 public:
     explicit PictureText(Picture& picture) : picture_(picture) {}
 
-    void locate(int row, int column) {
-        row_ = row;
-        column_ = column;
-        pending_ = false;
-    }
+    void locate(int row, int column) { cursor_ = TextCursor{row, column, false}; }
 
     void print(std::string_view text, LineEnd lineEnd) {
-        const int columnsLeft = pending_ ? 0 : Picture::kTextColumns - column_ + 1;
-        if (static_cast<int>(text.size()) > columnsLeft && (pending_ || column_ != 1))
-            newLine();
-        for (char character : text)
-            put(static_cast<unsigned char>(character));
+        auto scroll = [this] { picture_.scrollTextRows(); };
+        if (cursor_.wrapsBefore(text.size()))
+            cursor_.lineBreak(scroll);
+        for (char character : text) {
+            const CellPos cell = cursor_.put(scroll);
+            picture_.drawCharacter(cell.row, cell.column, static_cast<unsigned char>(character),
+                                   kInk);
+        }
         if (lineEnd == LineEnd::Yes)
-            newLine();
+            cursor_.lineBreak(scroll);
     }
 
 private:
-    static constexpr int kLastScrollingRow = 24;
-
-    void newLine() {
-        pending_ = false;
-        column_ = 1;
-        if (row_ >= kLastScrollingRow) {
-            picture_.scrollTextRows();
-            row_ = kLastScrollingRow;
-        } else {
-            ++row_;
-        }
-    }
-
-    void put(unsigned char byte) {
-        if (pending_)
-            newLine();
-        picture_.drawCharacter(row_, column_, byte, kInk);
-        if (column_ == Picture::kTextColumns)
-            pending_ = true;
-        else
-            ++column_;
-    }
-
     Picture& picture_;
-    int row_ = 1;
-    int column_ = 1;
-    bool pending_ = false;
+    TextCursor cursor_;
 };
 
 void drawHelix(Picture& picture) {

@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

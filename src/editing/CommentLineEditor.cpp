@@ -4,7 +4,8 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/ViewInfo.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "editing/EditedLine.h"
 
 namespace duplora {
@@ -51,7 +52,7 @@ int handleKey(Console& console, std::string& comment, int column, KeyCode key) {
     case keys::kLeft:
         return column > 1 ? column - 1 : column;
     case keys::kRight:
-        return column < kEditedColumns ? column + 1 : column;
+        return column < kColumns ? column + 1 : column;
     case keys::kHome:
         return 1;
     case keys::kEnd:
@@ -75,8 +76,8 @@ void runCommentLineEditor(Console& console, ViewInfo& view) {
     int column = 1;
     for (;;) {
         fillToEditedColumns(view.commentLine);
-        if (column > kEditedColumns)
-            column = kEditedColumns;
+        if (column > kColumns)
+            column = kColumns;
         console.locate(kCommentLine, column, true);
         const KeyCode key = keyCodeOf(console.waitKey());
         if (key == keys::kEscape)

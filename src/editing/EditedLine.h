@@ -2,10 +2,9 @@
 #include <string>
 #include <string_view>
 
-namespace duplora {
+#include "core/Sizes.h"
 
-// The columns an editor works in: a line is edited in columns 1 to 80, one per base.
-constexpr int kEditedColumns = 80;
+namespace duplora {
 
 // Fills a line that is shorter than 80 columns with spaces up to 80, so that every store in
 // columns 1 to 80 replaces a character. An empty line becomes 80 spaces; a line of 80 or

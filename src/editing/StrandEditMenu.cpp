@@ -4,7 +4,7 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/Text.h"
+#include "core/Text.h"
 #include "editing/CommentLineEditor.h"
 #include "editing/SymbolEditor.h"
 
@@ -59,9 +59,9 @@ void runStrandEditMenu(Console& console, ViewInfo& view) {
         if (choice == keys::kEscape)
             return;
         if (choice == 'F')
-            runSymbolEditor(console, view, "FORWARD");
+            runSymbolEditor(console, view, Strand::Forward);
         else if (choice == 'R')
-            runSymbolEditor(console, view, "REVERSE");
+            runSymbolEditor(console, view, Strand::Reverse);
         else if (choice == 'C')
             runCommentLineEditor(console, view);
         else

@@ -4,7 +4,8 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/ViewInfo.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "editing/EditedLine.h"
 
 namespace duplora {
@@ -46,19 +47,19 @@ struct EditedStrand {
     std::string_view side;
 };
 
-EditedStrand editedStrand(const ViewInfo& view, const std::string& strandName) {
-    if (strandName == "FORWARD")
+EditedStrand editedStrand(const ViewInfo& view, Strand strand) {
+    if (strand == Strand::Forward)
         return {view.forwardStrand, 1, "above"};
     return {view.reverseStrand, 5, "below"};
 }
 
-void drawScreen(Console& console, const ViewInfo& view, const std::string& strandName,
+void drawScreen(Console& console, const ViewInfo& view, std::string_view name,
                 const EditedStrand& strand) {
     console.clearScreen();
     for (std::string_view line : kInstructions)
         console.printText(line, LineEnd::Yes);
     std::string header(34, '-');
-    header += strandName;
+    header += name;
     header += " STRAND";
     header += std::string(32, '-');
     console.printText(screenColumns(header), LineEnd::Yes);
@@ -102,7 +103,7 @@ void store(Console& console, ModificationRow& row, int column, char character) {
 }
 
 void advanceAfterStore(EditingState& state) {
-    if (state.column < kEditedColumns)
+    if (state.column < kColumns)
         ++state.column;
 }
 
@@ -136,7 +137,7 @@ void handleKey(Console& console, ModificationRow& row, EditingState& state, KeyC
             --state.column;
         return;
     case keys::kRight:
-        if (state.column < kEditedColumns)
+        if (state.column < kColumns)
             ++state.column;
         return;
     case keys::kHome:
@@ -144,7 +145,7 @@ void handleKey(Console& console, ModificationRow& row, EditingState& state, KeyC
         return;
     case keys::kEnd:
         // The row's length, which is at least 80 once the row has been filled.
-        state.column = kEditedColumns;
+        state.column = kColumns;
         return;
     case keys::kDelete:
         store(console, row, state.column, ' ');
@@ -161,9 +162,13 @@ void handleKey(Console& console, ModificationRow& row, EditingState& state, KeyC
 
 }  // namespace
 
-void runSymbolEditor(Console& console, ViewInfo& view, const std::string& strandName) {
-    const EditedStrand strand = editedStrand(view, strandName);
-    drawScreen(console, view, strandName, strand);
+std::string_view strandName(Strand strand) {
+    return strand == Strand::Forward ? "FORWARD" : "REVERSE";
+}
+
+void runSymbolEditor(Console& console, ViewInfo& view, Strand edited) {
+    const EditedStrand strand = editedStrand(view, edited);
+    drawScreen(console, view, strandName(edited), strand);
     EditingState state;
     for (;;) {
         ModificationRow& row = view.modificationRow(strand.firstRow + state.rowOfStrand - 1);

@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "console/CodePage437.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "export/FigureExport.h"
 #include "files/ReplacedFile.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "files/FileAccess.h"
+#include "files/TextLineReader.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
 namespace {
 
-constexpr std::uint8_t kEndOfFileByte = 26;
 constexpr std::size_t kDrainChunk = 4096;
 
 [[noreturn]] void throwNotText(std::uint64_t offset, std::uint8_t byte) {
@@ -22,22 +22,28 @@ constexpr std::size_t kDrainChunk = 4096;
 
 // Passes the file's bytes on to the record reader, checking each on the way; after code 26
 // nothing more is checked.
-class CheckedBytes {
+class CheckedBytes : public ByteSource {
 public:
     explicit CheckedBytes(InputFile& file) : file_(file) {}
 
-    std::size_t read(char* buffer, std::size_t size) {
+    std::size_t read(char* buffer, std::size_t size) override {
         const std::size_t count = file_.read(buffer, size);
         if (!ended_ && offset_ + count > kLargestViewFile)
             throw NotAViewFile("it is longer than " + std::to_string(kLargestViewFile) + " bytes");
         for (std::size_t index = 0; index < count && !ended_; ++index, ++offset_) {
             const auto byte = static_cast<std::uint8_t>(buffer[index]);
-            if (byte == kEndOfFileByte)
+            if (byte == static_cast<std::uint8_t>(kEndOfFileByte))
                 ended_ = true;
             else if (!isViewTextByte(byte))
                 throwNotText(offset_, byte);
         }
         return count;
+    }
+
+    void rewind() override {
+        file_.rewind();
+        offset_ = 0;
+        ended_ = false;
     }
 
     // Checks what the records left unread.
@@ -62,8 +68,7 @@ bool isViewTextByte(std::uint8_t byte) {
 ViewInfo readExportedView(const std::string& name) {
     InputFile file(name);
     CheckedBytes checked(file);
-    ViewRecordReader reader(
-        [&checked](char* buffer, std::size_t size) { return checked.read(buffer, size); });
+    ViewRecordReader reader(checked);
     ViewRecords records = readViewRecords(reader);
     checked.checkRest();
 

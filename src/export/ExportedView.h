@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 
 namespace duplora {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/Picture.h"
 #include "drawing/PlotDrawing.h"
@@ -30,9 +30,11 @@ constexpr FormName kFormNames[] = {
 constexpr PngLayout kFigurePngLayout{2, 960};
 
 std::vector<PlotStep> plotSteps(ViewInfo& view, const FigureOptions& options) {
-    view.plotterCoordinates = 1;
-    std::vector<PlotStep> steps = describePlot(view);
-    view.plotterCoordinates = 0;
+    std::vector<PlotStep> steps;
+    {
+        PlotterCoordinates inPlotterUnits(view);
+        steps = describePlot(view);
+    }
     if (options.label)
         for (PlotStep& step : steps)
             if (step.kind == PlotStepKind::SourceLabel)

@@ -7,7 +7,7 @@
 
 #include <png.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

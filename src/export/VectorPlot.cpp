@@ -10,7 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "console/CodePage437.h"
-#include "control/Error.h"
+#include "core/Error.h"
 #include "export/PlotPage.h"
 
 namespace duplora {

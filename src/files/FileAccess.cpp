@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {
@@ -86,15 +87,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd_, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
+    if (int failure = writeAll(fd_, bytes))
+        throwErrno(failure);
 }
 
 void OutputFile::close() {

@@ -1,7 +1,7 @@
 #include "files/OutputFileName.h"
 
-#include "control/Error.h"
-#include "control/Text.h"
+#include "core/Error.h"
+#include "core/Text.h"
 
 namespace duplora {
 namespace {

@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "console/WriteAll.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
@@ -90,18 +91,6 @@ private:
     int fd_ = -1;
 };
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
 // A file system that cannot flush (EINVAL) has nothing more to write.
 void flushToDisk(int fd) {
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
@@ -137,7 +126,8 @@ void replaceFile(const std::string& name, std::string_view bytes) {
     TemporaryFile temporary(prefix, name);
     if (exists && ::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
         throwErrno(errno);
-    writeAll(temporary.fd(), bytes);
+    if (int failure = writeAll(temporary.fd(), bytes))
+        throwErrno(failure);
     flushToDisk(temporary.fd());
     temporary.close();
     if (::rename(temporary.path().c_str(), target.c_str()) != 0)

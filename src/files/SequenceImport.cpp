@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/FileErrorRecovery.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/FileErrorRecovery.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
@@ -83,7 +84,7 @@ std::string sequenceWindow(std::string_view sequence, int start) {
     std::size_t index = static_cast<std::size_t>(start) - 1;
     if (index >= sequence.size())
         return std::string();
-    return std::string(sequence.substr(index, kWindowLength));
+    return std::string(sequence.substr(index, kColumns));
 }
 
 namespace {

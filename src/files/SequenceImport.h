@@ -2,14 +2,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/Sizes.h"
+
 namespace duplora {
 
 class Console;
 class TextLineReader;
 struct ViewInfo;
-
-// The number of bases the program shows, edits, plots and saves.
-constexpr int kWindowLength = 80;
 
 // Whether a line ends the header of a GCG file the way GCG writers put it: its last two
 // characters, trailing spaces and tabs aside, are "..".

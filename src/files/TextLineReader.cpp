@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFileMark = 26;
+// Bytes asked from the file at a time by the line reader.
+constexpr std::size_t kLineChunk = 64 * 1024;
+constexpr int kCarriageReturn = '\r';
+constexpr int kLineFeed = '\n';
 
 }  // namespace
 
@@ -31,25 +31,27 @@ std::size_t MemoryByteSource::read(char* buffer, std::size_t size) {
     return count;
 }
 
-TextLineReader::TextLineReader(ByteSource& source)
-    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+TextBytes::TextBytes(ByteSource& source, std::size_t chunkSize)
+    : source_(source),
+      chunkSize_(chunkSize),
+      buffer_(std::make_unique_for_overwrite<char[]>(chunkSize)) {}
 
-TextLineReader::~TextLineReader() = default;
+TextBytes::~TextBytes() = default;
 
-int TextLineReader::peekRawByte() {
+int TextBytes::peekRaw() {
     for (;;) {
         if (ended_)
-            return -1;
+            return kEnd;
         if (position_ == filled_) {
             position_ = 0;
-            filled_ = source_.read(buffer_.get(), kBufferSize);
+            filled_ = source_.read(buffer_.get(), chunkSize_);
             if (filled_ == 0) {
                 ended_ = true;
                 continue;
             }
         }
         char byte = buffer_[position_];
-        if (byte == kEndOfFileMark) {
+        if (byte == kEndOfFileByte) {
             ended_ = true;
             continue;
         }
@@ -57,36 +59,52 @@ int TextLineReader::peekRawByte() {
     }
 }
 
-int TextLineReader::peekByte() {
+int TextBytes::peek() {
     for (;;) {
-        int byte = peekRawByte();
+        int byte = peekRaw();
         if (byte != '\0')
             return byte;
         ++position_;
     }
 }
 
-// A byte of code 0 is still a byte of the file: a file that holds nothing else has a line
-// to read, an empty one.
-bool TextLineReader::atEnd() {
-    return peekRawByte() < 0;
+bool TextBytes::takeLineEnd() {
+    int byte = peek();
+    if (byte != kCarriageReturn && byte != kLineFeed)
+        return false;
+    advance();
+    takePartnerOf(byte);
+    return true;
 }
 
+void TextBytes::takePartnerOf(int lineEnd) {
+    int partner = lineEnd == kCarriageReturn ? kLineFeed : kCarriageReturn;
+    if (peek() == partner)
+        advance();
+}
+
+void TextBytes::restart() {
+    source_.rewind();
+    position_ = 0;
+    filled_ = 0;
+    ended_ = false;
+}
+
+TextLineReader::TextLineReader(ByteSource& source) : bytes_(source, kLineChunk) {}
+
+// A byte of code 0 is still a byte of the file: a file that holds nothing else has a line
+// to read, an empty one.
 void TextLineReader::readLine(std::string& line) {
     line.clear();
     if (atEnd())
         throw Error(ErrorNumber::InputPastEndOfFile);
     for (;;) {
-        int byte = peekByte();
-        if (byte < 0)
+        if (bytes_.takeLineEnd())
             return;
-        takeByte();
-        if (byte == kCarriageReturn || byte == kLineFeed) {
-            int partner = byte == kCarriageReturn ? kLineFeed : kCarriageReturn;
-            if (peekByte() == partner)
-                takeByte();
+        int byte = bytes_.peek();
+        if (byte == TextBytes::kEnd)
             return;
-        }
+        bytes_.advance();
         if (line.size() == kMaxTextLength)
             throw Error(ErrorNumber::IllegalFunctionCall);
         line.push_back(static_cast<char>(byte));
@@ -97,13 +115,6 @@ std::string TextLineReader::readLine() {
     std::string line;
     readLine(line);
     return line;
-}
-
-void TextLineReader::restart() {
-    source_.rewind();
-    position_ = 0;
-    filled_ = 0;
-    ended_ = false;
 }
 
 }  // namespace duplora

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Sizes.h"
+
 namespace duplora {
 
 class InputFile;
-
-// The longest text the program builds; one character more is error 5.
-constexpr std::size_t kMaxTextLength = 32767;
 
 // Where a text line reader takes its bytes from: a file, or memory for tests and fuzzing.
 class ByteSource {
@@ -44,40 +43,68 @@ private:
     std::size_t position_ = 0;
 };
 
-// Reads a text file line by line through a small buffer, however large the file.
-// A line ends at a carriage return or a line feed; the other one of the two directly after
-// it belongs to the same line end, so CR LF, LF CR, CR and LF each end one line. Bytes of
-// code 0 are dropped as they are read; a byte of code 26 is the end of the file and nothing
-// after it is read; the physical end also ends the last line.
+// The code that ends a text file: nothing after it is read.
+inline constexpr char kEndOfFileByte = 26;
+
+// The bytes of a text file as every reader of the program takes them: asked from the source
+// a chunk at a time, bytes of code 0 dropped, a byte of code 26 or the physical end the end
+// of the file. A line ends at a carriage return or a line feed; the other one of the two
+// directly after it belongs to the same line end, so CR LF, LF CR, CR and LF each end one
+// line.
+class TextBytes {
+public:
+    static constexpr int kEnd = -1;
+
+    TextBytes(ByteSource& source, std::size_t chunkSize);
+    ~TextBytes();
+    TextBytes(const TextBytes&) = delete;
+    TextBytes& operator=(const TextBytes&) = delete;
+
+    // The next byte that counts (codes 0 skipped), or kEnd at the end of the file.
+    int peek();
+    // Whether the end of the file is reached: no byte, not even one of code 0, remains
+    // before the physical end or a code 26.
+    bool atEnd() { return peekRaw() == kEnd; }
+    // Past the byte peek gave.
+    void advance() { ++position_; }
+    // When the next byte is a carriage return or a line feed: takes it with its partner, if
+    // that follows, and says so.
+    bool takeLineEnd();
+    // After a carriage return or line feed was taken: takes its partner, if that follows.
+    void takePartnerOf(int lineEnd);
+    // Starts again from the first byte of the source.
+    void restart();
+
+private:
+    // The next byte, code 0 included, or kEnd at the end of the file.
+    int peekRaw();
+
+    ByteSource& source_;
+    std::size_t chunkSize_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+// Reads a text file line by line through a small buffer, however large the file, by the
+// rules of TextBytes.
 class TextLineReader {
 public:
     explicit TextLineReader(ByteSource& source);
-    ~TextLineReader();
-    TextLineReader(const TextLineReader&) = delete;
-    TextLineReader& operator=(const TextLineReader&) = delete;
 
     // Whether the end of the file is reached: no byte remains before the physical end or a
     // code 26.
-    bool atEnd();
+    bool atEnd() { return bytes_.atEnd(); }
     // The next line without its line end. Error 62 once the end is reached; error 5 as soon
     // as the line would pass 32,767 characters.
     void readLine(std::string& line);
     std::string readLine();
     // Starts again from the first byte of the source.
-    void restart();
+    void restart() { bytes_.restart(); }
 
 private:
-    // The next byte that counts (codes 0 skipped), or -1 at the end of the file.
-    int peekByte();
-    // The next byte, code 0 included, or -1 at the end of the file.
-    int peekRawByte();
-    void takeByte() { ++position_; }
-
-    ByteSource& source_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t position_ = 0;
-    std::size_t filled_ = 0;
-    bool ended_ = false;
+    TextBytes bytes_;
 };
 
 }  // namespace duplora

@@ -4,26 +4,22 @@
 #include <utility>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/FileErrorRecovery.h"
-#include "control/Text.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
+#include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
 #include "files/ReplacedFile.h"
 
 namespace duplora {
 namespace {
 
-// Every record is stored at least this long, padded with spaces.
-constexpr std::size_t kRecordWidth = 80;
-// The longest text the program holds.
-constexpr std::size_t kMaxTextLength = 32767;
 // Bytes asked from the file at a time.
 constexpr std::size_t kReadChunk = 4096;
 
-constexpr int kEndOfFile = -1;
-constexpr char kEndOfFileByte = 26;
+constexpr int kEndOfFile = TextBytes::kEnd;
 
 constexpr std::string_view kSaveExplanation[] = {
     "DUPLORA will save the current view information to a file.  Please, enter a",
@@ -64,58 +60,20 @@ std::string viewFileBytes(const ViewInfo& view) {
     return bytes;
 }
 
-ViewRecordReader::ViewRecordReader(ReadBytes readBytes) : readBytes_(std::move(readBytes)) {}
+ViewRecordReader::ViewRecordReader(ByteSource& source) : bytes_(source, kReadChunk) {}
 
 ViewRecordReader::ViewRecordReader(std::string bytes)
-    : readBytes_([bytes = std::move(bytes), position = std::size_t{0}](
-                     char* buffer, std::size_t size) mutable {
-          std::size_t count = std::min(size, bytes.size() - position);
-          std::copy_n(bytes.data() + position, count, buffer);
-          position += count;
-          return count;
-      }) {}
-
-int ViewRecordReader::peek() {
-    for (;;) {
-        if (ended_)
-            return kEndOfFile;
-        if (position_ == buffer_.size()) {
-            buffer_.resize(kReadChunk);
-            buffer_.resize(readBytes_(buffer_.data(), kReadChunk));
-            position_ = 0;
-            if (buffer_.empty()) {
-                ended_ = true;
-                return kEndOfFile;
-            }
-        }
-        char byte = buffer_[position_];
-        if (byte == '\0') {
-            ++position_;
-            continue;
-        }
-        if (byte == kEndOfFileByte) {
-            ended_ = true;
-            return kEndOfFile;
-        }
-        return static_cast<unsigned char>(byte);
-    }
-}
-
-void ViewRecordReader::consumePairedLineEnd(int lineEnd) {
-    int partner = lineEnd == '\r' ? '\n' : '\r';
-    if (peek() == partner)
-        advance();
-}
+    : held_(std::move(bytes)), memory_(std::in_place, held_), bytes_(*memory_, kReadChunk) {}
 
 std::string ViewRecordReader::readRecord() {
-    while (peek() == ' ')
-        advance();
-    int first = peek();
+    while (bytes_.peek() == ' ')
+        bytes_.advance();
+    int first = bytes_.peek();
     if (first == kEndOfFile)
         throw Error(ErrorNumber::InputPastEndOfFile);
     std::string text = first == '"' ? readQuoted() : readPlain();
-    if (text.size() < kRecordWidth)
-        text.resize(kRecordWidth, ' ');
+    if (text.size() < kColumns)
+        text.resize(kColumns, ' ');
     return text;
 }
 
@@ -123,24 +81,23 @@ std::string ViewRecordReader::readRecord() {
 // the closing quote and its spaces, a comma or a line end ends the record; any other
 // character begins the next one.
 std::string ViewRecordReader::readQuoted() {
-    advance();
+    bytes_.advance();
     std::string text;
-    for (int character = peek(); character != kEndOfFile && character != '"';
-         character = peek()) {
+    for (int character = bytes_.peek(); character != kEndOfFile && character != '"';
+         character = bytes_.peek()) {
         appendCharacter(text, character);
-        advance();
+        bytes_.advance();
     }
-    if (peek() != '"')
+    if (bytes_.peek() != '"')
         return text;
-    advance();
-    while (peek() == ' ')
-        advance();
-    int next = peek();
+    bytes_.advance();
+    while (bytes_.peek() == ' ')
+        bytes_.advance();
+    int next = bytes_.peek();
     if (next == ',') {
-        advance();
-    } else if (next == '\r' || next == '\n') {
-        advance();
-        consumePairedLineEnd(next);
+        bytes_.advance();
+    } else {
+        bytes_.takeLineEnd();
     }
     return text;
 }
@@ -149,16 +106,16 @@ std::string ViewRecordReader::readQuoted() {
 // spaces. Spaces are held back until a character follows them, so that trailing ones never
 // count against the length of a text.
 std::string ViewRecordReader::readPlain() {
-    while (peek() == ' ' || peek() == '\t')
-        advance();
+    while (bytes_.peek() == ' ' || bytes_.peek() == '\t')
+        bytes_.advance();
     std::string text;
     std::size_t heldSpaces = 0;
-    for (int character = peek(); character != kEndOfFile; character = peek()) {
-        advance();
+    for (int character = bytes_.peek(); character != kEndOfFile; character = bytes_.peek()) {
+        bytes_.advance();
         if (character == ',')
             break;
         if (character == '\r' || character == '\n') {
-            consumePairedLineEnd(character);
+            bytes_.takePartnerOf(character);
             break;
         }
         if (character == ' ') {
@@ -212,8 +169,8 @@ void loadViewFile(Console& console, ViewInfo& view) {
     view.sourceFileName = console.readField("Load which DUPLORA file? ", QuestionMark::No);
     ViewRecords records = withFileErrorRecovery(console, view, [&view] {
         InputFile file(view.sourceFileName);
-        ViewRecordReader reader(
-            [&file](char* buffer, std::size_t size) { return file.read(buffer, size); });
+        FileByteSource source(file);
+        ViewRecordReader reader(source);
         return readViewRecords(reader);
     });
     storeViewRecords(records, view);

@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/TextLineReader.h"
 
 namespace duplora {
 
@@ -20,17 +22,15 @@ using ViewRecords = std::array<std::string, kViewRecordCount>;
 std::string viewFileBytes(const ViewInfo& view);
 
 // Reads records from a view file, quoted ("text" up to the next double quote) or plain (up
-// to a comma or a line end, outer blanks dropped). A carriage return or a lone line feed ends
-// a line, a line feed after the carriage return or a carriage return after the line feed
-// belongs to the same line end; bytes of code 0 are dropped and code 26 ends the file.
+// to a comma or a line end, outer blanks dropped), by the text file rules of TextBytes: line
+// ends in any pairing, bytes of code 0 dropped, code 26 the end of the file.
 class ViewRecordReader {
 public:
-    // Fills the buffer with up to size bytes and gives how many; 0 at the end of the file.
-    using ReadBytes = std::function<std::size_t(char* buffer, std::size_t size)>;
-
-    explicit ViewRecordReader(ReadBytes readBytes);
+    explicit ViewRecordReader(ByteSource& source);
     // Reads from bytes held in memory.
     explicit ViewRecordReader(std::string bytes);
+    ViewRecordReader(const ViewRecordReader&) = delete;
+    ViewRecordReader& operator=(const ViewRecordReader&) = delete;
 
     // The next record's text, padded with spaces to 80 characters (a longer one whole).
     // Raises error 62 when the file ends before the record begins, and error 5 when the text
@@ -38,19 +38,13 @@ public:
     std::string readRecord();
 
 private:
-    // The next byte, or -1 at the end of the file.
-    int peek();
-    void advance() { ++position_; }
     std::string readQuoted();
     std::string readPlain();
-    // Consumes the byte that follows a carriage return or line feed when it completes the
-    // pair.
-    void consumePairedLineEnd(int lineEnd);
 
-    ReadBytes readBytes_;
-    std::string buffer_;
-    std::size_t position_ = 0;
-    bool ended_ = false;
+    // The bytes of the second constructor, and the source that hands them out.
+    std::string held_;
+    std::optional<MemoryByteSource> memory_;
+    TextBytes bytes_;
 };
 
 // The ten records of a view file, each padded to 80 characters; error 62 when there are fewer.

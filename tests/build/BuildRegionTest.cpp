@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "build/BuildRun.h"
-#include "control/Error.h"
+#include "core/Error.h"
 #include "export/ExportProcess.h"
 #include "files/SequenceSource.h"
 #include "support/FolderContents.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
+#include "control/ProgramSetup.h"
+#include "core/ViewInfo.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {

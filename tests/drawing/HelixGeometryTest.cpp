@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/RoundHalfEven.h"
 
 namespace duplora {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotFixtures.h"
 

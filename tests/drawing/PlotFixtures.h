@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "support/TempDir.h"
 
 namespace duplora::plot_fixtures {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "drawing/PlotWriter.h"
 #include "support/FullView.h"

@@ -9,7 +9,7 @@
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "support/ScriptedTerminal.h"
 

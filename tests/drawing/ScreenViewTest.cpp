@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "control/Error.h"
 #include "control/OptionsMenu.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "support/PicturePng.h"
 #include "support/ScriptedTerminal.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "drawing/PlotWriter.h"
 #include "support/ScriptedTerminal.h"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "ReachOptionsMenu.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -37,19 +38,6 @@ std::vector<int> reversedColumns(const PtyProgram& program, int row) {
     return columns;
 }
 
-// Imports the sequence from base 1 and waits for the Options Menu.
-void reachOptionsMenu(PtyProgram& program) {
-    ASSERT_TRUE(program.waitFor("Choose:   (1  or  2)"));
-    program.type("1");
-    ASSERT_TRUE(program.waitFor("DUPLORA of what GCG sequence file?"));
-    program.type("edit.seq\r");
-    ASSERT_TRUE(program.waitFor("Begin (* 1 *)"));
-    program.press(Key::Enter);
-    ASSERT_TRUE(program.waitFor("'Y' to continue"));
-    program.type("Y");
-    ASSERT_TRUE(program.waitFor("Choose action:"));
-}
-
 // The program started in a fresh folder that holds the test sequence as edit.seq.
 struct ProgramWithSequence {
     static ProgramOptions inFolder(const ScratchFolder& folder) {
@@ -67,9 +55,7 @@ struct ProgramWithSequence {
 TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
     ProgramWithSequence started;
     PtyProgram& program = started.program;
-    reachOptionsMenu(program);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(reachOptionsMenu(program, "edit.seq"));
 
     program.type("3\r");
     ASSERT_TRUE(program.waitForRow(12, " (F)   Forward Strand Editing"));
@@ -133,9 +119,7 @@ TEST(AnnotationEditing, EveryTerminalKeyIsOneKeyForTheStrandMenu) {
     };
     ProgramWithSequence started;
     PtyProgram& program = started.program;
-    reachOptionsMenu(program);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(reachOptionsMenu(program, "edit.seq"));
     for (const auto& c : kCases) {
         // The menu drawn afresh, so that the repeated lines can only come from this key.
         program.type("3\r");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "ReachOptionsMenu.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -40,23 +41,6 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // Imports demo.seq and accepts its window; the Options Menu then asks for a choice.
-    testing::AssertionResult reachOptionsMenu(PtyProgram& program) {
-        if (auto shown = program.waitFor("Choose:"); !shown)
-            return shown;
-        program.type("1");
-        if (auto shown = program.waitFor("DUPLORA of what GCG sequence file?"); !shown)
-            return shown;
-        program.type("demo.seq\r");
-        if (auto shown = program.waitFor("Begin (* 1 *)"); !shown)
-            return shown;
-        program.press(Key::Enter);
-        if (auto shown = program.waitFor("Is this the nucleotide sequence"); !shown)
-            return shown;
-        program.type("Y");
-        return program.waitForRow(16, "Choose action:");
-    }
-
     // Choice 2, F, and the name typed at the file name prompt.
     testing::AssertionResult plotToFile(PtyProgram& program, const std::string& name) {
         program.type("2\r");
@@ -81,7 +65,7 @@ protected:
 
 TEST_F(PlotFromTheMenu, DefaultNameWritesTheHpglFile) {
     PtyProgram program(inFolder());
-    ASSERT_TRUE(reachOptionsMenu(program));
+    ASSERT_TRUE(reachOptionsMenu(program, "demo.seq"));
     ASSERT_TRUE(plotToFile(program, ""));
     ASSERT_TRUE(menuDrawnAgain(program));
 
@@ -101,7 +85,7 @@ TEST_F(PlotFromTheMenu, DefaultNameWritesTheHpglFile) {
 
 TEST_F(PlotFromTheMenu, MissingDirectoryBringsTheUserBackWithTheViewIntact) {
     PtyProgram program(inFolder());
-    ASSERT_TRUE(reachOptionsMenu(program));
+    ASSERT_TRUE(reachOptionsMenu(program, "demo.seq"));
     ASSERT_TRUE(plotToFile(program, "before.hpg"));
     ASSERT_TRUE(menuDrawnAgain(program));
 
@@ -125,7 +109,7 @@ TEST_F(PlotFromTheMenu, MissingDirectoryBringsTheUserBackWithTheViewIntact) {
 
 TEST_F(PlotFromTheMenu, EscBetweenRowsAsksAgainAtTheCursor) {
     PtyProgram program(inFolder());
-    ASSERT_TRUE(reachOptionsMenu(program));
+    ASSERT_TRUE(reachOptionsMenu(program, "demo.seq"));
     program.type("2\r");
     ASSERT_TRUE(program.waitForRow(9, kLastDestinationLine));
     program.type("F");

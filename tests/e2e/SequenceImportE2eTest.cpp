@@ -1,11 +1,10 @@
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "PtyProgram.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
@@ -13,24 +12,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder holding a copy of a sequence file written by seqret, with Unix line ends.
-class SequenceFolder {
+class SequenceFolder : public TempDir {
 public:
     SequenceFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-import-e2e-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
         fs::copy_file(fs::path(DUPLORA_SOURCE_DIR) / "tests/files/fixtures/medium.gcg",
-                      path_ / "medium.gcg");
+                      path() / "medium.gcg");
     }
-    ~SequenceFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 TEST(SequenceImportE2e, FileTypedAgainAfterAMissingNameIsImportedAndLeadsToTheMenu) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "PtyProgram.h"
+#include "ReachOptionsMenu.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -88,24 +89,13 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // Imports the demo sequence and accepts its window; the Options Menu is then shown.
+    // Imports the demo sequence and accepts its window, the start screen checked whole on
+    // the way; the Options Menu is then shown.
     testing::AssertionResult reachOptionsMenu(PtyProgram& program) {
         folder_.write("demo.seq", kDemoSequence);
         if (auto shown = showsStartScreen(program); !shown)
             return shown;
-        program.type("1");
-        if (auto shown = program.waitFor(kImportPrompt); !shown)
-            return shown;
-        program.type("demo.seq\r");
-        if (auto shown = program.waitFor(kBeginPrompt); !shown)
-            return shown;
-        program.press(Key::Enter);
-        if (auto shown = program.waitFor("Is this the nucleotide sequence"); !shown)
-            return shown;
-        program.type("Y");
-        if (auto shown = program.waitForRow(16, "Choose action:"); !shown)
-            return shown;
-        return program.waitForCursor(16, 17, true);
+        return duplora::reachOptionsMenu(program, "demo.seq");
     }
 
     // Presses keys until the program ends: the fatal report drops keys typed during its

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PtyProgram.h"
+#include "support/TempDir.h"
 
 namespace duplora {
 namespace {
@@ -14,36 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder the program runs in, removed with everything in it afterwards.
-class RoadFolder {
+class RoadFolder : public TempDir {
 public:
-    RoadFolder() {
-        std::string pattern = (fs::temp_directory_path() / "duplora-road-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~RoadFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    RoadFolder(const RoadFolder&) = delete;
-    RoadFolder& operator=(const RoadFolder&) = delete;
-
     ProgramOptions options() const {
         ProgramOptions options;
-        options.workingDirectory = path_.string();
+        options.workingDirectory = path().string();
         return options;
     }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream file(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
-private:
-    fs::path path_;
 };
 
 // A header, the divider and 100 bases: the window from base 1 takes the first 80.

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "editing/EditorStrands.h"
 #include "editing/WaitRecordingTerminal.h"
 
@@ -55,7 +56,7 @@ TEST(CommentLineEditor, DrawsItsScreen) {
     };
     for (int row = 1; row <= 11; ++row)
         EXPECT_EQ(expected[row - 1], shown.grid.rowText(row)) << "row " << row;
-    for (int row = 12; row <= CellGrid::kRows; ++row)
+    for (int row = 12; row <= kRows; ++row)
         EXPECT_EQ("", shown.grid.rowText(row)) << "row " << row;
     EXPECT_EQ((CellPos{9, 1}), shown.cursor);
     EXPECT_TRUE(shown.cursorVisible);
@@ -125,7 +126,7 @@ TEST(CommentLineEditor, KeyTable) {
         EXPECT_EQ(c.comment, fullRowText(shown.grid, 9)) << c.what;
         EXPECT_EQ(kForward, shown.grid.rowText(10)) << c.what;
         EXPECT_EQ(kReverse, shown.grid.rowText(11)) << c.what;
-        for (int row = 1; row <= CellGrid::kRows; ++row)
+        for (int row = 1; row <= kRows; ++row)
             EXPECT_EQ(std::vector<int>{}, reversedColumns(shown.grid, row)) << c.what;
     }
 }

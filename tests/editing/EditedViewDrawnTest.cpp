@@ -6,8 +6,9 @@
 
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "support/ScriptedTerminal.h"
 

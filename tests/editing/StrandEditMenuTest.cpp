@@ -6,8 +6,10 @@
 
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "editing/WaitRecordingTerminal.h"
 
 namespace duplora {
@@ -44,7 +46,7 @@ void runMenu(WaitRecordingTerminal& terminal, ViewInfo& view, const std::vector<
 
 // The explanation on rows 5 to 8, the choices on rows 12 to 15 and nothing else.
 void expectFullDisplay(const ShownAtWait& shown, const std::string& context) {
-    for (int row = 1; row <= CellGrid::kRows; ++row) {
+    for (int row = 1; row <= kRows; ++row) {
         std::string expected;
         if (row >= 5 && row <= 8)
             expected = kExplanation[row - 5];
@@ -75,7 +77,7 @@ TEST(StrandEditMenu, IgnoredKeysRepeatTheChoicesBelow) {
             EXPECT_EQ(kChoices[index], shown.grid.rowText(12 + index)) << "key " << key;
             EXPECT_EQ(kChoices[index], shown.grid.rowText(16 + index)) << "key " << key;
         }
-        for (int row = 20; row <= CellGrid::kRows; ++row)
+        for (int row = 20; row <= kRows; ++row)
             EXPECT_EQ("", shown.grid.rowText(row)) << "key " << key << ", row " << row;
         EXPECT_EQ((CellPos{20, 1}), shown.cursor) << "key " << key;
         EXPECT_EQ(view.modificationRowsByIndex, ViewInfo{}.modificationRowsByIndex);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "editing/EditorStrands.h"
 #include "editing/WaitRecordingTerminal.h"
 
@@ -29,13 +30,13 @@ ViewInfo viewWithStrands() {
 }
 
 // Runs the editor on the keys, then Esc.
-void runEditor(WaitRecordingTerminal& terminal, ViewInfo& view, const std::string& strandName,
+void runEditor(WaitRecordingTerminal& terminal, ViewInfo& view, Strand strand,
                const std::vector<KeyCode>& keys) {
     for (KeyCode key : keys)
         terminal.press(key);
     terminal.press(kEscape);
     Console console{terminal};
-    runSymbolEditor(console, view, strandName);
+    runSymbolEditor(console, view, strand);
 }
 
 std::vector<KeyCode> movesTo(int downs, int column) {
@@ -50,7 +51,7 @@ TEST(SymbolEditor, DrawsTheForwardScreen) {
     view.modificationRow(4) = std::string(79, ' ') + "^";
     view.modificationRow(6) = std::string(80, 'x');
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {});
+    runEditor(terminal, view, Strand::Forward, {});
     const CellGrid& grid = terminal.shownAtWaits().front().grid;
     const char* expected[] = {
         "     Use the left and right arrow keys to move the cursor to the base pair",
@@ -79,7 +80,7 @@ TEST(SymbolEditor, DrawsTheForwardScreen) {
         "",
         "",
     };
-    for (int row = 1; row <= CellGrid::kRows; ++row)
+    for (int row = 1; row <= kRows; ++row)
         EXPECT_EQ(expected[row - 1], grid.rowText(row)) << "row " << row;
 }
 
@@ -89,7 +90,7 @@ TEST(SymbolEditor, DrawsTheReverseScreen) {
     view.modificationRow(5) = "S" + std::string(79, ' ');
     view.modificationRow(8) = std::string(40, ' ') + "t" + std::string(39, ' ');
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "REVERSE", {});
+    runEditor(terminal, view, Strand::Reverse, {});
     const CellGrid& grid = terminal.shownAtWaits().front().grid;
     EXPECT_EQ("----------------------------------REVERSE STRAND--------------------------------",
               grid.rowText(9));
@@ -105,9 +106,9 @@ TEST(SymbolEditor, DrawsTheReverseScreen) {
 TEST(SymbolEditor, ShowsNoHighlightBeforeTheFirstKey) {
     ViewInfo view = viewWithStrands();
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {kRight});
+    runEditor(terminal, view, Strand::Forward, {kRight});
     const ShownAtWait& first = terminal.shownAtWaits().front();
-    for (int row = 1; row <= CellGrid::kRows; ++row)
+    for (int row = 1; row <= kRows; ++row)
         EXPECT_EQ(std::vector<int>{}, reversedColumns(first.grid, row)) << "row " << row;
     EXPECT_EQ((CellPos{13, 1}), first.cursor);
     EXPECT_TRUE(first.cursorVisible);
@@ -167,7 +168,7 @@ TEST(SymbolEditor, KeyTable) {
         std::vector<KeyCode> keys = movesTo(c.downs, c.column);
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
         WaitRecordingTerminal terminal;
-        runEditor(terminal, view, "FORWARD", keys);
+        runEditor(terminal, view, Strand::Forward, keys);
 
         const ShownAtWait& shown = terminal.atLastWait();
         EXPECT_EQ(c.cursor, shown.cursor) << c.what;
@@ -186,7 +187,7 @@ TEST(SymbolEditor, KeyTable) {
 }
 
 struct RowCycleCase {
-    const char* strandName;
+    Strand strand;
     std::vector<KeyCode> keys;  // then x is typed
     int rowNumber;              // the row that receives the x
     int column;
@@ -194,18 +195,18 @@ struct RowCycleCase {
 };
 
 const RowCycleCase kRowCycleCases[] = {
-    {"FORWARD", {}, 1, 1, 13},
-    {"FORWARD", {kRight, kRight, kEnter}, 2, 1, 16},
-    {"FORWARD", {kRight, kDown}, 2, 2, 16},
-    {"FORWARD", {kRight, kUp}, 4, 2, 22},
-    {"FORWARD", {kEnter, kEnter, kEnter, kEnter}, 1, 1, 13},
-    {"FORWARD", {kDown, kDown, kDown, kDown, kDown}, 2, 1, 16},
-    {"REVERSE", {}, 5, 1, 13},
-    {"REVERSE", {kDown}, 6, 1, 16},
-    {"REVERSE", {kDown, kDown}, 7, 1, 19},
-    {"REVERSE", {kRight, kUp}, 8, 2, 22},
-    {"REVERSE", {kRight, kUp, kUp}, 7, 2, 19},
-    {"REVERSE", {kEnter, kEnter, kEnter, kEnter}, 5, 1, 13},
+    {Strand::Forward, {}, 1, 1, 13},
+    {Strand::Forward, {kRight, kRight, kEnter}, 2, 1, 16},
+    {Strand::Forward, {kRight, kDown}, 2, 2, 16},
+    {Strand::Forward, {kRight, kUp}, 4, 2, 22},
+    {Strand::Forward, {kEnter, kEnter, kEnter, kEnter}, 1, 1, 13},
+    {Strand::Forward, {kDown, kDown, kDown, kDown, kDown}, 2, 1, 16},
+    {Strand::Reverse, {}, 5, 1, 13},
+    {Strand::Reverse, {kDown}, 6, 1, 16},
+    {Strand::Reverse, {kDown, kDown}, 7, 1, 19},
+    {Strand::Reverse, {kRight, kUp}, 8, 2, 22},
+    {Strand::Reverse, {kRight, kUp, kUp}, 7, 2, 19},
+    {Strand::Reverse, {kEnter, kEnter, kEnter, kEnter}, 5, 1, 13},
 };
 
 TEST(SymbolEditor, EnterDownAndUpCycleThroughTheStrandsRows) {
@@ -214,44 +215,45 @@ TEST(SymbolEditor, EnterDownAndUpCycleThroughTheStrandsRows) {
         std::vector<KeyCode> keys = c.keys;
         keys.push_back('x');
         WaitRecordingTerminal terminal;
-        runEditor(terminal, view, c.strandName, keys);
+        runEditor(terminal, view, c.strand, keys);
         for (int row = 1; row <= kModificationRowCount; ++row) {
             const std::string& text = view.modificationRow(row);
             bool hasX = text.find('x') != std::string::npos;
-            EXPECT_EQ(row == c.rowNumber, hasX) << c.strandName << ", row " << row;
+            EXPECT_EQ(row == c.rowNumber, hasX) << strandName(c.strand) << ", row " << row;
         }
         std::string expected(80, ' ');
         expected[static_cast<std::size_t>(c.column - 1)] = 'x';
-        EXPECT_EQ(expected, view.modificationRow(c.rowNumber)) << c.strandName;
-        EXPECT_EQ(expected, fullRowText(terminal.atLastWait().grid, c.screenRow)) << c.strandName;
+        EXPECT_EQ(expected, view.modificationRow(c.rowNumber)) << strandName(c.strand);
+        EXPECT_EQ(expected, fullRowText(terminal.atLastWait().grid, c.screenRow))
+            << strandName(c.strand);
     }
 }
 
 struct VisitCase {
-    const char* strandName;
+    Strand strand;
     std::vector<KeyCode> keys;
     std::set<int> filledRows;  // rows that are 80 spaces afterwards; the others stay empty
 };
 
 const VisitCase kVisitCases[] = {
-    {"FORWARD", {}, {1}},
-    {"FORWARD", {kDown, kDown, kDown}, {1, 2, 3, 4}},
-    {"FORWARD", {kUp}, {1, 4}},
-    {"FORWARD", {kEnter}, {1, 2}},
-    {"FORWARD", {kRight, kTab, kEnd, kHome}, {1}},
-    {"REVERSE", {}, {5}},
-    {"REVERSE", {kDown}, {5, 6}},
-    {"REVERSE", {kUp, kUp}, {5, 7, 8}},
+    {Strand::Forward, {}, {1}},
+    {Strand::Forward, {kDown, kDown, kDown}, {1, 2, 3, 4}},
+    {Strand::Forward, {kUp}, {1, 4}},
+    {Strand::Forward, {kEnter}, {1, 2}},
+    {Strand::Forward, {kRight, kTab, kEnd, kHome}, {1}},
+    {Strand::Reverse, {}, {5}},
+    {Strand::Reverse, {kDown}, {5, 6}},
+    {Strand::Reverse, {kUp, kUp}, {5, 7, 8}},
 };
 
 TEST(SymbolEditor, VisitedRowsBecomeEightySpaces) {
     for (const VisitCase& c : kVisitCases) {
         ViewInfo view = viewWithStrands();
         WaitRecordingTerminal terminal;
-        runEditor(terminal, view, c.strandName, c.keys);
+        runEditor(terminal, view, c.strand, c.keys);
         for (int row = 1; row <= kModificationRowCount; ++row) {
             std::string expected = c.filledRows.count(row) ? std::string(80, ' ') : std::string();
-            EXPECT_EQ(expected, view.modificationRow(row)) << c.strandName << ", row " << row;
+            EXPECT_EQ(expected, view.modificationRow(row)) << strandName(c.strand) << ", row " << row;
         }
     }
 }
@@ -264,7 +266,7 @@ TEST(SymbolEditor, ARowIsFilledBeforeItsKeyIsAwaited) {
         rowsAtWaits.push_back({view.modificationRow(1), view.modificationRow(2),
                                view.modificationRow(3), view.modificationRow(4)});
     };
-    runEditor(terminal, view, "FORWARD", {kDown});
+    runEditor(terminal, view, Strand::Forward, {kDown});
     const std::string spaces(80, ' ');
     ASSERT_EQ(2u, rowsAtWaits.size());
     EXPECT_EQ((std::array<ModificationRow, 4>{spaces, "", "", ""}), rowsAtWaits[0]);
@@ -274,8 +276,8 @@ TEST(SymbolEditor, ARowIsFilledBeforeItsKeyIsAwaited) {
 // The cells of two screens that differ.
 std::set<std::pair<int, int>> changedCells(const CellGrid& before, const CellGrid& after) {
     std::set<std::pair<int, int>> cells;
-    for (int row = 1; row <= CellGrid::kRows; ++row)
-        for (int column = 1; column <= CellGrid::kColumns; ++column)
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column)
             if (!(before.at(row, column) == after.at(row, column)))
                 cells.insert({row, column});
     return cells;
@@ -303,7 +305,7 @@ TEST(SymbolEditor, EachKeyChangesOnlyItsOwnCells) {
     for (const ChangedCellsStep& step : steps)
         keys.push_back(step.key);
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", keys);
+    runEditor(terminal, view, Strand::Forward, keys);
     const std::vector<ShownAtWait>& shown = terminal.shownAtWaits();
     ASSERT_EQ(std::size(steps) + 1, shown.size());
     for (std::size_t index = 0; index < std::size(steps); ++index)
@@ -314,7 +316,7 @@ TEST(SymbolEditor, EachKeyChangesOnlyItsOwnCells) {
 TEST(SymbolEditor, TypedSymbolsAreInNormalColours) {
     ViewInfo view = viewWithStrands();
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {'C', 'c', kDown, 'S'});
+    runEditor(terminal, view, Strand::Forward, {'C', 'c', kDown, 'S'});
     const CellGrid& grid = terminal.atLastWait().grid;
     for (CellPos cell : {CellPos{13, 1}, CellPos{13, 2}, CellPos{16, 3}})
         EXPECT_EQ(kNormalColours, grid.at(cell.row, cell.column).colours)
@@ -342,7 +344,7 @@ TEST(SymbolEditor, ColumnsPastAShortStrandHaveNoBaseToHighlight) {
         ViewInfo view;
         view.forwardStrand = "GATTACA";
         WaitRecordingTerminal terminal;
-        runEditor(terminal, view, "FORWARD", c.keys);
+        runEditor(terminal, view, Strand::Forward, c.keys);
         const CellGrid& grid = terminal.atLastWait().grid;
         EXPECT_EQ(c.reversed, reversedColumns(grid, 10)) << "keys " << c.keys.size();
         EXPECT_EQ("GATTACA", grid.rowText(10)) << "keys " << c.keys.size();
@@ -353,7 +355,7 @@ TEST(SymbolEditor, SymbolsPastAShortStrandAreInNormalColours) {
     ViewInfo view;
     view.forwardStrand = "GATTACA";
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {kTab, kLeft, kLeft, kLeft, kLeft, kRight, 'x', 'y'});
+    runEditor(terminal, view, Strand::Forward, {kTab, kLeft, kLeft, kLeft, kLeft, kRight, 'x', 'y'});
     const CellGrid& grid = terminal.atLastWait().grid;
     EXPECT_EQ("       xy", grid.rowText(13));
     EXPECT_EQ(kNormalColours, grid.at(13, 8).colours);
@@ -365,7 +367,7 @@ TEST(SymbolEditor, StoresPastTheEndOfAShortStrand) {
     ViewInfo view;
     view.forwardStrand = "GATTACA";
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {kEnd, 'C', kLeft, kLeft, 't'});
+    runEditor(terminal, view, Strand::Forward, {kEnd, 'C', kLeft, kLeft, 't'});
     EXPECT_EQ(std::string(77, ' ') + "t C", view.modificationRow(1));
 }
 
@@ -375,9 +377,9 @@ TEST(SymbolEditor, AnotherVisitShowsTheSymbolsTypedBefore) {
     terminal.press({kRight, 'C', kDown, kTab, '^', kEscape});
     terminal.press(kEscape);
     Console console{terminal};
-    runSymbolEditor(console, view, "FORWARD");
+    runSymbolEditor(console, view, Strand::Forward);
     std::size_t firstWaitOfSecondVisit = terminal.shownAtWaits().size();
-    runSymbolEditor(console, view, "FORWARD");
+    runSymbolEditor(console, view, Strand::Forward);
     const ShownAtWait& shown = terminal.shownAtWaits()[firstWaitOfSecondVisit];
     EXPECT_EQ(" C", shown.grid.rowText(13));
     EXPECT_EQ(std::string(12, ' ') + "^", shown.grid.rowText(16));
@@ -390,7 +392,7 @@ TEST(SymbolEditor, EndsOnEscapeWithoutTouchingTheOtherStrand) {
     view.commentLine = "note";
     view.modificationRow(5) = kDigits;
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {'C', kDown, kDown, kDown, kDown, 'c'});
+    runEditor(terminal, view, Strand::Forward, {'C', kDown, kDown, kDown, kDown, 'c'});
     EXPECT_EQ(0u, terminal.keysLeft());
     EXPECT_EQ(kDigits, view.modificationRow(5));
     for (int row = 6; row <= 8; ++row)
@@ -405,7 +407,7 @@ TEST(SymbolEditor, LongLinesKeepTheirScreenRows) {
     view.forwardStrand = std::string(90, 'A');
     view.modificationRow(1) = std::string(100, 'x');
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, "FORWARD", {kEnd, 'C', kEnd});
+    runEditor(terminal, view, Strand::Forward, {kEnd, 'C', kEnd});
     const ShownAtWait& shown = terminal.atLastWait();
     EXPECT_EQ(std::string(80, 'A'), shown.grid.rowText(10));
     EXPECT_EQ(kRuler, shown.grid.rowText(11));

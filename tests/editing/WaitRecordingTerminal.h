@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/CellGrid.h"
+#include "core/Sizes.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {
@@ -45,7 +46,7 @@ private:
 // All 80 bytes of a row, trailing spaces kept.
 inline std::string fullRowText(const CellGrid& grid, int row) {
     std::string text;
-    for (int column = 1; column <= CellGrid::kColumns; ++column)
+    for (int column = 1; column <= kColumns; ++column)
         text += static_cast<char>(grid.at(row, column).byte);
     return text;
 }
@@ -53,7 +54,7 @@ inline std::string fullRowText(const CellGrid& grid, int row) {
 // The columns of a row shown in reverse video, in order.
 inline std::vector<int> reversedColumns(const CellGrid& grid, int row) {
     std::vector<int> columns;
-    for (int column = 1; column <= CellGrid::kColumns; ++column)
+    for (int column = 1; column <= kColumns; ++column)
         if (grid.at(row, column).colours == kReverseColours)
             columns.push_back(column);
     return columns;

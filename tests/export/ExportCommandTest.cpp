@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "drawing/PlotWriter.h"
 #include "export/ExportViews.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"
 #include "export/ExportProcess.h"

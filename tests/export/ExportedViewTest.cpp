@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "export/ExportViews.h"
 #include "support/TempDir.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {

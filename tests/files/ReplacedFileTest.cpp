@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/Error.h"
+#include "core/Error.h"
 #include "support/FolderContents.h"
 #include "support/TempDir.h"
 

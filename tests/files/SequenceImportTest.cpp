@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/TextLineReader.h"
 #include "support/ScriptedTerminal.h"

@@ -15,8 +15,9 @@
 
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
+#include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 #include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
+#include "support/ChunkedSource.h"
 #include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"
@@ -141,13 +142,8 @@ TEST(ViewRecordReader, ReadsEachForm) {
 
 TEST(ViewRecordReader, SameRecordsWhenTheFileComesByteByByte) {
     const std::string bytes = "\"AC\"\r\n  p\0q ,\"r\r\ns\"  \r\nx\n\ry\r\n\"z\""s;
-    std::size_t position = 0;
-    ViewRecordReader reader([&](char* buffer, std::size_t size) -> std::size_t {
-        if (size == 0 || position == bytes.size())
-            return 0;
-        buffer[0] = bytes[position++];
-        return 1;
-    });
+    ChunkedSource source(bytes, 1);
+    ViewRecordReader reader(source);
     for (const char* expected : {"AC", "pq", "r\r\ns", "x", "y", "z"})
         EXPECT_EQ(padded(expected), reader.readRecord());
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 
 namespace duplora {
 

@@ -1,6 +1,6 @@
 #include "support/ScriptedTerminal.h"
 
-#include "control/Error.h"
+#include "core/Error.h"
 
 namespace duplora {
 

@@ -1,4 +1,4 @@
-#include "control/ViewInfo.h"
+#include "core/ViewInfo.h"
 
 #include <cassert>
 

@@ -1,10 +1,9 @@
 #pragma once
-#include <chrono>
 #include <utility>
 
 #include "console/Console.h"
-#include "control/Error.h"
-#include "control/ViewInfo.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
 
 namespace duplora {
 
@@ -43,20 +42,6 @@ auto withFileErrorRecovery(Console& console, ViewInfo& view, Operation&& operati
         }
     }
 }
-
-// Whether the fatal report waits for a key: both standard input and output are terminals.
-struct FatalReportSettings {
-    bool interactive = false;
-    std::chrono::milliseconds pause{700};
-};
-
-// "Unrecoverable error--" with the number (unless the error came while handling another),
-// then the fatal report. The caller ends the program with status 0.
-void showUnrecoverableError(Console& console, const Error& error, const FatalReportSettings& settings);
-
-// The close of the fatal report, also after Ctrl+C: "Hit any key to return to system", a
-// pause, typeahead dropped and one key awaited, when the program runs interactively.
-void finishFatalReport(Console& console, const FatalReportSettings& settings);
 
 // After an output action failed (save, plot): the error's message on the screen and a key
 // awaited (keys typed before are dropped), so that the user goes back to the Options Menu

@@ -1,9 +1,7 @@
-#include "control/FileErrorRecovery.h"
+#include "files/FileErrorRecovery.h"
 
-#include <cstdio>
-#include <thread>
 
-#include "control/Text.h"
+#include "core/Text.h"
 
 namespace duplora {
 
@@ -23,35 +21,6 @@ void askForSourceFileAgain(Console& console, ViewInfo& view) {
                       LineEnd::Yes);
     view.sourceFileName =
         console.readField("check the spelling, and reenter the file to use: ", QuestionMark::No);
-}
-
-void showUnrecoverableError(Console& console, const Error& error,
-                            const FatalReportSettings& settings) {
-    if (!dynamic_cast<const ErrorWhileHandling*>(&error)) {
-        console.printText("Unrecoverable error--");
-        console.printInteger(error.number(), LineEnd::Yes);
-    }
-    char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", 0x0E2Cu,
-                  static_cast<unsigned>(error.number()) & 0xFFFFu);
-    console.printText("", LineEnd::Yes);
-    console.printText(std::string(errorMessage(error.number())) + " in line 0 of module DUPLORA " +
-                          " at address " + address,
-                      LineEnd::Yes);
-    finishFatalReport(console, settings);
-}
-
-void finishFatalReport(Console& console, const FatalReportSettings& settings) {
-    if (settings.interactive) {
-        console.printText("", LineEnd::Yes);
-        console.printText("Hit any key to return to system");
-        console.flush();
-        std::this_thread::sleep_for(settings.pause);
-        console.discardKeys();
-        console.readKey();
-        console.printText("", LineEnd::Yes);
-    }
-    console.flush();
 }
 
 void reportActionFailure(Console& console, const Error& error) {

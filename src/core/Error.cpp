@@ -1,4 +1,4 @@
-#include "control/Error.h"
+#include "core/Error.h"
 
 #include <cerrno>
 #include <string>
