@@ -1,5 +1,6 @@
 #include "build/MarksLine.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,11 +11,31 @@ namespace {
 
 constexpr char kTab = '\t';
 
+// The columns of a line, held without taking memory per line: a file has millions of lines.
+// Only the first kKeptColumns are kept; the count goes on beyond them.
+class Columns {
+public:
+    static constexpr std::size_t kKeptColumns = 24;
+    void push_back(std::string_view column) {
+        if (count_ < kKeptColumns)
+            items_[count_] = column;
+        ++count_;
+    }
+    void pop_back() { --count_; }
+    std::string_view back() const { return items_[std::min(count_, kKeptColumns) - 1]; }
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t index) const { return items_[index]; }
+
+private:
+    std::array<std::string_view, kKeptColumns> items_{};
+    std::size_t count_ = 0;
+};
+
 // The columns of a line: split at tabs, or at runs of spaces in a line without a tab (a
 // table typed by hand). Older modkit writes the columns from the tenth on with spaces
 // between them, so there spaces split as well.
-std::vector<std::string_view> splitColumns(std::string_view line) {
-    std::vector<std::string_view> columns;
+Columns splitColumns(std::string_view line) {
+    Columns columns;
     auto splitAt = [&columns](std::string_view text, char separator, bool runs) {
         std::size_t start = 0;
         for (;;) {
@@ -137,7 +158,7 @@ std::string_view sequenceNameOf(std::string_view column) {
     return column;
 }
 
-MarkedStretch parseTableLine(const std::vector<std::string_view>& columns) {
+MarkedStretch parseTableLine(const Columns& columns) {
     if (columns.size() != 4)
         throw BadMarksLine{"a marks table line has 4 columns (position, strand, place, symbol); "
                            "this one has " + numberWord(columns.size())};
@@ -152,7 +173,7 @@ MarkedStretch parseTableLine(const std::vector<std::string_view>& columns) {
     return stretch;
 }
 
-MarkedStretch parseBedLine(const std::vector<std::string_view>& columns,
+MarkedStretch parseBedLine(const Columns& columns,
                            const MarksSettings& settings) {
     if (columns.size() < 3 || columns.size() > 12)
         throw BadMarksLine{"a BED line has 3 to 12 columns; this one has " +
@@ -201,7 +222,7 @@ double percentOf(std::string_view text) {
     return value;
 }
 
-MarkedStretch parseBedMethylLine(const std::vector<std::string_view>& columns,
+MarkedStretch parseBedMethylLine(const Columns& columns,
                                  const MarksSettings& settings) {
     if (columns.size() < 11)
         throw BadMarksLine{"a bedMethyl line has at least 11 columns; this one has " +
@@ -272,7 +293,7 @@ bool isMarksCommentLine(std::string_view line) {
 MarksForm recognizeMarksForm(std::string_view line) {
     line = withoutCarriageReturn(line);
     checkText(line);
-    std::vector<std::string_view> columns = splitColumns(line);
+    Columns columns = splitColumns(line);
     if (columns.size() >= 2 && isStrandWord(columns[1]))
         return MarksForm::Table;
     if (columns.size() >= 3 && isDigits(columns[1]))
@@ -285,7 +306,7 @@ MarksForm recognizeMarksForm(std::string_view line) {
 MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksSettings& settings) {
     line = withoutCarriageReturn(line);
     checkText(line);
-    std::vector<std::string_view> columns = splitColumns(line);
+    Columns columns = splitColumns(line);
     switch (form) {
     case MarksForm::Table: return parseTableLine(columns);
     case MarksForm::Bed: return parseBedLine(columns, settings);
