@@ -302,17 +302,22 @@ std::string windowText(const SequenceRecord& record, const std::string& sequence
     return text;
 }
 
+// A count with its noun, "1 line" or "2 lines".
+std::string counted(long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string countsText(const MarksFileReport& report) {
     const MarksCount& count = report.count;
-    std::string text = std::to_string(count.linesRead) + " lines read, " +
-                       std::to_string(count.marksPlaced) + " marks placed, " +
+    std::string text = counted(count.linesRead, "line", "lines") + " read, " +
+                       counted(count.marksPlaced, "mark", "marks") + " placed, " +
                        std::to_string(count.outsideWindow) + " outside the window, " +
                        std::to_string(count.belowThresholds) + " below the thresholds, " +
                        std::to_string(count.inConflict) + " in conflict";
     if (count.otherSequenceLines > 0)
-        text += ", " + std::to_string(count.otherSequenceLines) + " lines on other sequences";
+        text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
     if (count.otherCodeLines > 0)
-        text += ", " + std::to_string(count.otherCodeLines) + " lines of other codes";
+        text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
     return text;
 }
 
@@ -397,7 +402,8 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
-        << " of " << escapedText(where) << ": " << cellsMarked << " cells marked\n";
+        << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
+        << " marked\n";
     return kBuildSucceeded;
 }
 

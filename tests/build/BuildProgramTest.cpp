@@ -58,9 +58,9 @@ TEST(BuildProgram, AViewOnStandardOutputLeavesTheSummaryOnStandardError) {
         runBuildProgram({"demo.seq", "--marks", "marks.tsv", "-o", "-"}, folder.path().string());
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_TRUE(rowsAre(run.out, {{6, 1, 'S'}}));
-    EXPECT_EQ("duplora-build: 'marks.tsv' (marks table): 1 lines read, 1 marks placed, 0 outside "
+    EXPECT_EQ("duplora-build: 'marks.tsv' (marks table): 1 line read, 1 mark placed, 0 outside "
               "the window, 0 below the thresholds, 0 in conflict\n"
-              "duplora-build: wrote the view of demo.seq bases 1-80: 1 cells marked\n",
+              "duplora-build: wrote the view of demo.seq bases 1-80: 1 cell marked\n",
               run.err);
 }
 

@@ -80,7 +80,7 @@ TEST_F(BuildRegion, MarksMeetTheRegionsReferencePositionsOnItsRecordOnly) {
     EXPECT_EQ("chr2:1,000,101-1,000,180", records[1]);
     EXPECT_NE(std::string::npos,
               run.err.find("4 lines read, 2 marks placed, 2 outside the window, 0 below the "
-                           "thresholds, 0 in conflict, 1 lines on other sequences\n"))
+                           "thresholds, 0 in conflict, 1 line on other sequences\n"))
         << run.err;
 }
 

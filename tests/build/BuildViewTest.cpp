@@ -164,7 +164,7 @@ TEST(BuildConflicts, MarksOfTwoFilesMeetAndAreCounted) {
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_TRUE(rowsAre(run.out, {{3, 20, 'C'}, {3, 21, 'C'}, {3, 22, 'C'}}));
     EXPECT_NE(std::string::npos,
-              run.err.find("b.bed' (BED): 1 lines read, 1 marks placed, 0 outside the window, "
+              run.err.find("b.bed' (BED): 1 line read, 1 mark placed, 0 outside the window, "
                            "0 below the thresholds, 2 in conflict\n"))
         << run.err;
 }
@@ -187,7 +187,7 @@ TEST(BuildSummary, CountsEveryMarkOnceAndEndsWithTheWindow) {
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ("duplora-build: '" + folder.file("calls.bed") +
                   "' (bedMethyl): 8 lines read, 9 marks placed, 3 outside the window, 2 below "
-                  "the thresholds, 1 in conflict, 1 lines of other codes\n"
+                  "the thresholds, 1 in conflict, 1 line of other codes\n"
                   "duplora-build: wrote '" + folder.file("view.dpl") +
                   "' of demo.seq bases 11-90: 9 cells marked\n",
               run.err);
