@@ -276,6 +276,22 @@ std::string errorText(const Error& error) {
            std::to_string(error.number()) + ")";
 }
 
+// What error 75 means for a file to be read, where the number alone says little.
+std::string readErrorText(const std::string& name, const Error& error) {
+    std::string text = errorText(error);
+    if (error.code() != ErrorNumber::PathFileAccessError)
+        return text;
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(name, failed);
+    if (failed || !std::filesystem::exists(status))
+        return text;
+    if (std::filesystem::is_directory(status))
+        return text + ": it is a directory";
+    if (!std::filesystem::is_regular_file(status))
+        return text + ": it is not a plain file";
+    return text;
+}
+
 // A number with commas between groups of three digits, as genome browsers show positions.
 std::string withCommas(long number) {
     std::string digits = std::to_string(number);
@@ -339,7 +355,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         record = readSequenceRecord(sequenceName);
     } catch (const Error& error) {
         err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
-            << errorText(error) << "\n";
+            << readErrorText(sequenceName, error) << "\n";
         return kBuildFailed;
     }
     if (record.bases.empty()) {
@@ -365,7 +381,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
             reports.push_back(readMarksFile(source.name, source.settings, window, rows));
         } catch (const Error& error) {
             err << prefix << "cannot read the marks file " << quotedText(source.name) << ": "
-                << errorText(error) << "\n";
+                << readErrorText(source.name, error) << "\n";
             return kBuildFailed;
         } catch (const MarksFileFailure& failure) {
             err << prefix << quotedText(source.name);
@@ -394,7 +410,11 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         try {
             replaceFile(output, bytes);
         } catch (const Error& error) {
-            err << prefix << "cannot write " << quotedText(output) << ": " << errorText(error) << "\n";
+            std::error_code ignored;
+            const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
+                                std::filesystem::is_directory(output, ignored);
+            err << prefix << "cannot write " << quotedText(output) << ": " << errorText(error)
+                << (folder ? ": it is a directory" : "") << "\n";
             return kBuildFailed;
         }
     }

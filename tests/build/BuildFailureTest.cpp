@@ -104,11 +104,15 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
         {"missing marks file", {"demo.seq", "--marks", "none.bed", "-o", "view.dpl"},
          "cannot read the marks file 'none.bed': File not found (error 53)"},
         {"marks file is a folder", {"demo.seq", "--marks", "folder", "-o", "view.dpl"},
-         "cannot read the marks file 'folder': Path/File access error (error 75)"},
+         "cannot read the marks file 'folder': Path/File access error (error 75): it is a "
+         "directory"},
+        {"marks from a device", {"demo.seq", "--marks", "/dev/null", "-o", "view.dpl"},
+         "cannot read the marks file '/dev/null': Path/File access error (error 75): it is not a "
+         "plain file"},
         {"output in a missing folder", {"demo.seq", "-o", "nowhere/view.dpl"},
          "cannot write 'nowhere/view.dpl': Path not found (error 76)"},
         {"output is a folder", {"demo.seq", "-o", "folder"},
-         "cannot write 'folder': Path/File access error (error 75)"},
+         "cannot write 'folder': Path/File access error (error 75): it is a directory"},
     };
     for (const BadFileCase& c : cases) {
         TempDir folder;
