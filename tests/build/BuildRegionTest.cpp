@@ -75,8 +75,8 @@ TEST_F(BuildRegion, MarksMeetTheRegionsReferencePositionsOnItsRecordOnly) {
     EXPECT_TRUE(rowsAre(run.out, {{3, 1, 'C'}, {8, 80, 's'}}));
     std::vector<std::string> records = viewRecords(run.out);
     ASSERT_EQ(10u, records.size());
-    // Position 1,000,101 of chr2 is letter 1,000,100 % 7 = 5 of GATTACA, counted from 0.
-    EXPECT_EQ("CAGATTA", records[0].substr(0, 7));
+    // Position 1,000,101 of chr2 is letter 1,000,100 % 7 = 3 of GATTACA, counted from 0.
+    EXPECT_EQ("TACAGAT", records[0].substr(0, 7));
     EXPECT_EQ("chr2:1,000,101-1,000,180", records[1]);
     EXPECT_NE(std::string::npos,
               run.err.find("4 lines read, 2 marks placed, 2 outside the window, 0 below the "
