@@ -39,8 +39,8 @@ constexpr std::string_view kHelp =
     "                    is read through the index, only the window's lines\n"
     "  --comment TEXT    the comment line (default: where the window lies, such as\n"
     "                    chr2:1,000,101-1,000,180, or the file name and base numbers)\n"
-    "  -o, --output VIEW the view file to write, replaced whole or not at all; - for\n"
-    "                    standard output\n"
+    "  -o, --output VIEW the view file to write, replaced whole or not at all (never the\n"
+    "                    sequence or a marks file); - for standard output\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "These apply to the --marks files that follow them:\n"
@@ -271,6 +271,25 @@ BuildRequest parseArguments(const std::vector<std::string>& arguments) {
     return request;
 }
 
+// Whether two names lead to one existing file.
+bool sameFile(const std::string& first, const std::string& second) {
+    std::error_code failed;
+    return std::filesystem::equivalent(first, second, failed) && !failed;
+}
+
+// A view written over its own input would lose the data it came from.
+void checkOutputIsNoInput(const BuildRequest& request) {
+    const std::string& output = *request.output;
+    if (output == "-")
+        return;
+    if (sameFile(output, sequenceFilePath(request.sequences.front())))
+        throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
+    for (const MarksSource& source : request.marks)
+        if (sameFile(output, source.name))
+            throw UsageError{"the output " + quotedText(output) + " is the marks file " +
+                             quotedText(source.name)};
+}
+
 std::string errorText(const Error& error) {
     return std::string(errorMessage(error.number())) + " (error " +
            std::to_string(error.number()) + ")";
@@ -434,6 +453,8 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
     BuildRequest request;
     try {
         request = parseArguments(arguments);
+        if (!request.help && !request.version)
+            checkOutputIsNoInput(request);
     } catch (const UsageError& usage) {
         err << kBuildProgramName << ": " << usage.reason << "\n"
             << "Try '" << kBuildProgramName << " --help' for more information.\n";

@@ -159,7 +159,13 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
         {{"demo.seq", "-o", "-", "--comment", std::string(81, 'x')},
          "the comment has 81 characters; the comment line holds 80"},
         {{"demo.seq\x1B]0;x\x07", "a\xC2\x85" "b", "-o", "-"}, "one sequence, not also 'a\\xC2\\x85b'"},
+        {{"demo.seq", "-o", "./demo.seq"}, "the output './demo.seq' is the sequence file"},
+        {{"demo.seq", "--marks", "m", "-o", "m"}, "the output 'm' is the marks file 'm'"},
     };
+    TempDir folder;
+    WorkingDirectory inside(folder.path());
+    folder.write("demo.seq", demoSequenceFile());
+    folder.write("m", "30\t+\tmajor\tC\n");
     for (const UsageCase& c : cases) {
         BuildRun run = runBuild(c.arguments);
         EXPECT_EQ(2, run.status) << c.reason;
