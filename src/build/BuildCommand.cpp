@@ -295,6 +295,14 @@ std::string errorText(const Error& error) {
            std::to_string(error.number()) + ")";
 }
 
+// A device, a pipe or a socket.
+bool isSpecialFile(const std::string& name) {
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(name, failed);
+    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
 // What error 75 means for a file to be read, where the number alone says little.
 std::string readErrorText(const std::string& name, const Error& error) {
     std::string text = errorText(error);
@@ -368,6 +376,13 @@ std::string formText(const MarksFileReport& report) {
 int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
+    if (isSpecialFile(*request.output)) {
+        // The view goes to a temporary file renamed over the name, which would put a plain
+        // file in the place of a device such as /dev/null.
+        err << prefix << "cannot write " << quotedText(*request.output)
+            << ": it is not a plain file; -o - writes the view to standard output\n";
+        return kBuildFailed;
+    }
 
     SequenceRecord record;
     try {

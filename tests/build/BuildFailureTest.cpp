@@ -111,6 +111,9 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
          "plain file"},
         {"output in a missing folder", {"demo.seq", "-o", "nowhere/view.dpl"},
          "cannot write 'nowhere/view.dpl': Path not found (error 76)"},
+        {"output is a device", {"demo.seq", "-o", "/dev/null"},
+         "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
+         "output"},
         {"output is a folder", {"demo.seq", "-o", "folder"},
          "cannot write 'folder': Path/File access error (error 75): it is a directory"},
     };
