@@ -3,7 +3,8 @@
 // reads FILE as duplora-build does for a window of LENGTH bases of SEQUENCE from reference
 // position FIRST (streamed, or through the tabix index beside a compressed file) and prints
 // what it counted. With --generate FILE LINES it writes a bedMethyl file of that many lines
-// instead, one base per line on chr1 from position 1, as modkit pileup lays them out.
+// instead, one base per line on chr1 from position 1, as modkit pileup lays them out; with
+// --fasta FILE BASES a FASTA file of chr1 with that many bases.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,11 +32,29 @@ int generate(const char* name, long lines) {
     return std::fclose(file) == 0 ? 0 : 1;
 }
 
+int generateFasta(const char* name, long bases) {
+    std::FILE* file = std::fopen(name, "w");
+    if (!file)
+        return 1;
+    static char buffer[1 << 20];
+    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+    std::fputs(">chr1 generated\n", file);
+    constexpr char kPattern[] = "GATTACA";
+    for (long index = 0; index < bases; ++index) {
+        std::fputc(kPattern[index % 7], file);
+        if (index % 60 == 59 || index == bases - 1)
+            std::fputc('\n', file);
+    }
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--generate")
         return generate(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--fasta")
+        return generateFasta(argv[2], std::atol(argv[3]));
     if (argc != 5) {
         std::fprintf(stderr, "usage: MarksReadDriver FILE SEQUENCE FIRST LENGTH\n");
         return 2;

@@ -6,7 +6,8 @@
 #   the indexed read of the bgzip file    beside  the tabix command for the window
 # For each: the median wall time of several runs (interleaved), the peak resident memory
 # (largest of the runs) and the ratios. The files live in a temporary folder under /tmp and
-# are removed at the end.
+# are removed at the end. Where the sequence readers know FASTA regions, the whole program
+# is timed as well, on a region of a generated chr1, beside the same peers.
 #   bench/build.sh                       5 streamed runs, 11 indexed runs
 #   RUNS=9 INDEXED_RUNS=21 LINES=10000000 bench/build.sh
 set -euo pipefail
@@ -21,8 +22,9 @@ for tool in awk bgzip tabix /usr/bin/time; do
 done
 
 cmake -S . -B build -DDUPLORA_BENCH=ON >/dev/null
-cmake --build build -j "$jobs" --target MarksReadDriver >/dev/null
+cmake --build build -j "$jobs" --target MarksReadDriver duplora-build >/dev/null
 driver=$PWD/build/bench/MarksReadDriver
+program=$PWD/build/duplora-build
 
 work=$(mktemp -d /tmp/duplora-build-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -50,10 +52,12 @@ measure() {
   local ours_kb=0 theirs_kb=0 kb start ours_out theirs_out
   for ((i = 0; i < count; i++)); do
     start=$(now_ns)
-    /usr/bin/time -f %M -o "$work/kb" "${ours_cmd[@]}" >"$work/out"
+    /usr/bin/time -f %M -o "$work/kb" "${ours_cmd[@]}" >"$work/out" 2>"$work/err"
     ours+=($(( $(now_ns) - start )))
     kb=$(tail -n1 "$work/kb"); (( kb > ours_kb )) && ours_kb=$kb
+    # The driver prints its counts; the program's summary is its first line on stderr.
     ours_out=$(cat "$work/out")
+    [ -n "$ours_out" ] || ours_out=$(head -n1 "$work/err" | sed 's/.*): //')
 
     start=$(now_ns)
     /usr/bin/time -f %M -o "$work/kb" "${theirs_cmd[@]}" >"$work/out"
@@ -77,3 +81,17 @@ measure streamed "$runs" -- "$driver" "$work/calls.bed" chr1 "$first" 80 -- \
   awk -F '\t' -v s=$(( first - 1 )) -v e="$last" '$1 == "chr1" && $3 > s && $2 < e' "$work/calls.bed"
 measure indexed "$indexed_runs" -- "$driver" "$work/calls.bed.gz" chr1 "$first" 80 -- \
   tabix "$work/calls.bed.gz" "chr1:$first-$last"
+
+# The whole program, when it reads FASTA regions: the sequence is a region of chr1.
+"$driver" --fasta "$work/genome.fa" "$lines"
+if "$program" "$work/genome.fa:chr1:1-80" -o "$work/probe.dpl" 2>/dev/null; then
+  region="$work/genome.fa:chr1:$first-$last"
+  measure program "$runs" -- "$program" "$region" --marks "$work/calls.bed" -o "$work/streamed.dpl" -- \
+    awk -F '\t' -v s=$(( first - 1 )) -v e="$last" '$1 == "chr1" && $3 > s && $2 < e' "$work/calls.bed"
+  measure program "$indexed_runs" -- "$program" "$region" --marks "$work/calls.bed.gz" -o "$work/indexed.dpl" -- \
+    tabix "$work/calls.bed.gz" "chr1:$first-$last"
+  cmp -s "$work/streamed.dpl" "$work/indexed.dpl" && echo "program    the streamed and the indexed read wrote the same view" \
+    || { echo "program    the streamed and the indexed views differ"; exit 1; }
+else
+  echo "program    not timed: the sequence reader does not read FASTA regions yet"
+fi
