@@ -221,3 +221,26 @@ TEST(BuildComment, TheOptionReplacesWhereTheWindowLies) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+TEST(BuildWindow, AWindowCutShortByTheSequencesEndEndsItsMarksThere) {
+    TempDir folder;
+    BuildRun run = runBuild({folder.write("demo.seq", demoSequenceFile()), "--start", "30",
+                             "--marks",
+                             folder.write("m.bed", "s\t98\t105\tbackbone:S\t0\t+\n"
+                                                   "s\t29\t30\tminor:c\t0\t-\n"),
+                             "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    // Bases 30 to 100: 71 columns. Positions 99 and 100 are columns 70 and 71; 101 to 105
+    // lie past the sequence.
+    EXPECT_TRUE(rowsAre(run.out, {{2, 70, 'S'}, {2, 71, 'S'}, {8, 1, 'c'}}));
+    EXPECT_NE(std::string::npos, run.err.find("3 marks placed, 5 outside the window")) << run.err;
+    std::vector<std::string> records = viewRecords(run.out);
+    ASSERT_EQ(10u, records.size());
+    EXPECT_EQ(71u, records[0].size());
+}
+
+}  // namespace
+}  // namespace duplora
