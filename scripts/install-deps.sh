@@ -10,7 +10,9 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
   tmux
-  libhts-dev tabix scdoc mandoc
+  libhts-dev tabix
+  scdoc mandoc man-db dpkg-dev fakeroot file
+  xvfb xterm imagemagick xdotool
 )
 
 missing=()

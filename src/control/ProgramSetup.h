@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "control/FatalReport.h"
 #include "drawing/PlotWriter.h"
 
@@ -8,6 +11,8 @@ namespace duplora {
 struct ProgramSetup {
     FatalReportSettings fatalReport;
     PlotSettings plot;
+    // The file named on the command line, in the console's character set, as if typed.
+    std::optional<std::string> startFile;
 };
 
 }  // namespace duplora

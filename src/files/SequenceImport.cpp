@@ -107,7 +107,11 @@ std::string readSequenceFile(Console& console, ViewInfo& view) {
 
 void importSequence(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
-    view.sourceFileName = console.readLine("DUPLORA of what GCG sequence file? ");
+    view.sourceFileName = console.readLine(kImportFilePrompt);
+    importSequenceFile(console, view);
+}
+
+void importSequenceFile(Console& console, ViewInfo& view) {
     std::string sequence = readSequenceFile(console, view);
     for (;;) {
         console.printText("", LineEnd::Yes);

@@ -166,7 +166,11 @@ void saveViewFile(Console& console, ViewInfo& view) {
 
 void loadViewFile(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
-    view.sourceFileName = console.readField("Load which DUPLORA file? ", QuestionMark::No);
+    view.sourceFileName = console.readField(kLoadFilePrompt, QuestionMark::No);
+    loadNamedViewFile(console, view);
+}
+
+void loadNamedViewFile(Console& console, ViewInfo& view) {
     ViewRecords records = withFileErrorRecovery(console, view, [&view] {
         InputFile file(view.sourceFileName);
         FileByteSource source(file);

@@ -59,9 +59,16 @@ void storeViewRecords(const ViewRecords& records, ViewInfo& view);
 // the user goes back to the menu with the view unchanged.
 void saveViewFile(Console& console, ViewInfo& view);
 
+// The load's question for the file name.
+inline constexpr std::string_view kLoadFilePrompt = "Load which DUPLORA file? ";
+
 // The second way into the program: asks for the name of a view file and fills the forward
 // strand, the comment line and the eight rows from it. The open is retried with a new name
 // while it fails with 52, 53 or 64; other errors pass on.
 void loadViewFile(Console& console, ViewInfo& view);
+
+// The load after its question: fills the view from the file sourceFileName names, asked
+// again while the open fails with 52, 53 or 64.
+void loadNamedViewFile(Console& console, ViewInfo& view);
 
 }  // namespace duplora

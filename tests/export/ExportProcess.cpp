@@ -36,9 +36,17 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    // A session of its own: the program then has no controlling terminal and cannot take
+    // over the one the tests run in.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
     pid_t child = 0;
-    const int failure = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failure =
+        ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (failure != 0)
         throw std::runtime_error("cannot start " + program);
     int wait = 0;

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the programs themselves, into docs/:
+#   docs/screen-sixel.png  the view in xterm set up as a VT340, which shows sixel graphics
+#   docs/screen-cells.png  the view in tmux inside a plain xterm, drawn in character cells
+#   docs/symbols.png       the top of the view of docs/symbols.dpl: each symbol under its code
+#   docs/example.png       the figure duplora-export makes of the view
+# The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
+# own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
+# ./scripts/test.sh make it) and xvfb, xterm, tmux, xdotool and imagemagick (import).
+#   scripts/readme-pictures.sh [PROGRAM]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=$(realpath "${1:-build/duplora}")
+exporter=$(dirname "$program")/duplora-export
+[ -x "$program" ] || { echo "readme-pictures: no program at $program; build it first" >&2; exit 1; }
+for tool in Xvfb xterm tmux xdotool import; do
+  command -v "$tool" >/dev/null || { echo "readme-pictures: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
+server=
+cleanup() {
+  tmux -L readme-pictures kill-server 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+# A display of its own: Xvfb picks a free number and tells it, so that the pictures are
+# never taken on another X server of this machine.
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { echo "readme-pictures: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$scratch/display")
+
+cp docs/example.dpl docs/symbols.dpl "$scratch/"
+font=(-fa "DejaVu Sans Mono" -fs 11 -bg black -fg gray90 -xrm "XTerm*allowSendEvents: true")
+
+# Starts a command in an 80 by 25 xterm, shows the screen view and photographs the window,
+# or the part of it that import's -crop GEOMETRY names.
+#   photograph OUTPUT CROP XTERM_OPTIONS... -- COMMAND...
+photograph() {
+  local output=$1 crop=$2; shift 2
+  local options=()
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  xterm "${font[@]}" -geometry 80x25+0+0 -title duplora-picture "${options[@]}" \
+    -e sh -c 'cd "$0" && exec "$@"' "$scratch" "$@" &
+  local terminal=$!
+  local window
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name duplora-picture | head -1) ||
+    { echo "readme-pictures: xterm did not open" >&2; exit 1; }
+  sleep 2                        # the Options Menu
+  xdotool type --window "$window" "1" 2>/dev/null
+  xdotool key --window "$window" Return 2>/dev/null
+  sleep 3                        # the picture
+  if [ -n "$crop" ]; then
+    import -window "$window" -crop "$crop" +repage "$output"
+  else
+    import -window "$window" "$output"
+  fi
+  kill "$terminal" 2>/dev/null || true
+  wait "$terminal" 2>/dev/null || true
+  echo "readme-pictures: wrote $output"
+}
+
+sixel_terminal=(-ti vt340 -xrm "XTerm*decTerminalID: vt340" -xrm "XTerm*numColorRegisters: 256")
+photograph docs/screen-sixel.png "" "${sixel_terminal[@]}" -- "$program" example.dpl
+# Text rows 1 to 5 of the picture: the codes as the comment line, the symbols above the
+# bases.
+photograph docs/symbols.png 724x100+0+0 "${sixel_terminal[@]}" -- "$program" symbols.dpl
+
+# The cell form: tmux, inside which the program draws in cells whatever the outer terminal
+# can do.
+photograph docs/screen-cells.png "" -- env -u TMUX tmux -L readme-pictures -f /dev/null \
+  new-session "$program example.dpl" ";" set-option status off
+
+"$exporter" docs/example.dpl docs/example.png
+echo "readme-pictures: wrote docs/example.png"
