@@ -287,7 +287,12 @@ bool isMarksCommentLine(std::string_view line) {
     if (first == std::string_view::npos)
         return true;
     line.remove_prefix(first);
-    return line[0] == '#' || line.starts_with("track") || line.starts_with("browser");
+    // "track" and "browser" as words: a sequence may be named trackA.
+    auto startsWithWord = [line](std::string_view word) {
+        return line.starts_with(word) &&
+               (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
+    };
+    return line[0] == '#' || startsWithWord("track") || startsWithWord("browser");
 }
 
 MarksForm recognizeMarksForm(std::string_view line) {

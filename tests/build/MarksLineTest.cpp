@@ -38,6 +38,14 @@ TEST(RecognizeMarksForm, TheSecondColumnAndTheCountOfColumnsTellTheForms) {
     }
 }
 
+TEST(IsMarksCommentLine, CommentsBlankLinesAndBedHeadersHoldNoData) {
+    for (const char* line : {"", "  \t\r", "# position", "\t# indented", "track name=calls",
+                             "browser position chr2:1-100", "track"})
+        EXPECT_TRUE(isMarksCommentLine(line)) << line;
+    for (const char* line : {"trackA\t10\t20", "browsers\t1\t2", "100\t+\tmajor\tC"})
+        EXPECT_FALSE(isMarksCommentLine(line)) << line;
+}
+
 TEST(EscapedText, ControlBytesAndBrokenUtf8BecomeHexButLettersStay) {
     struct EscapeCase {
         std::string text;
