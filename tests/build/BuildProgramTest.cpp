@@ -22,7 +22,7 @@ TEST(BuildProgram, HelpAndVersionGoToStandardOutputWithStatus0) {
     EXPECT_EQ(0, help.status);
     EXPECT_EQ("", help.err);
     EXPECT_EQ(0u, help.out.find("Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... "
-                                "[--comment TEXT] -o VIEW.DPL\n"));
+                                "[--comment TEXT]\n                     -o VIEW.DPL\n"));
     // The marks table is documented where users look first.
     EXPECT_NE(std::string::npos, help.out.find("tab-separated: position strand place symbol"));
 
