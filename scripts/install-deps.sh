@@ -9,10 +9,10 @@ packages=(
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
   emboss hp2xx librsvg2-bin poppler-utils
-  tmux
+  tmux chafa locales
   libhts-dev tabix
   scdoc mandoc man-db dpkg-dev fakeroot file
-  xvfb xterm imagemagick xdotool
+  xvfb xterm x11-utils imagemagick xdotool
 )
 
 missing=()

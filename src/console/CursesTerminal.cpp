@@ -1,10 +1,14 @@
 #include "console/CursesTerminal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 #include <fcntl.h>
@@ -19,7 +23,9 @@
 #endif
 #include <curses.h>
 
+#include "console/CellPicture.h"
 #include "console/CodePage437.h"
+#include "console/TerminalType.h"
 #include "console/WriteAll.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
@@ -30,12 +36,25 @@ namespace duplora {
 namespace {
 
 constexpr int kEscapeDelayMilliseconds = 25;
+// How long the rest of a late answer may take to follow its first byte, and how long after
+// the request an answer may still come at all.
+constexpr int kAnswerRestMilliseconds = 100;
+constexpr std::chrono::seconds kLateAnswerWait{10};
 // How long a terminal may take to answer the device attributes request.
 constexpr int kAnswerWaitMilliseconds = 300;
 // Times in a row the terminal may be readable without giving a key before it counts as gone.
 constexpr int kMaxEmptyReads = 64;
 
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals that end the program: the next wait for a key ends with TerminalClosed, so that
+// the program closes as it does when told to stop.
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                                SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+// Signals after which the program cannot go on (a fault, an abort): the handler gives the
+// terminal back and the signal ends the program.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// What the handlers write into the self-pipe besides the signal numbers: the program was
+// continued after a stop, and its screen must be drawn again.
+constexpr unsigned char kContinued = 0xFF;
 
 // The one piece of state a signal handler can reach: where to report the signal, and what
 // puts the terminal back should the program not come to read it.
@@ -47,8 +66,9 @@ struct SignalHook {
     char farewell[256] = {};
     std::size_t farewellLength = 0;
     struct sigaction previousStop[std::size(kStopSignals)] = {};
+    struct sigaction previousFatal[std::size(kFatalSignals)] = {};
     struct sigaction previousResize = {};
-    struct sigaction previousAbort = {};
+    struct sigaction previousSuspend = {};
 };
 SignalHook signalHook;
 
@@ -67,12 +87,29 @@ extern "C" void onStopSignal(int signalNumber) {
     errno = savedErrno;
 }
 
-// The program is ending abnormally (abort, as after an uncaught exception): give the terminal
-// back before it goes.
-extern "C" void onAbort(int signalNumber) {
+// The program is ending abnormally (a fault, or an abort as after an uncaught exception):
+// give the terminal back before it goes.
+extern "C" void onFatalSignal(int signalNumber) {
     CursesTerminal::restoreAfterSignal();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+}
+
+// Job control stops the program (SIGTSTP): the shell gets its terminal as it was, and once
+// the program is continued it takes the terminal again and draws its screen anew. The stop
+// itself is SIGSTOP, which stops even a program whose process group has no shell to
+// report to.
+extern "C" void onSuspend(int) {
+    int savedErrno = errno;
+    termios programModes{};
+    bool haveModes = signalHook.ttyFd >= 0 && tcgetattr(signalHook.ttyFd, &programModes) == 0;
+    CursesTerminal::restoreAfterSignal();
+    std::raise(SIGSTOP);
+    if (haveModes)
+        tcsetattr(signalHook.ttyFd, TCSANOW, &programModes);
+    unsigned char byte = kContinued;
+    [[maybe_unused]] ssize_t written = ::write(signalHook.pipeWrite, &byte, 1);
+    errno = savedErrno;
 }
 
 extern "C" void onResize(int) {
@@ -196,12 +233,29 @@ const char* capability(const char* name) {
     return value;
 }
 
-void useUtf8Characters() {
-    // Only the character type: numbers must keep their decimal point whatever the user's
-    // language.
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+// Takes the character set of the user's locale where it has one of its own (Latin-1 and
+// the like), else UTF-8; true for UTF-8. Only the character type: numbers must keep their
+// decimal point whatever the user's language.
+bool takeLocaleCharacters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8")
+        return true;
+    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
+        return false;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
+
+// The character itself where the locale's character set has it, else a question mark.
+char32_t shownCharacter(char32_t character, bool utf8) {
+    if (utf8 || character < 0x80)
+        return character;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == static_cast<std::size_t>(-1))
+        return U'?';
+    return character;
 }
 
 std::vector<std::string> environmentEntries() {
@@ -209,13 +263,6 @@ std::vector<std::string> environmentEntries() {
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
         entries.emplace_back(*entry);
     return entries;
-}
-
-bool hasEntry(const std::vector<std::string>& environment, std::string_view name) {
-    return std::any_of(environment.begin(), environment.end(), [name](const std::string& e) {
-        return e.size() > name.size() && e.compare(0, name.size(), name) == 0 &&
-               e[name.size()] == '=';
-    });
 }
 
 // Asks the terminal for its largest sixel image and its device attributes, before curses takes over
@@ -258,14 +305,23 @@ std::string askDeviceAttributes(int ttyFd, std::string& typeahead) {
     return answer;
 }
 
-// The rows of the text screen as UTF-8 lines, trailing blanks and blank rows at the end left
-// out.
-std::string lastScreenText(const CellGrid& grid) {
+// The rows of the text screen as lines in the locale's characters, trailing blanks and blank
+// rows at the end left out.
+std::string lastScreenText(const CellGrid& grid, bool utf8) {
     std::vector<std::string> lines;
     for (int row = 1; row <= kRows; ++row) {
         std::string line;
-        for (int column = 1; column <= kColumns; ++column)
-            appendUtf8(line, displayCharacterOf(grid.at(row, column).byte));
+        for (int column = 1; column <= kColumns; ++column) {
+            char32_t character = shownCharacter(displayCharacterOf(grid.at(row, column).byte), utf8);
+            if (utf8 || character < 0x80) {
+                appendUtf8(line, character);
+                continue;
+            }
+            char bytes[MB_LEN_MAX];
+            std::mbstate_t state{};
+            std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+            line.append(bytes, length);
+        }
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);
     }
@@ -285,7 +341,7 @@ void appendCapability(std::string& bytes, const char* name) {
 }  // namespace
 
 CursesTerminal::CursesTerminal() {
-    useUtf8Characters();
+    utf8_ = takeLocaleCharacters();
     ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (ttyFd_ < 0)
         throw NoTerminal("there is no terminal to run on");
@@ -302,14 +358,17 @@ CursesTerminal::CursesTerminal() {
     SixelAnswer sixelAnswer = SixelAnswer::None;
     // xterm draws sixels only when set up as a VT340 or the like, which its environment does
     // not show: ask it.
-    if (hasEntry(environment, "XTERM_VERSION") &&
-        pictureFormFor(environment) == PictureForm::Symbols) {
+    if (asksWhetherSixelsAreDrawn(environment)) {
         std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
+        // A slow terminal answers after the wait: its answer must not count as typed keys.
+        if (!primaryAttributesIn(answers).has_value())
+            lateAnswerUntil_ = std::chrono::steady_clock::now() + kLateAnswerWait;
         if (answerListsSixels(answers))
             sixelAnswer = SixelAnswer::DrawsSixels;
         imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
     }
     encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
+    cellGlyphs_ = cellGlyphsFor(environment, utf8_);
 
     tcgetattr(ttyFd_, &signalHook.foundModes);
     signalHook.ttyFd = ttyFd_;
@@ -324,13 +383,20 @@ CursesTerminal::CursesTerminal() {
         sigaction(kStopSignals[index], &action, &signalHook.previousStop[index]);
     action.sa_handler = onResize;
     sigaction(SIGWINCH, &action, &signalHook.previousResize);
-    action.sa_handler = onAbort;
-    sigaction(SIGABRT, &action, &signalHook.previousAbort);
+    action.sa_handler = onSuspend;
+    sigaction(SIGTSTP, &action, &signalHook.previousSuspend);
+    action.sa_handler = onFatalSignal;
+    for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
+        sigaction(kFatalSignals[index], &action, &signalHook.previousFatal[index]);
 
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
-    if (output_ != nullptr && input_ != nullptr)
-        screen_ = newterm(nullptr, output_, input_);
+    if (output_ != nullptr && input_ != nullptr) {
+        const char* ownType = std::getenv("TERM");
+        std::string type = usableTerminalType(ownType != nullptr ? ownType : "");
+        if (!type.empty())
+            screen_ = newterm(type.c_str(), output_, input_);
+    }
     if (screen_ == nullptr || capability("cup") == nullptr) {
         std::string reason = screen_ == nullptr
                                  ? "the terminal's type is unknown"
@@ -399,8 +465,10 @@ void CursesTerminal::release() {
     if (pipeWrite_ >= 0 && signalHook.pipeWrite == pipeWrite_) {
         for (std::size_t index = 0; index < std::size(kStopSignals); ++index)
             sigaction(kStopSignals[index], &signalHook.previousStop[index], nullptr);
+        for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
+            sigaction(kFatalSignals[index], &signalHook.previousFatal[index], nullptr);
         sigaction(SIGWINCH, &signalHook.previousResize, nullptr);
-        sigaction(SIGABRT, &signalHook.previousAbort, nullptr);
+        sigaction(SIGTSTP, &signalHook.previousSuspend, nullptr);
         signalHook.ttyFd = -1;
         signalHook.pipeWrite = -1;
     }
@@ -438,6 +506,9 @@ void CursesTerminal::showPicture(const IndexedImage& picture) {
     picturePixels_.assign(picture.pixels.begin(), picture.pixels.end());
     pictureWidth_ = picture.width;
     pictureHeight_ = picture.height;
+    pictureCharacters_.clear();
+    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr)
+        pictureCharacters_ = cellCharactersOf(picture, cellGlyphs_, lineSymbolsFor(cellGlyphs_));
     showingPicture_ = true;
     try {
         drawPicture();
@@ -462,6 +533,9 @@ std::optional<KeyCode> CursesTerminal::nextKey(bool wait) {
             continue;
         }
         emptyReads = 0;
+        if (kind == OK && value == 0x1B && lateAnswerUntil_ &&
+            std::chrono::steady_clock::now() < *lateAnswerUntil_ && skipLateAnswer())
+            continue;
         if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
             redraw();
             continue;
@@ -471,6 +545,55 @@ std::optional<KeyCode> CursesTerminal::nextKey(bool wait) {
         if (auto key = keyCodeFor(kind, value))
             return key;
     }
+}
+
+bool CursesTerminal::skipLateAnswer() {
+    // What follows the escape: "[?", then digits and semicolons, then "c" for the device
+    // attributes or "S" for the largest sixel image. Anything else was typed, and is given
+    // back to be read as keys.
+    std::vector<std::pair<int, wint_t>> read;
+    auto matches = [&]() -> std::optional<bool> {
+        for (std::size_t index = 0; index < read.size(); ++index) {
+            if (read[index].first != OK)
+                return false;
+            wint_t value = read[index].second;
+            if (index == 0 && value != '[')
+                return false;
+            if (index == 1 && value != '?')
+                return false;
+            if (index >= 2 && (value == 'c' || value == 'S'))
+                return true;
+            if (index >= 2 && !(value == ';' || (value >= '0' && value <= '9')))
+                return false;
+        }
+        return std::nullopt;
+    };
+    for (;;) {
+        std::optional<bool> whole = matches();
+        if (whole == std::optional<bool>(true)) {
+            if (read.back().second == 'c')
+                lateAnswerUntil_.reset();
+            return true;
+        }
+        if (whole == std::optional<bool>(false) || read.size() > 64)
+            break;
+        wint_t value = 0;
+        int kind = wget_wch(keyPad_, &value);
+        if (kind == ERR) {
+            pollfd ready{fileno(input_), POLLIN, 0};
+            if (poll(&ready, 1, kAnswerRestMilliseconds) <= 0)
+                break;
+            continue;
+        }
+        read.emplace_back(kind, value);
+    }
+    for (auto entry = read.rbegin(); entry != read.rend(); ++entry) {
+        if (entry->first == KEY_CODE_YES)
+            ungetch(static_cast<int>(entry->second));
+        else
+            unget_wch(static_cast<wchar_t>(entry->second));
+    }
+    return false;
 }
 
 void CursesTerminal::close(Farewell farewell) {
@@ -495,7 +618,7 @@ void CursesTerminal::close(Farewell farewell) {
     // With an alternate screen, curses has just brought back what the terminal showed before
     // the program, and the last screen is written after it; without one it simply stays.
     if (farewell == Farewell::KeepLastScreen && capability("rmcup") != nullptr)
-        writeAll(ttyFd_, lastScreenText(grid_));
+        writeAll(ttyFd_, lastScreenText(grid_, utf8_));
     signalHook.ttyFd = -1;
 }
 
@@ -520,24 +643,29 @@ void CursesTerminal::redraw() {
     }
     if (tooSmall()) {
         werase(stdscr);
-        // The size first, so that even a narrow terminal shows it.
-        std::string request = "Terminal is " + std::to_string(COLS) + " by " +
-                              std::to_string(LINES) + ": please enlarge it to 80 by 25.";
-        mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
-        leaveok(stdscr, TRUE);
-        curs_set(0);
-        wnoutrefresh(stdscr);
-        doupdate();
+        drawEnlargeRequest();
         return;
     }
     drawGrid();
+}
+
+void CursesTerminal::drawEnlargeRequest() {
+    // The size first, so that even a narrow terminal shows it.
+    std::string request = "Terminal is " + std::to_string(COLS) + " by " +
+                          std::to_string(LINES) + ": please enlarge it to 80 by 25.";
+    mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
 }
 
 void CursesTerminal::drawGrid() {
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
             const Cell& cell = grid_.at(row, column);
-            wchar_t text[2] = {static_cast<wchar_t>(displayCharacterOf(cell.byte)), 0};
+            wchar_t text[2] = {
+                static_cast<wchar_t>(shownCharacter(displayCharacterOf(cell.byte), utf8_)), 0};
             attr_t attributes = A_NORMAL;
             if (cell.colours.background != 0)
                 attributes = A_REVERSE;
@@ -564,6 +692,10 @@ void CursesTerminal::drawGrid() {
 }
 
 void CursesTerminal::drawPicture() {
+    if (!pictureCharacters_.empty()) {
+        drawCellPicture();
+        return;
+    }
     winsize window{};
     ioctl(ttyFd_, TIOCGWINSZ, &window);
     TerminalSize size{COLS, LINES, 0, 0, imageLimit_};
@@ -584,7 +716,38 @@ void CursesTerminal::drawPicture() {
     screenLost_ = true;
 }
 
+void CursesTerminal::drawCellPicture() {
+    if (screenLost_) {
+        clearok(curscr, TRUE);
+        screenLost_ = false;
+    }
+    werase(stdscr);
+    if (tooSmall()) {
+        drawEnlargeRequest();
+        return;
+    }
+    // In the middle of a larger terminal.
+    int top = (LINES - kRows) / 2;
+    int left = (COLS - kColumns) / 2;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            char32_t character =
+                pictureCharacters_[static_cast<std::size_t>(row) * kColumns + column];
+            wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
+            cchar_t cell;
+            setcchar(&cell, text, A_NORMAL, 0, nullptr);
+            mvwadd_wch(stdscr, top + row, left + column, &cell);
+        }
+    }
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
 void CursesTerminal::leavePicture() {
+    // A picture drawn in cells reaches beyond the text screen in a larger terminal.
+    werase(stdscr);
     // A kitty image lives apart from the text cells and outlasts a cleared screen.
     if (encoder_->form() == PictureForm::Kitty)
         writeAll(ttyFd_, "\x1b_Ga=d\x1b\\");
@@ -602,15 +765,24 @@ void CursesTerminal::followResize() {
 void CursesTerminal::takeSignals() {
     unsigned char signals[64];
     bool resized = false;
+    bool continued = false;
     for (;;) {
         ssize_t count = ::read(pipeRead_, signals, sizeof signals);
         if (count <= 0)
             break;
-        for (ssize_t index = 0; index < count; ++index)
+        for (ssize_t index = 0; index < count; ++index) {
             resized = resized || signals[index] == SIGWINCH;
+            continued = continued || signals[index] == kContinued;
+        }
     }
     if (signalHook.pendingSignal != 0)
         throw TerminalClosed(signalHook.pendingSignal);
+    if (continued) {
+        // The handler gave the shell its screen; curses takes it back on the next update
+        // after a temporary leave, and the terminal may have changed size meanwhile.
+        endwin();
+        resized = true;
+    }
     if (resized)
         followResize();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "console/CellGrid.h"
+#include "console/CellPicture.h"
 #include "console/PictureEncoder.h"
 #include "console/Terminal.h"
 
@@ -24,8 +26,10 @@ public:
 
 // The user's terminal, through curses on the controlling terminal, so that the screen works
 // with standard output redirected. Bytes are shown as the PC character set, keys arrive as
-// the PC's codes, and SIGTERM, SIGHUP, SIGINT and SIGQUIT end the next wait for a key with
-// TerminalClosed. One at a time.
+// the PC's codes, and SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE
+// end the next wait for a key with TerminalClosed. A fault or an abort gives the terminal back
+// before it ends the program; a stop (SIGTSTP) gives it back until the program continues and
+// draws its screen again. One at a time.
 class CursesTerminal : public Terminal {
 public:
     // What the user's terminal shows once the program has ended.
@@ -54,12 +58,17 @@ private:
     void redraw();
     void drawGrid();
     void drawPicture();
+    void drawCellPicture();
+    void drawEnlargeRequest();
     void leavePicture();
     void followResize();
     void takeSignals();
     bool tooSmall() const;
     // Blocks until a key or a signal comes; true when the terminal has bytes to read.
     bool waitForInput();
+    // After an escape while the answer to the device attributes request is still awaited:
+    // reads the rest of such an answer and true; anything else is left to be read as keys.
+    bool skipLateAnswer();
 
     int ttyFd_ = -1;
     std::FILE* output_ = nullptr;
@@ -74,12 +83,18 @@ private:
     CellGrid grid_;
     CellPos cursor_;
     bool cursorVisible_ = false;
+    bool utf8_ = true;
+    CellGlyphs cellGlyphs_ = CellGlyphs::Unicode;
     std::vector<std::uint8_t> picturePixels_;
+    // The picture as the characters of its cells, where the terminal draws it so.
+    std::vector<char32_t> pictureCharacters_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     bool showingPicture_ = false;
     bool screenLost_ = false;
     bool closed_ = false;
+    // Until when an answer to the device attributes request that came too late may arrive.
+    std::optional<std::chrono::steady_clock::time_point> lateAnswerUntil_;
 };
 
 }  // namespace duplora

@@ -49,6 +49,27 @@ bool insideMultiplexer(const std::vector<std::string>& environment) {
            valueOf(environment, "TERM_PROGRAM") == "tmux";
 }
 
+// The variable with which users overrule what the program makes of their terminal.
+constexpr std::string_view kGraphicsVariable = "DUPLORA_GRAPHICS";
+struct GraphicsChoice {
+    std::string_view value;
+    PictureForm form;
+    // A terminal the database knows to take this form, whose sequences are borrowed when the
+    // user's own terminal is not known to.
+    const char* modelTerminal;
+};
+constexpr GraphicsChoice kGraphicsChoices[] = {
+    {"sixel", PictureForm::Sixels, "TERM=foot"},
+    {"kitty", PictureForm::Kitty, "TERM=xterm-kitty"},
+    {"iterm2", PictureForm::Iterm2, "TERM_PROGRAM=iTerm.app"},
+    {"cells", PictureForm::Cells, nullptr},
+};
+
+bool isChosenOutright(std::string_view chosen) {
+    return std::any_of(std::begin(kGraphicsChoices), std::end(kGraphicsChoices),
+                       [chosen](const GraphicsChoice& choice) { return choice.value == chosen; });
+}
+
 TermInfoHandle detectTermInfo(const std::vector<std::string>& environment) {
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
@@ -65,7 +86,7 @@ PictureForm formOf(ChafaTermInfo* info) {
         return PictureForm::Iterm2;
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
         return PictureForm::Sixels;
-    return PictureForm::Symbols;
+    return PictureForm::Cells;
 }
 
 ChafaPixelMode pixelModeOf(PictureForm form) {
@@ -76,7 +97,7 @@ ChafaPixelMode pixelModeOf(PictureForm form) {
         return CHAFA_PIXEL_MODE_KITTY;
     case PictureForm::Iterm2:
         return CHAFA_PIXEL_MODE_ITERM2;
-    case PictureForm::Symbols:
+    case PictureForm::Cells:
         break;
     }
     return CHAFA_PIXEL_MODE_SYMBOLS;
@@ -155,10 +176,23 @@ int roundedQuotient(int numerator, int denominator) {
 
 }  // namespace
 
-PictureForm pictureFormFor(const std::vector<std::string>& environment) {
+PictureForm pictureFormFor(const std::vector<std::string>& environment, SixelAnswer answer) {
+    std::string_view chosen = valueOf(environment, kGraphicsVariable);
+    for (const GraphicsChoice& choice : kGraphicsChoices)
+        if (chosen == choice.value)
+            return choice.form;
     if (insideMultiplexer(environment))
-        return PictureForm::Symbols;
-    return formOf(detectTermInfo(environment).get());
+        return PictureForm::Cells;
+    PictureForm form = formOf(detectTermInfo(environment).get());
+    if (form == PictureForm::Cells && answer == SixelAnswer::DrawsSixels)
+        return PictureForm::Sixels;
+    return form;
+}
+
+bool asksWhetherSixelsAreDrawn(const std::vector<std::string>& environment) {
+    return !valueOf(environment, "XTERM_VERSION").empty() &&
+           !isChosenOutright(valueOf(environment, kGraphicsVariable)) &&
+           !insideMultiplexer(environment) && pictureFormFor(environment) == PictureForm::Cells;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> primaryAttributesIn(std::string_view received) {
@@ -216,10 +250,10 @@ std::optional<PixelLimit> sixelLimitOf(const std::string& answer) {
 PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form) {
     int cellWidth = size.cellWidth > 0 ? size.cellWidth : kAssumedCellWidth;
     int cellHeight = size.cellHeight > 0 ? size.cellHeight : kAssumedCellHeight;
-    int usableRows = form == PictureForm::Symbols ? size.rows : size.rows - 1;
+    int usableRows = form == PictureForm::Cells ? size.rows : size.rows - 1;
     int rows = usableRows;
     int columns = size.columns;
-    if (form != PictureForm::Symbols && size.imageLimit.width > 0 && size.imageLimit.height > 0) {
+    if (form != PictureForm::Cells && size.imageLimit.width > 0 && size.imageLimit.height > 0) {
         columns = std::min(columns, size.imageLimit.width / cellWidth);
         rows = std::min(rows, size.imageLimit.height / cellHeight);
     }
@@ -243,19 +277,19 @@ PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form) {
 }
 
 PictureEncoder::PictureEncoder(const std::vector<std::string>& environment, SixelAnswer answer)
-    : form_(pictureFormFor(environment)),
+    : form_(pictureFormFor(environment, answer)),
       halfBlocksOnly_(valueOf(environment, "TERM") == "linux"),
       termInfo_(detectTermInfo(environment).release()) {
-    if (form_ != PictureForm::Symbols || answer != SixelAnswer::DrawsSixels ||
-        insideMultiplexer(environment))
+    if (form_ == PictureForm::Cells || formOf(termInfo_) == form_)
         return;
-    // The terminal draws sixels although the database does not know it: borrow the
-    // sequences of one it knows to do so.
-    TermInfoHandle sixelTerminal = detectTermInfo({"TERM=foot"});
-    if (!chafa_term_info_have_seq(sixelTerminal.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
-        return;
-    chafa_term_info_supplement(termInfo_, sixelTerminal.get());
-    form_ = PictureForm::Sixels;
+    // The terminal takes this form although the database does not know it: borrow the
+    // sequences of one it knows to.
+    for (const GraphicsChoice& choice : kGraphicsChoices) {
+        if (choice.form != form_ || choice.modelTerminal == nullptr)
+            continue;
+        TermInfoHandle model = detectTermInfo({choice.modelTerminal});
+        chafa_term_info_supplement(termInfo_, model.get());
+    }
 }
 
 PictureEncoder::~PictureEncoder() { chafa_term_info_unref(termInfo_); }
@@ -271,7 +305,7 @@ std::string PictureEncoder::encode(const IndexedImage& picture, const TerminalSi
     int cellHeight = size.cellHeight > 0 ? size.cellHeight : kAssumedCellHeight;
     // Symbols show a cell as two by two blocks: each block of 4 by 4 of the 8 by 8 pixels
     // chafa matches a cell against, so that every block comes out whole.
-    bool symbols = form_ == PictureForm::Symbols;
+    bool symbols = form_ == PictureForm::Cells;
     int blockSize = symbols ? kSymbolPixels / 2 : 1;
     int blocksAcross = place.columns * (symbols ? 2 : cellWidth);
     int blocksDown = place.rows * (symbols ? 2 : cellHeight);
@@ -287,7 +321,7 @@ std::string PictureEncoder::encode(const IndexedImage& picture, const TerminalSi
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_fg_color(config, 0xFFFFFF);
     chafa_canvas_config_set_bg_color(config, 0x000000);
-    if (form_ == PictureForm::Symbols) {
+    if (form_ == PictureForm::Cells) {
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
         // The Linux console's fonts have the half blocks of the PC but no quadrants.
         int tags = CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE;
@@ -314,7 +348,7 @@ std::string PictureEncoder::encode(const IndexedImage& picture, const TerminalSi
     std::string_view image{printed->str, printed->len};
 
     std::string bytes;
-    if (form_ == PictureForm::Symbols) {
+    if (form_ == PictureForm::Cells) {
         // One row of symbols at a time, each placed, so that no line feed scrolls and the
         // terminal's line-end translation does not matter.
         int row = place.row;

@@ -11,14 +11,27 @@ struct ChafaTermInfo;
 
 namespace duplora {
 
-// How a terminal is sent a picture: as an image in one of three graphics protocols, or as
-// coloured Unicode block symbols, which every terminal that shows UTF-8 can show.
-enum class PictureForm { Symbols, Sixels, Kitty, Iterm2 };
+// How a terminal is sent a picture: as an image in one of three graphics protocols, or in
+// its own character cells (texts as characters, symbols as glyphs, lines as Unicode block
+// and line symbols), which every terminal can show.
+enum class PictureForm { Cells, Sixels, Kitty, Iterm2 };
+
+// Whether the terminal has itself said that it draws sixels, which its environment may not
+// show.
+enum class SixelAnswer { None, DrawsSixels };
 
 // The form for a terminal described by its environment ("NAME=value" entries: TERM,
-// TERM_PROGRAM and the like). Inside tmux or screen it is always symbols: they pass no
-// images on, yet keep the outer terminal's variables.
-PictureForm pictureFormFor(const std::vector<std::string>& environment);
+// TERM_PROGRAM and the like) and by its answer to the device attributes request.
+// DUPLORA_GRAPHICS=sixel, kitty, iterm2 or cells decides outright; otherwise (auto, the
+// default) the terminal database decides, except that inside tmux or screen it is cells:
+// they pass no images on, yet keep the outer terminal's variables.
+PictureForm pictureFormFor(const std::vector<std::string>& environment,
+                           SixelAnswer answer = SixelAnswer::None);
+
+// Whether the terminal is to be asked if it draws sixels: an xterm, which draws them only
+// when set up as a VT340 or the like, where nothing else has decided the form; never inside
+// tmux or screen, which answer for themselves.
+bool asksWhetherSixelsAreDrawn(const std::vector<std::string>& environment);
 
 // Where the answer to the primary device attributes request (ESC [ c), "ESC [ ? 63 ; 1 ; 4 c"
 // and the like, lies in what a terminal sent: the offset of its ESC and the offset just past
@@ -64,10 +77,6 @@ struct PicturePlace {
 // stays within the terminal's image limit.
 PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form);
 
-// Whether the terminal has itself said that it draws sixels, which its environment may not
-// show.
-enum class SixelAnswer { None, DrawsSixels };
-
 // Turns graphics pictures into the bytes that show them in one kind of terminal.
 class PictureEncoder {
 public:
@@ -80,8 +89,8 @@ public:
 
     PictureForm form() const { return form_; }
     // The bytes that draw the picture, colours 0 to 15 of the PC palette, on a cleared
-    // terminal of this size, cursor placement included. Throws Error 5 when no picture can
-    // be made.
+    // terminal of this size, cursor placement included; in the cells form, the picture's
+    // pixels as coloured block symbols. Throws Error 5 when no picture can be made.
     std::string encode(const IndexedImage& picture, const TerminalSize& size) const;
 
 private:

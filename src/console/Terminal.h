@@ -6,15 +6,17 @@
 
 #include "console/CellGrid.h"
 #include "console/KeyCode.h"
+#include "console/PictureCells.h"
 
 namespace duplora {
 
 // A picture of the graphics screen as the terminal receives it: one byte per pixel, a colour
-// 0 to 15 of the PC palette, rows from the top.
+// 0 to 15 of the PC palette, rows from the top; for the screen view also told cell by cell.
 struct IndexedImage {
     int width = 0;
     int height = 0;
     std::span<const std::uint8_t> pixels;
+    const PictureCells* cells = nullptr;
 };
 
 // What the program's screen is shown on: the user's terminal, or a script in tests.

@@ -57,6 +57,13 @@ public:
     // screen scrolls when printing goes down from row 24; row 25 stays.
     void scrollTextRows();
 
+    // Notes a symbol whose centre is the pixel (x, y), for terminals that show the screen in
+    // character cells: its glyph takes the cell holding that pixel. Off the picture, nothing.
+    void markSymbol(int x, int y, CellSymbol symbol);
+    // What is drawn from now on shows only in pixels: the cells of a terminal without pixel
+    // graphics show the lines drawn so far, and glyphs for the symbols.
+    void keepDrawingForCells();
+
     // The pixels, rows from the top, for the terminal. Valid while the picture lives and is
     // not drawn on.
     IndexedImage image() const;
@@ -66,6 +73,7 @@ private:
     void fillPixelBox(int x1, int y1, int x2, int y2, std::uint8_t colour);
 
     std::vector<std::uint8_t> pixels_;
+    PictureCells cells_;
     std::vector<int> fillStack_;
     std::vector<bool> fillVisited_;
 };

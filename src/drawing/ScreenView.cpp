@@ -16,6 +16,20 @@ namespace {
 constexpr std::uint8_t kInk = Picture::kWhite;
 constexpr float kCircleRadius = 4.0f;
 
+// The glyph that stands for each symbol where the terminal draws the view in cells.
+struct SymbolGlyph {
+    char code;
+    CellSymbol symbol;
+};
+constexpr SymbolGlyph kSymbolGlyphs[] = {
+    {static_cast<char>(SymbolCode::ClosedCircle), CellSymbol::ClosedCircle},
+    {static_cast<char>(SymbolCode::OpenCircle), CellSymbol::OpenCircle},
+    {static_cast<char>(SymbolCode::ClosedSquare), CellSymbol::ClosedSquare},
+    {static_cast<char>(SymbolCode::OpenSquare), CellSymbol::OpenSquare},
+    {static_cast<char>(SymbolCode::OpenTriangle), CellSymbol::Triangle},
+    {static_cast<char>(SymbolCode::Caret), CellSymbol::Caret},
+};
+
 float offset(float coordinate, double by) {
     return static_cast<float>(static_cast<double>(coordinate) + by);
 }
@@ -65,6 +79,9 @@ void drawSymbol(Picture& picture, char code, float x, float y) {
         picture.drawLine(static_cast<float>(px + dx1), static_cast<float>(py + dy1),
                          static_cast<float>(px + dx2), static_cast<float>(py + dy2), kInk);
     };
+    for (const SymbolGlyph& glyph : kSymbolGlyphs)
+        if (glyph.code == code)
+            picture.markSymbol(px, py, glyph.symbol);
     switch (code) {
     case static_cast<char>(SymbolCode::ClosedCircle):
         picture.drawEllipse(x, y, kCircleRadius, kInk);
@@ -109,6 +126,7 @@ void drawScreenView(Picture& picture, ViewInfo& view) {
     text.locate(5, 1);
     text.print(view.reverseStrand, LineEnd::Yes);
     text.locate(24, 1);
+    picture.keepDrawingForCells();
 
     for (int row = 1; row <= kModificationRowCount; ++row) {
         const ModificationRow& symbols = view.modificationRow(row);

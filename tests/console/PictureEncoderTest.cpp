@@ -15,8 +15,8 @@ namespace duplora {
 // For messages; static, so that other tests may print these their own way.
 static std::ostream& operator<<(std::ostream& out, PictureForm form) {
     switch (form) {
-    case PictureForm::Symbols:
-        return out << "Symbols";
+    case PictureForm::Cells:
+        return out << "Cells";
     case PictureForm::Sixels:
         return out << "Sixels";
     case PictureForm::Kitty:
@@ -47,17 +47,17 @@ struct FormCase {
     PictureForm form;
 };
 const FormCase kFormCases[] = {
-    {{"TERM=xterm-256color"}, PictureForm::Symbols},
-    {{"TERM=xterm"}, PictureForm::Symbols},
+    {{"TERM=xterm-256color"}, PictureForm::Cells},
+    {{"TERM=xterm"}, PictureForm::Cells},
     // xterm draws sixels only when set up as a VT340, which the environment does not show.
-    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, PictureForm::Symbols},
-    {{"TERM=vt340"}, PictureForm::Symbols},
-    {{"TERM=linux"}, PictureForm::Symbols},
-    {{"TERM=rxvt-unicode-256color"}, PictureForm::Symbols},
-    {{"TERM=xterm-256color", "VTE_VERSION=6003"}, PictureForm::Symbols},
-    {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, PictureForm::Symbols},
-    {{"TERM=dumb"}, PictureForm::Symbols},
-    {{}, PictureForm::Symbols},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, PictureForm::Cells},
+    {{"TERM=vt340"}, PictureForm::Cells},
+    {{"TERM=linux"}, PictureForm::Cells},
+    {{"TERM=rxvt-unicode-256color"}, PictureForm::Cells},
+    {{"TERM=xterm-256color", "VTE_VERSION=6003"}, PictureForm::Cells},
+    {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, PictureForm::Cells},
+    {{"TERM=dumb"}, PictureForm::Cells},
+    {{}, PictureForm::Cells},
     {{"TERM=xterm-kitty"}, PictureForm::Kitty},
     {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, PictureForm::Iterm2},
     {{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"}, PictureForm::Iterm2},
@@ -67,18 +67,77 @@ const FormCase kFormCases[] = {
     {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, PictureForm::Sixels},
     {{"TERM=xterm-256color", "KONSOLE_VERSION=220401"}, PictureForm::Sixels},
     // Multiplexers pass no images on, yet keep the variables of the terminal outside.
-    {{"TERM=screen"}, PictureForm::Symbols},
-    {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Symbols},
-    {{"TERM=tmux-256color", "TERM_PROGRAM=tmux", "LC_TERMINAL=iTerm2"}, PictureForm::Symbols},
-    {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Symbols},
-    {{"TERM=mlterm", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Symbols},
+    {{"TERM=screen"}, PictureForm::Cells},
+    {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Cells},
+    {{"TERM=tmux-256color", "TERM_PROGRAM=tmux", "LC_TERMINAL=iTerm2"}, PictureForm::Cells},
+    {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Cells},
+    {{"TERM=mlterm", "TMUX=/tmp/tmux-1000/default,42,0"}, PictureForm::Cells},
     {{"TERM=screen.xterm-256color", "STY=4242.pts-0.host", "KONSOLE_VERSION=220401"},
-     PictureForm::Symbols},
+     PictureForm::Cells},
 };
 
 TEST(PictureFormFor, FollowsTheTerminalDatabaseOutsideMultiplexers) {
     for (const auto& c : kFormCases)
         EXPECT_EQ(c.form, pictureFormFor(c.environment)) << joined(c.environment);
+}
+
+// The user's choice decides outright, inside multiplexers too; anything else counts as
+// auto. An xterm's answer that it draws sixels counts only where nothing else decided.
+struct ChosenFormCase {
+    std::vector<std::string> environment;
+    SixelAnswer answer;
+    PictureForm form;
+    bool asks;
+};
+const ChosenFormCase kChosenFormCases[] = {
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::None, PictureForm::Cells, true},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::DrawsSixels, PictureForm::Sixels,
+     true},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=auto"},
+     SixelAnswer::DrawsSixels, PictureForm::Sixels, true},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=cells"},
+     SixelAnswer::DrawsSixels, PictureForm::Cells, false},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=sixel"}, SixelAnswer::None,
+     PictureForm::Sixels, false},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "TMUX=/tmp/tmux-1000/default,42,0"},
+     SixelAnswer::DrawsSixels, PictureForm::Cells, false},
+    {{"TERM=xterm", "DUPLORA_GRAPHICS=kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
+    {{"TERM=xterm", "DUPLORA_GRAPHICS=iterm2"}, SixelAnswer::None, PictureForm::Iterm2, false},
+    {{"TERM=xterm-kitty", "DUPLORA_GRAPHICS=cells"}, SixelAnswer::None, PictureForm::Cells, false},
+    {{"TERM=xterm-kitty", "DUPLORA_GRAPHICS=Kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
+    {{"TERM=foot", "DUPLORA_GRAPHICS="}, SixelAnswer::None, PictureForm::Sixels, false},
+    {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0", "DUPLORA_GRAPHICS=sixel"},
+     SixelAnswer::None, PictureForm::Sixels, false},
+    {{"TERM=screen", "DUPLORA_GRAPHICS=kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
+    {{"TERM=xterm-256color", "DUPLORA_GRAPHICS=pixels"}, SixelAnswer::None, PictureForm::Cells,
+     false},
+};
+
+TEST(PictureFormFor, TheUsersChoiceDecidesOutright) {
+    for (const auto& c : kChosenFormCases) {
+        EXPECT_EQ(c.form, pictureFormFor(c.environment, c.answer))
+            << joined(c.environment) << (c.answer == SixelAnswer::DrawsSixels ? "sixels" : "");
+        EXPECT_EQ(c.asks, asksWhetherSixelsAreDrawn(c.environment)) << joined(c.environment);
+        EXPECT_EQ(c.form, PictureEncoder(c.environment, c.answer).form()) << joined(c.environment);
+    }
+}
+
+// A form the user chose for a terminal the database does not know to take it still brings
+// that protocol's image.
+TEST(PictureEncoder, ChosenFormsDrawInTheirProtocol) {
+    std::vector<std::uint8_t> pixels(16 * 16, 15);
+    IndexedImage picture{16, 16, pixels};
+    TerminalSize size{80, 25, 8, 16, {}};
+    struct Case {
+        const char* chosen;
+        const char* begins;
+    };
+    for (const Case& c : {Case{"DUPLORA_GRAPHICS=sixel", "\x1bP"},
+                          Case{"DUPLORA_GRAPHICS=kitty", "\x1b_G"},
+                          Case{"DUPLORA_GRAPHICS=iterm2", "\x1b]1337;File="}}) {
+        PictureEncoder encoder({"TERM=xterm-256color", c.chosen}, SixelAnswer::None);
+        EXPECT_NE(std::string::npos, encoder.encode(picture, size).find(c.begins)) << c.chosen;
+    }
 }
 
 struct AnswerCase {
@@ -178,22 +237,22 @@ struct PlaceCase {
     PicturePlace place;
 };
 constexpr PlaceCase kPlaceCases[] = {
-    {{80, 25, 0, 0}, PictureForm::Symbols, {6, 0, 67, 25}},
+    {{80, 25, 0, 0}, PictureForm::Cells, {6, 0, 67, 25}},
     {{80, 25, 0, 0}, PictureForm::Sixels, {8, 0, 64, 24}},
     {{80, 25, 8, 16}, PictureForm::Kitty, {8, 0, 64, 24}},
-    {{200, 60, 0, 0}, PictureForm::Symbols, {20, 0, 160, 60}},
+    {{200, 60, 0, 0}, PictureForm::Cells, {20, 0, 160, 60}},
     {{200, 60, 0, 0}, PictureForm::Sixels, {21, 0, 157, 59}},
-    {{100, 50, 0, 0}, PictureForm::Symbols, {0, 6, 100, 38}},
+    {{100, 50, 0, 0}, PictureForm::Cells, {0, 6, 100, 38}},
     {{100, 50, 10, 20}, PictureForm::Sixels, {0, 5, 100, 38}},
     {{80, 25, 9, 18}, PictureForm::Iterm2, {8, 0, 64, 24}},
     {{80, 25, 12, 16}, PictureForm::Sixels, {18, 0, 43, 24}},
-    {{1, 1, 0, 0}, PictureForm::Symbols, {0, 0, 1, 1}},
+    {{1, 1, 0, 0}, PictureForm::Cells, {0, 0, 1, 1}},
     {{80, 1, 0, 0}, PictureForm::Sixels, {0, 0, 0, 0}},
-    {{0, 25, 0, 0}, PictureForm::Symbols, {0, 0, 0, 0}},
+    {{0, 25, 0, 0}, PictureForm::Cells, {0, 0, 0, 0}},
     {{200, 60, 8, 16, {800, 480}}, PictureForm::Sixels, {60, 14, 80, 30}},
     {{80, 25, 8, 16, {800, 480}}, PictureForm::Sixels, {8, 0, 64, 24}},
     {{200, 60, 10, 20, {800, 480}}, PictureForm::Kitty, {68, 17, 64, 24}},
-    {{200, 60, 8, 16, {800, 480}}, PictureForm::Symbols, {20, 0, 160, 60}},
+    {{200, 60, 8, 16, {800, 480}}, PictureForm::Cells, {20, 0, 160, 60}},
     {{80, 25, 8, 16, {4, 4}}, PictureForm::Sixels, {0, 0, 0, 0}},
 };
 
@@ -215,12 +274,12 @@ constexpr TerminalSize kSizes[] = {
 // The picture's shape in pixels differs from 4:3 by less than one cell either way, and it
 // lies inside the terminal, a graphics image off the last row.
 TEST(PicturePlaceFor, KeepsTheShapeWithinACell) {
-    for (PictureForm form : {PictureForm::Symbols, PictureForm::Sixels}) {
+    for (PictureForm form : {PictureForm::Cells, PictureForm::Sixels}) {
         for (const TerminalSize& size : kSizes) {
             PicturePlace place = picturePlaceFor(size, form);
             int cellWidth = size.cellWidth > 0 ? size.cellWidth : 8;
             int cellHeight = size.cellHeight > 0 ? size.cellHeight : 16;
-            int usableRows = form == PictureForm::Symbols ? size.rows : size.rows - 1;
+            int usableRows = form == PictureForm::Cells ? size.rows : size.rows - 1;
             double width = place.columns * cellWidth;
             double height = place.rows * cellHeight;
             bool widthWithinCell = std::abs(width - height * 4 / 3) <= cellWidth;
@@ -258,7 +317,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST(PictureEncoder, SymbolsPlaceEveryRowAndNeverFeedALine) {
     std::vector<std::uint8_t> pixels = crossPixels();
     PictureEncoder encoder{{"TERM=xterm-256color"}};
-    ASSERT_EQ(PictureForm::Symbols, encoder.form());
+    ASSERT_EQ(PictureForm::Cells, encoder.form());
     std::string bytes = encoder.encode({640, 350, pixels}, {80, 25, 0, 0});
     EXPECT_EQ(std::string::npos, bytes.find('\n'));
     EXPECT_EQ(0u, bytes.find("\x1b[1;7H"));
@@ -334,7 +393,7 @@ TEST(PictureEncoder, SixelsReportedByTheTerminalAreUsed) {
 
     PictureEncoder insideTmux{{"TERM=xterm", "TMUX=/tmp/tmux-1000/default,42,0"},
                               SixelAnswer::DrawsSixels};
-    EXPECT_EQ(PictureForm::Symbols, insideTmux.form());
+    EXPECT_EQ(PictureForm::Cells, insideTmux.form());
     PictureEncoder kitty{{"TERM=xterm-kitty"}, SixelAnswer::DrawsSixels};
     EXPECT_EQ(PictureForm::Kitty, kitty.form());
 }

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <utility>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -92,7 +95,9 @@ int openPidfd(pid_t pid) {
 struct PtyProgram::Callbacks {
     static void output(const char* bytes, size_t length, void* user) {
         auto* self = static_cast<PtyProgram*>(user);
-        std::string& target = self->capture_ ? *self->capture_ : self->pendingInput_;
+        std::string& target = self->capture_        ? *self->capture_
+                              : self->holdAnswers_ ? self->heldAnswers_
+                                                   : self->pendingInput_;
         target.append(bytes, length);
     }
     static int termProp(VTermProp prop, VTermValue* value, void* user) {
@@ -116,8 +121,17 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
     if (options.arguments.empty())
         options.arguments = {DUPLORA_PROGRAM};
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
-    environment.insert(environment.end(), options.environment.begin(),
-                       options.environment.end());
+    for (const std::string& entry : options.environment) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        auto same = std::find_if(environment.begin(), environment.end(),
+                                 [&](const std::string& e) { return e.starts_with(name); });
+        if (same != environment.end() && (name == "TERM=" || name == "LANG="))
+            *same = entry;
+        else
+            environment.push_back(entry);
+    }
+    holdAnswers_ = options.holdAnswers;
+    latin1_ = options.latin1;
     std::vector<char*> argv;
     for (auto& argument : options.arguments)
         argv.push_back(argument.data());
@@ -395,6 +409,21 @@ void PtyProgram::sendSignal(int signalNumber) {
         kill(pid_, signalNumber);
 }
 
+bool PtyProgram::isStopped() const {
+    if (exitStatus_)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t afterName = text.rfind(')');
+    return afterName != std::string::npos && afterName + 2 < text.size() &&
+           (text[afterName + 2] == 'T' || text[afterName + 2] == 't');
+}
+
+void PtyProgram::releaseAnswers() {
+    holdAnswers_ = false;
+    type(std::exchange(heldAnswers_, {}));
+}
+
 termios PtyProgram::currentModes() const {
     termios modes{};
     tcgetattr(slave_, &modes);
@@ -464,7 +493,14 @@ void PtyProgram::reap() {
 }
 
 void PtyProgram::feed(const char* bytes, std::size_t length) {
-    vterm_input_write(vterm_, bytes, length);
+    if (latin1_) {
+        std::string characters;
+        for (std::size_t index = 0; index < length; ++index)
+            appendUtf8(characters, static_cast<unsigned char>(bytes[index]));
+        vterm_input_write(vterm_, characters.data(), characters.size());
+    } else {
+        vterm_input_write(vterm_, bytes, length);
+    }
     // Answers to the program's queries (cursor position, device attributes) go back at once.
     if (!pendingInput_.empty())
         writePending();

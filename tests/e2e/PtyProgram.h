@@ -57,7 +57,8 @@ struct ProgramOptions {
     // argv; the first is the program's path. Empty runs the program under test.
     std::vector<std::string> arguments;
     std::string workingDirectory = ".";
-    // NAME=value entries added to the clean environment of TERM and LANG.
+    // NAME=value entries added to the clean environment of TERM and LANG; a TERM or LANG
+    // entry takes the place of the clean one.
     std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
@@ -65,6 +66,11 @@ struct ProgramOptions {
     // the terminal. The terminal stays the program's controlling terminal either way.
     std::string standardInput;
     std::string standardOutput;
+    // Keeps what the emulated terminal answers to the program's requests (device
+    // attributes and the like) until releaseAnswers, as a slow terminal would.
+    bool holdAnswers = false;
+    // The terminal shows bytes as Latin-1 characters, one byte each, rather than as UTF-8.
+    bool latin1 = false;
 };
 
 // One cell of the screen as the user sees it: the character (UTF-8, a space when blank)
@@ -145,6 +151,10 @@ public:
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds deadline = kScreenDeadline);
     bool hasExited() const { return exitStatus_.has_value(); }
     void sendSignal(int signalNumber);
+    // Whether the program is stopped (job control) rather than running.
+    bool isStopped() const;
+    // Sends the answers held back so far, as if they came only now.
+    void releaseAnswers();
     // The peak resident memory of the ended program, in kilobytes.
     long peakMemoryKilobytes() const { return peakMemoryKilobytes_; }
 
@@ -175,6 +185,9 @@ private:
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::string pendingInput_;
+    bool holdAnswers_ = false;
+    bool latin1_ = false;
+    std::string heldAnswers_;
     std::string* capture_ = nullptr;
     std::uint64_t bytesReceived_ = 0;
     bool cursorVisible_ = true;
