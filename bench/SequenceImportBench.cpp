@@ -2,7 +2,7 @@
 // file named on the command line goes through importSequence as a user would take it (the
 // name, Enter for the first base, Y), on a terminal that only hands out those keys. Prints
 // the length of the window taken, or the number of the error that ended the import, and
-// how many bytes the process read.
+// how many bytes the process read; then the window itself.
 // With --generate FILE BYTES it writes a GCG file of at least that size instead, laid out
 // as seqret writes one: a header ending in "..", then numbered lines of 50 bases.
 #include <cstdio>
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         std::printf("error %d after reading %lld bytes\n", error.number(), bytesRead());
         return 0;
     }
-    std::printf("window of %zu bases after reading %lld bytes\n", view.forwardStrand.size(),
-                bytesRead());
+    std::printf("window of %zu bases after reading %lld bytes: %s\n", view.forwardStrand.size(),
+                bytesRead(), view.forwardStrand.c_str());
     return 0;
 }

@@ -8,9 +8,9 @@ packages=(
   libncurses-dev libchafa-dev libglib2.0-dev libpng-dev libcairo2-dev libfontconfig-dev
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
-  emboss hp2xx librsvg2-bin poppler-utils
+  emboss emboss-test hp2xx librsvg2-bin poppler-utils
+  libhts-dev samtools tabix
   tmux chafa locales
-  libhts-dev tabix
   scdoc mandoc man-db dpkg-dev fakeroot file
   xvfb xterm x11-utils imagemagick xdotool
 )

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
+#include "files/SequenceSource.h"
 
 namespace duplora {
 namespace {
@@ -14,9 +15,11 @@ std::size_t lastComponentStart(const std::string& name) {
 }  // namespace
 
 std::string outputStem(const std::string& sourceFileName) {
-    if (sourceFileName.size() < 3)
+    // "genome.fa:chr2:1-200" is named after genome.fa.
+    std::string file = sequenceFilePath(sourceFileName);
+    if (file.size() < 3)
         throw Error(ErrorNumber::IllegalFunctionCall);
-    std::string stem = sourceFileName.substr(0, sourceFileName.size() - 3);
+    std::string stem = file.substr(0, file.size() - 3);
     std::size_t start = lastComponentStart(stem);
     return stem.substr(0, start) + upperCase(std::string_view(stem).substr(start));
 }

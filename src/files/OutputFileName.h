@@ -4,7 +4,8 @@
 
 namespace duplora {
 
-// The default name's stem: the source file's name less its last three characters, its last
+// The default name's stem: the source file's name (the file part of a name typed with a
+// record, see sequenceFilePath) less its last three characters, its last
 // path component upper-cased (directories keep their case, so the default lands beside the
 // source file). demo.seq gives DEMO. and seq/demo.seq gives seq/DEMO.; a name shorter than
 // three characters raises error 5.

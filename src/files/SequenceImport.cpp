@@ -7,8 +7,8 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
-#include "files/FileAccess.h"
 #include "files/FileErrorRecovery.h"
+#include "files/SequenceSource.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
@@ -90,17 +90,16 @@ std::string sequenceWindow(std::string_view sequence, int start) {
 namespace {
 
 std::string readSequenceFile(Console& console, ViewInfo& view) {
-    InputFile file =
-        withFileErrorRecovery(console, view, [&] { return InputFile(view.sourceFileName); });
-    FileByteSource source(file);
-    TextLineReader reader(source);
-    std::string divider = skipHeader(reader);
-    console.printText("", LineEnd::Yes);
-    console.printText(divider, LineEnd::Yes);
-    console.printText("", LineEnd::Yes);
-    console.printText("           Processing sequence.  Please wait...", LineEnd::Yes);
-    console.flush();
-    return readSequenceLines(reader);
+    auto showNameLine = [&](const std::string& nameLine) {
+        console.printText("", LineEnd::Yes);
+        console.printText(nameLine, LineEnd::Yes);
+        console.printText("", LineEnd::Yes);
+        console.printText("           Processing sequence.  Please wait...", LineEnd::Yes);
+        console.flush();
+    };
+    return withFileErrorRecovery(console, view, [&] {
+               return readSequenceRecord(view.sourceFileName, showNameLine);
+           }).bases;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Views of named sequences: FASTA records and PATH:RECORD:BEGIN-END regions, whose reference
-// positions and record names the marks are matched with. These need the sequence readers
-// that know FASTA; with a reader of GCG files only, they are skipped.
+// positions and record names the marks are matched with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +8,7 @@
 #include <vector>
 
 #include "build/BuildRun.h"
-#include "core/Error.h"
 #include "export/ExportProcess.h"
-#include "files/SequenceSource.h"
 #include "support/FolderContents.h"
 #include "support/TempDir.h"
 
@@ -39,25 +36,9 @@ std::string genomeFasta() {
     return text;
 }
 
-// Whether the sequence reader reads FASTA; one that reads GCG files only finds no divider
-// line in a FASTA file and fails with error 62.
-bool readsFasta(const std::string& path) {
-    try {
-        return !readSequenceRecord(path).recordName.empty();
-    } catch (const Error& error) {
-        if (error.code() == ErrorNumber::InputPastEndOfFile)
-            return false;
-        throw;
-    }
-}
-
 class BuildRegion : public testing::Test {
 protected:
-    void SetUp() override {
-        genome_ = folder_.write("genome.fa", genomeFasta());
-        if (!readsFasta(genome_))
-            GTEST_SKIP() << "the sequence reader reads GCG files only";
-    }
+    void SetUp() override { genome_ = folder_.write("genome.fa", genomeFasta()); }
     TempDir folder_;
     std::string genome_;
 };
