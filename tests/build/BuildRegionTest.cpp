@@ -65,6 +65,24 @@ TEST_F(BuildRegion, MarksMeetTheRegionsReferencePositionsOnItsRecordOnly) {
         << run.err;
 }
 
+TEST_F(BuildRegion, BedMethylCallsSitOnTheirStrandColumnAndGroove) {
+    auto call = [](const char* sequence, long start, const char* strand, const char* percent) {
+        const std::string from = std::to_string(start);
+        const std::string to = std::to_string(start + 1);
+        return std::string(sequence) + "\t" + from + "\t" + to + "\tm\t12\t" + strand + "\t" + from +
+               "\t" + to + "\t255,0,0\t12\t" + percent + "\t6\t6\t0\t0\t0\t0\t0\n";
+    };
+    folder_.write("calls.bed", call("chr1", 1000100, "+", "90.00") +
+                                   call("chr2", 1000100, "+", "90.00") +
+                                   call("chr2", 1000139, "-", "50.00") +
+                                   call("chr2", 1000179, "-", "30.00"));
+    WorkingDirectory inside(folder_.path());
+    BuildRun run = runBuild({"genome.fa:chr2:1,000,001-1,000,300", "--start", "101", "--marks",
+                             "calls.bed", "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(rowsAre(run.out, {{3, 1, 'C'}, {7, 40, 'C'}, {7, 80, 'c'}}));
+}
+
 TEST_F(BuildRegion, ABedOfAnotherSequenceOnlyStopsTheRun) {
     folder_.write("marks.bed", "chr1\t10\t20\tmajor:C\nchr1\t30\t40\tmajor:C\n");
     WorkingDirectory inside(folder_.path());
