@@ -10,6 +10,7 @@ packages=(
   console-setup-linux fonts-dejavu-core
   emboss emboss-test hp2xx librsvg2-bin poppler-utils
   libhts-dev samtools tabix
+  libxml2-utils inkscape
   tmux chafa locales
   scdoc mandoc man-db dpkg-dev fakeroot file
   xvfb xterm x11-utils imagemagick xdotool

@@ -3,7 +3,8 @@
 #   docs/screen-sixel.png  the view in xterm set up as a VT340, which shows sixel graphics
 #   docs/screen-cells.png  the view in tmux inside a plain xterm, drawn in character cells
 #   docs/symbols.png       the top of the view of docs/symbols.dpl: each symbol under its code
-#   docs/example.png       the figure duplora-export makes of the view
+#   docs/example.png       the screen view's PNG that duplora-export makes of the view
+#   docs/figure.png        the figure duplora-export makes of it for a paper, at 150 dpi
 # The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
 # own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
 # ./scripts/test.sh make it) and xvfb, xterm, tmux, xdotool and imagemagick (import).
@@ -75,5 +76,9 @@ photograph docs/symbols.png 724x100+0+0 "${sixel_terminal[@]}" -- "$program" sym
 photograph docs/screen-cells.png "" -- env -u TMUX tmux -L readme-pictures -f /dev/null \
   new-session "$program example.dpl" ";" set-option status off
 
-"$exporter" docs/example.dpl docs/example.png
+"$exporter" docs/example.dpl docs/example.png --screen
 echo "readme-pictures: wrote docs/example.png"
+"$exporter" docs/example.dpl docs/figure.png --dpi 150 \
+  --first-base 1201 --palette --label 'pMG103, the lac operator window' \
+  --legend 'C=DMS protection,c=DMS enhancement,S=KMnO4 reactive,s=methylated,t=ENU adduct,^=nick'
+echo "readme-pictures: wrote docs/figure.png"

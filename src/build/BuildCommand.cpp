@@ -210,7 +210,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
             throw UsageError{"the output name is empty"};
         request.output = value;
     } else if (option == "--place") {
-        std::optional<RowPlace> place = placeNamed(value);
+        std::optional<RowPlace> place = rowPlaceNamed(value);
         if (!place)
             throw UsageError{"unknown place " + quotedText(value) +
                              ": use beside, backbone, major or minor"};

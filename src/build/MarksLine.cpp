@@ -120,7 +120,7 @@ MarkStrands strandOf(std::string_view text) {
 }
 
 RowPlace placeOf(std::string_view text) {
-    if (std::optional<RowPlace> place = placeNamed(text))
+    if (std::optional<RowPlace> place = rowPlaceNamed(text))
         return *place;
     throw BadMarksLine{"unknown place " + quotedText(text) + ": use beside, backbone, major or minor"};
 }
@@ -191,7 +191,7 @@ MarkedStretch parseBedLine(const Columns& columns,
         std::string_view name = columns[3];
         std::size_t colon = name.find(':');
         if (colon != std::string_view::npos) {
-            if (std::optional<RowPlace> named = placeNamed(name.substr(0, colon))) {
+            if (std::optional<RowPlace> named = rowPlaceNamed(name.substr(0, colon))) {
                 place = named;
                 std::string_view code = name.substr(colon + 1);
                 if (code.size() != 1 || !isSymbolCode(code[0]))
@@ -261,7 +261,7 @@ std::string_view marksFormName(MarksForm form) {
     return "";
 }
 
-std::optional<RowPlace> placeNamed(std::string_view word) {
+std::optional<RowPlace> rowPlaceNamed(std::string_view word) {
     for (std::size_t index = 0; index < kPlaceWords.size(); ++index) {
         std::string_view known = kPlaceWords[index];
         if (word.size() != known.size())
@@ -276,10 +276,6 @@ std::optional<RowPlace> placeNamed(std::string_view word) {
             return static_cast<RowPlace>(index);
     }
     return std::nullopt;
-}
-
-std::string_view placeWord(RowPlace place) {
-    return kPlaceWords[static_cast<std::size_t>(place)];
 }
 
 bool isMarksCommentLine(std::string_view line) {

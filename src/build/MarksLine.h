@@ -66,10 +66,7 @@ MarksForm recognizeMarksForm(std::string_view line);
 MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksSettings& settings);
 
 // The place a word names: beside, backbone, major, minor (any case).
-std::optional<RowPlace> placeNamed(std::string_view word);
-
-// The word of a place, as marks tables write it.
-std::string_view placeWord(RowPlace place);
+std::optional<RowPlace> rowPlaceNamed(std::string_view word);
 
 // A text for a message: control bytes (C0, DEL, C1) and bytes that are not UTF-8 written
 // as \xNN, so that nothing read from a file can steer the terminal.

@@ -9,6 +9,8 @@
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
+#include "export/FigureArguments.h"
+#include "export/FigureCairo.h"
 #include "export/FigureExport.h"
 #include "files/ReplacedFile.h"
 
@@ -16,25 +18,52 @@ namespace duplora {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: duplora-export VIEW.DPL OUTPUT [--label NAME] [--screen-colours]\n"
+    "Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"
     "\n"
-    "Writes the view kept in a DUPLORA view file as a figure. The extension of OUTPUT,\n"
-    "in either case, picks the form:\n"
-    "  .svg .pdf  the plot drawn as vectors on an A4 landscape page\n"
-    "  .png       the screen view, 1280 by 960 pixels (4:3)\n"
-    "  .hpg       the plot file, as the program's plot writer makes it\n"
+    "Writes the view kept in a DUPLORA view file as a figure. The extension of\n"
+    "OUTPUT, in either case, picks the form:\n"
+    "  .svg .pdf .png  a figure for a paper: the helix, both strands with their\n"
+    "                  5' and 3' ends and the symbols, with what the options\n"
+    "                  below add; the page is the figure's own box at the plot's\n"
+    "                  scale\n"
+    "  .hpg            the plot file, as the program's plot writer makes it\n"
     "\n"
-    "Options:\n"
-    "  --label NAME      print NAME as the plot's first label in place of\n"
-    "                    \"DUPLORA: of file VIEW.DPL\" (.svg .pdf .hpg)\n"
-    "  --screen-colours  white on black as on the screen, in place of black on\n"
-    "                    white (.svg .pdf .png)\n"
+    "Figure options (.svg .pdf .png):\n"
+    "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
+    "                    and numbers at every tenth base along the forward strand\n"
+    "  --legend 'C=TEXT,c=TEXT,...'\n"
+    "                    a legend below the helix, drawn with the symbols\n"
+    "                    C c S s t ^ in the order given; write a comma inside a\n"
+    "                    TEXT as \\,\n"
+    "  --colour 'C=#0072B2,major=#D55E00,...'\n"
+    "                    colours by symbol code or by place (beside, backbone,\n"
+    "                    major, minor), as #RRGGBB, #RGB or an Okabe-Ito name\n"
+    "                    (black, orange, sky-blue, bluish-green, yellow, blue,\n"
+    "                    vermillion, reddish-purple); a code's colour goes\n"
+    "                    before its place's\n"
+    "  --palette         the Okabe-Ito colours, safe for colour-blind readers, for\n"
+    "                    the codes given no colour\n"
+    "  --label TEXT      a title above the figure (none without it)\n"
+    "  --dpi N           the resolution of a .png, 72 to 2400 dots per inch (300)\n"
+    "\n"
+    "Other forms and options:\n"
+    "  --plot            .svg .pdf: the plot as a pen plotter draws it, on an A4\n"
+    "                    landscape page, with the plot's labels\n"
+    "  --screen          .png: the screen view, 1280 by 960 pixels (4:3)\n"
+    "  --label NAME      with --plot and for .hpg: NAME as the plot's first label in\n"
+    "                    place of \"DUPLORA: of file VIEW.DPL\"\n"
+    "  --screen-colours  white on black as on the screen, in place of black on white\n"
+    "                    (.svg .pdf .png)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 when the figure is written, 1 when the view file cannot be read or\n"
-    "the figure cannot be written, 2 for a wrong command line. The output file is\n"
-    "replaced whole or not at all.\n";
+    "Example:\n"
+    "  duplora-export lacop.dpl lacop.pdf --first-base 1201 --palette \\\n"
+    "      --legend 'C=DMS protection,c=DMS enhancement' --label 'lac operator'\n"
+    "\n"
+    "Exit status: 0 when the figure is written, 1 when the view file cannot be read\n"
+    "or the figure cannot be written, 2 for a wrong command line. The output file\n"
+    "is replaced whole or not at all.\n";
 
 constexpr char kUnknownCharacter = '?';
 
@@ -43,6 +72,12 @@ struct ExportRequest {
     bool version = false;
     std::vector<std::string> files;
     FigureOptions options;
+    // The label as typed; what it becomes depends on the form.
+    std::optional<std::string> label;
+    // The options given that only a figure draws, for the message when the form has none.
+    std::vector<std::string> figureOptions;
+    bool plot = false;
+    bool screen = false;
 };
 
 // A command line that makes no sense, with the reason.
@@ -108,12 +143,93 @@ std::string pcTextOrMarks(std::string_view utf8) {
     return text;
 }
 
-void takeLabel(const std::string& name, ExportRequest& request) {
+void takePlotLabel(const std::string& name, ExportRequest& request) {
     std::optional<std::string> text = pcTextOf(name);
     if (!text)
         throw UsageError{"the label " + quotedName(name) +
                          " has a character that the PC character set of the plot lacks"};
     request.options.label = *text;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE", if the argument at index
+// is that option; index moves past the value.
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& index,
+                                       std::string_view name) {
+    const std::string& argument = arguments[index];
+    if (argument == name) {
+        if (index + 1 == arguments.size())
+            throw UsageError{std::string(name) + " needs a value"};
+        return arguments[++index];
+    }
+    if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
+        argument[name.size()] == '=')
+        return argument.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+// The options of the figure form and of the choice of style; false for any other argument.
+bool takeFigureOption(const std::vector<std::string>& arguments, std::size_t& index,
+                      ExportRequest& request) {
+    const std::string& argument = arguments[index];
+    FigureChoices& figure = request.options.figure;
+    const auto given = [&request](std::string_view name) { request.figureOptions.emplace_back(name); };
+    if (argument == "--plot") {
+        request.plot = true;
+    } else if (argument == "--screen") {
+        request.screen = true;
+    } else if (argument == "--palette") {
+        figure.okabeIto = true;
+        given("--palette");
+    } else if (auto base = optionValue(arguments, index, "--first-base")) {
+        figure.firstBase = parseFirstBase(*base);
+        given("--first-base");
+    } else if (auto legend = optionValue(arguments, index, "--legend")) {
+        parseLegend(*legend, figure);
+        given("--legend");
+    } else if (auto colour = optionValue(arguments, index, "--colour")) {
+        parseColours(*colour, figure);
+        given("--colour");
+    } else if (auto color = optionValue(arguments, index, "--color")) {
+        parseColours(*color, figure);
+        given("--color");
+    } else if (auto dpi = optionValue(arguments, index, "--dpi")) {
+        request.options.dotsPerInch = parseDotsPerInch(*dpi);
+        given("--dpi");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The style the form and the options ask for, refusing options the form does not draw.
+void checkForm(ExportRequest& request) {
+    const std::optional<FigureForm> form = figureFormOf(request.files[1]);
+    if (!form)
+        return;
+    if (request.plot && (*form == FigureForm::Png))
+        throw UsageError{"--plot is for an .svg or .pdf file, not " + quotedName(request.files[1])};
+    if (request.screen && *form != FigureForm::Png)
+        throw UsageError{"--screen is for a .png file, not " + quotedName(request.files[1])};
+    if (*form == FigureForm::Hpgl || request.plot)
+        request.options.style = FigureStyle::Plot;
+    if (request.screen)
+        request.options.style = FigureStyle::Screen;
+    if (request.options.style != FigureStyle::Figure && !request.figureOptions.empty())
+        throw UsageError{request.figureOptions.front() + " is for a figure, not for " +
+                         (request.plot ? std::string("--plot")
+                          : request.screen ? std::string("--screen")
+                                           : "the plot file " + quotedName(request.files[1]))};
+    if (!request.label)
+        return;
+    if (request.options.style == FigureStyle::Plot) {
+        takePlotLabel(*request.label, request);
+    } else if (request.options.style == FigureStyle::Figure) {
+        if (!isFigureText(*request.label))
+            throw UsageError{"the label " + quotedName(*request.label) +
+                             " has a control character or a byte that is not UTF-8"};
+        if (!request.label->empty())
+            request.options.figure.title = *request.label;
+    }
 }
 
 ExportRequest parseArguments(const std::vector<std::string>& arguments) {
@@ -134,9 +250,10 @@ ExportRequest parseArguments(const std::vector<std::string>& arguments) {
         } else if (argument == "--label") {
             if (index + 1 == arguments.size())
                 throw UsageError{"--label needs a NAME"};
-            takeLabel(arguments[++index], request);
+            request.label = arguments[++index];
         } else if (argument.rfind("--label=", 0) == 0) {
-            takeLabel(argument.substr(8), request);
+            request.label = argument.substr(8);
+        } else if (takeFigureOption(arguments, index, request)) {
         } else {
             throw UsageError{"unknown option " + quotedName(argument)};
         }
@@ -148,6 +265,7 @@ ExportRequest parseArguments(const std::vector<std::string>& arguments) {
                                                : "an output file is needed after the view file"};
     if (request.files.size() > 2)
         throw UsageError{"one view file and one output file, not " + quotedName(request.files[2])};
+    checkForm(request);
     return request;
 }
 
@@ -221,6 +339,12 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
         err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": "
             << errorText(error) << "\n";
         return kExportFailed;
+    } catch (const FigureTooLarge& large) {
+        err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": at "
+            << request.options.dotsPerInch << " dpi it would be " << large.size.width << " by "
+            << large.size.height << " pixels, more than " << kMostPngSide
+            << " across or down: give a smaller --dpi, or a shorter title or legend\n";
+        return kExportFailed;
     }
     try {
         replaceFile(outputName, bytes);
@@ -250,6 +374,10 @@ int runExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     ExportRequest request;
     try {
         request = parseArguments(arguments);
+    } catch (const FigureArgumentError& figure) {
+        err << kExportProgramName << ": " << figure.before << quotedName(figure.value) << figure.after << "\n"
+            << "Try '" << kExportProgramName << " --help' for more information.\n";
+        return kExportUsageError;
     } catch (const UsageError& usage) {
         err << kExportProgramName << ": " << usage.reason << "\n"
             << "Try '" << kExportProgramName << " --help' for more information.\n";

@@ -8,6 +8,9 @@
 #include "drawing/Picture.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/ScreenView.h"
+#include "export/FigureCairo.h"
+#include "export/FigureLayout.h"
+#include "export/FigureSvg.h"
 #include "export/PicturePng.h"
 #include "export/VectorPlot.h"
 
@@ -50,6 +53,12 @@ std::string screenPng(ViewInfo& view, FigureColours colours) {
                             kFigurePngLayout);
 }
 
+FigureLayout figureLayout(ViewInfo& view, const FigureOptions& options) {
+    FigureChoices choices = options.figure;
+    choices.colours = options.colours;
+    return layOutFigure(plotSteps(view, FigureOptions{}), choices);
+}
+
 }  // namespace
 
 std::optional<FigureForm> figureFormOf(std::string_view outputName) {
@@ -67,6 +76,14 @@ std::optional<FigureForm> figureFormOf(std::string_view outputName) {
 }
 
 std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& options) {
+    if (options.style == FigureStyle::Figure && form != FigureForm::Hpgl) {
+        const FigureLayout layout = figureLayout(view, options);
+        if (form == FigureForm::Svg)
+            return figureSvg(layout);
+        if (form == FigureForm::Pdf)
+            return figurePdf(layout);
+        return figurePng(layout, options.dotsPerInch);
+    }
     switch (form) {
     case FigureForm::Svg:
         return vectorPlot(plotSteps(view, options), VectorForm::Svg, options.colours);

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "export/FigureCairo.h"
 #include "export/FigureColours.h"
+#include "export/FigureLayout.h"
 
 namespace duplora {
 
@@ -11,11 +13,13 @@ struct ViewInfo;
 
 // The forms a view can be written in, told by the output name's extension.
 enum class FigureForm {
-    // The plot drawn as vectors on an A4 page (PlotPage.h, VectorPlot.h).
+    // The figure (FigureLayout.h) as SVG with real text, as PDF, or drawn at a resolution as
+    // PNG; or, in the plot style, the plot drawn as vectors on an A4 page (PlotPage.h,
+    // VectorPlot.h); or, in the screen style, the screen view's 640 by 350 pixels, each
+    // repeated twice along its row, on 960 rows: the 4:3 look of the screen
+    // (kFigurePngLayout).
     Svg,
     Pdf,
-    // The screen view's 640 by 350 pixels, each repeated twice along its row, on 960 rows:
-    // the 4:3 look of the screen (kFigurePngLayout).
     Png,
     // The plot file, byte for byte as the Options Menu's plot writes it to a file.
     Hpgl,
@@ -24,13 +28,21 @@ enum class FigureForm {
 // The form an output name asks for by its extension, in any case: .svg, .pdf, .png, .hpg.
 std::optional<FigureForm> figureFormOf(std::string_view outputName);
 
+// How .svg, .pdf and .png are drawn: the figure for a paper, the plot as the plotter draws it
+// (.svg and .pdf), the screen view's pixels (.png).
+enum class FigureStyle { Figure, Plot, Screen };
+
 struct FigureOptions {
+    FigureStyle style = FigureStyle::Figure;
     // The whole text of the plot's first label, in place of "DUPLORA: of file " and the
     // upper-cased source file name; bytes of the PC character set.
     std::optional<std::string> label;
     // Paper (black on white) or screen (white on black) colours, for every form but the
     // plot file.
     FigureColours colours = FigureColours::Paper;
+    // What the figure adds to the plot; its colours are those above.
+    FigureChoices figure;
+    int dotsPerInch = kDefaultFigureDpi;
 };
 
 // The bytes of the view's figure in a form. The screen view may store the column ruler in

@@ -164,16 +164,9 @@ void drawStep(cairo_t* cairo, const PlotStep& step) {
     }
 }
 
-// cairo and fontconfig keep their fonts in caches for the whole process. They are released
-// at exit, so that a leak checker sees a clean end.
 void releaseFontCaches() {
     cairo_debug_reset_static_data();
     FcFini();
-}
-
-void releaseFontCachesAtExit() {
-    static const bool registered = std::atexit(releaseFontCaches) == 0;
-    (void)registered;
 }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -202,6 +195,11 @@ cairo_surface_t* createSurface(VectorForm form, std::string& bytes) {
 }
 
 }  // namespace
+
+void releaseFontCachesAtExit() {
+    static const bool registered = std::atexit(releaseFontCaches) == 0;
+    (void)registered;
+}
 
 void drawPlotSteps(cairo_t* cairo, const std::vector<PlotStep>& steps, FigureColours colours) {
     const Colours used = coloursOf(colours);

@@ -11,6 +11,10 @@ namespace duplora {
 
 enum class VectorForm { Svg, Pdf };
 
+// cairo and fontconfig keep their fonts in caches for the whole process. Every drawing with
+// text asks for them to be released at exit, so that a leak checker sees a clean end.
+void releaseFontCachesAtExit();
+
 // The family asked for the labels; fontconfig gives the nearest monospace font when a machine
 // lacks it. Characters are placed one by one in the plotter's cells, so a font of other
 // widths keeps the columns all the same.

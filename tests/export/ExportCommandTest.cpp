@@ -47,15 +47,77 @@ const UsageCase kUsageCases[] = {
      "duplora-export: one view file and one output file, not 'b.svg'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--label", "5\xE2\x82\xAC"},
+    {{"view.dpl", "a.hpg", "--label", "5\xE2\x82\xAC"},
      "duplora-export: the label '5\xE2\x82\xAC' has a character that the PC character set of "
      "the plot lacks\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--label=tab\there"},
+    {{"view.dpl", "a.svg", "--plot", "--label=tab\there"},
      "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
      "the plot lacks\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--label", "\xC3"},
+    {{"view.dpl", "a.hpg", "--label", "\xC3"},
      "duplora-export: the label '\xC3' has a character that the PC character set of the plot "
      "lacks\n" + kTryHelp},
+    // A figure's title may hold any character but a control character.
+    {{"view.dpl", "a.svg", "--label=tab\there"},
+     "duplora-export: the label 'tab\\x09here' has a control character or a byte that is not "
+     "UTF-8\n" + kTryHelp},
+    {{"view.dpl", "a.pdf", "--label", "\xC3"},
+     "duplora-export: the label '\xC3' has a control character or a byte that is not UTF-8\n" +
+         kTryHelp},
+    // Figure options: each bad value named in the message.
+    {{"view.dpl", "a.svg", "--legend", "X=unknown"},
+     "duplora-export: --legend 'X=unknown' does not name a symbol: write CODE=TEXT with a code of "
+     "C c S s t ^\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "DMS protection"},
+     "duplora-export: --legend 'DMS protection' does not name a symbol: write CODE=TEXT with a "
+     "code of C c S s t ^\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "C=DMS,c= "},
+     "duplora-export: --legend 'c= ' gives the symbol no text\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "C=DMS", "--legend=C=again"},
+     "duplora-export: --legend 'C=again' names a symbol a second time\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "C=bell\x07"},
+     "duplora-export: --legend 'C=bell\\x07' has a control character or a byte that is not UTF-8\n" +
+         kTryHelp},
+    {{"view.dpl", "a.svg", "--legend"}, "duplora-export: --legend needs a value\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colour", "C=#12345G"},
+     "duplora-export: --colour 'C=#12345G' has no colour: give #RRGGBB, #RGB or an Okabe-Ito name "
+     "such as blue\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colour", "S=red"},
+     "duplora-export: --colour 'S=red' has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such "
+     "as blue\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colour", "groove=#000000"},
+     "duplora-export: --colour 'groove=#000000' does not name a symbol or a place: write KEY=COLOUR "
+     "with a code of C c S s t ^ or beside, backbone, major, minor\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base", "0"},
+     "duplora-export: --first-base '0' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base=9999999921"},
+     "duplora-export: --first-base '9999999921' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base", "-5"},
+     "duplora-export: --first-base '-5' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--first-base", "1,201"},
+     "duplora-export: --first-base '1,201' is not a base number: give a whole number from 1 to "
+     "9999999920\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--dpi", "71"},
+     "duplora-export: --dpi '71' is not a resolution: give a whole number of dots per inch from 72 "
+     "to 2400\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--dpi", "2401"},
+     "duplora-export: --dpi '2401' is not a resolution: give a whole number of dots per inch from 72 "
+     "to 2400\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--dpi=300.5"},
+     "duplora-export: --dpi '300.5' is not a resolution: give a whole number of dots per inch from "
+     "72 to 2400\n" + kTryHelp},
+    // Options a form does not draw.
+    {{"view.dpl", "a.hpg", "--legend", "C=DMS"},
+     "duplora-export: --legend is for a figure, not for the plot file 'a.hpg'\n" + kTryHelp},
+    {{"view.dpl", "a.pdf", "--plot", "--palette"},
+     "duplora-export: --palette is for a figure, not for --plot\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--screen", "--dpi", "600"},
+     "duplora-export: --dpi is for a figure, not for --screen\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--screen"}, "duplora-export: --screen is for a .png file, not 'a.svg'\n" + kTryHelp},
+    {{"view.dpl", "a.png", "--plot"},
+     "duplora-export: --plot is for an .svg or .pdf file, not 'a.png'\n" + kTryHelp},
 };
 
 TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
@@ -73,8 +135,15 @@ TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
 TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {
     const CommandRun help = run({"--help"});
     EXPECT_EQ(0, help.status);
-    EXPECT_EQ(0u, help.out.find("Usage: duplora-export VIEW.DPL OUTPUT [--label NAME] "
-                                "[--screen-colours]\n"));
+    EXPECT_EQ(0u, help.out.find("Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"));
+    // Every line fits a terminal of 80 columns.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 80u) << line;
+    for (const char* option : {"--first-base N", "--legend 'C=TEXT", "--colour 'C=", "--palette",
+                               "--label TEXT", "--dpi N", "--plot", "--screen ", "--screen-colours",
+                               "Example:\n  duplora-export "})
+        EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     EXPECT_EQ("", help.err);
     const CommandRun version = run({"--version"});
     EXPECT_EQ(0, version.status);

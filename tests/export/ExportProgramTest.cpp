@@ -165,7 +165,7 @@ TEST(ExportProgram, PngHoldsTheScreenViewsPixels) {
     for (const auto& c : kPngCases) {
         TempDir folder;
         folder.write("view.dpl", c.view());
-        std::vector<std::string> arguments{"view.dpl", "view.png"};
+        std::vector<std::string> arguments{"view.dpl", "view.png", "--screen"};
         if (c.screenColours)
             arguments.push_back("--screen-colours");
         const ProcessResult result = runExport(arguments, folder.path().string());
@@ -192,7 +192,7 @@ TEST(ExportProgram, PngHoldsTheScreenViewsPixels) {
 TEST(ExportProgram, PngRepeatsRowsByWholePixels) {
     TempDir folder;
     folder.write("view.dpl", export_views::sparseView());
-    ASSERT_EQ(0, runExport({"view.dpl", "view.png"}, folder.path().string()).status);
+    ASSERT_EQ(0, runExport({"view.dpl", "view.png", "--screen"}, folder.path().string()).status);
     const RgbPixels png = decodePng(folder.read("view.png"));
     for (int y : {274, 278})
         EXPECT_EQ(0xFFFFFFu, png.at(640, y)) << y;
@@ -209,10 +209,10 @@ TEST(ExportProgram, HelpAndVersion) {
     const ProcessResult version = runExport({"--version"}, folder.path().string());
     EXPECT_EQ(0, version.status);
     EXPECT_EQ("duplora-export 1.0\n", version.out);
-    const ProcessResult wrong = runExport({"--colour"}, folder.path().string());
+    const ProcessResult wrong = runExport({"--colours"}, folder.path().string());
     EXPECT_EQ(2, wrong.status);
     EXPECT_EQ("", wrong.out);
-    EXPECT_EQ("duplora-export: unknown option '--colour'\n"
+    EXPECT_EQ("duplora-export: unknown option '--colours'\n"
               "Try 'duplora-export --help' for more information.\n",
               wrong.err);
 }

@@ -116,7 +116,10 @@ TEST_P(FigureRendering, SvgAndPdfDrawWhatHp2xxDrawsOfThePlotFile) {
     TempDir folder;
     folder.write("view.dpl", GetParam().view());
     for (const char* output : {"view.svg", "view.pdf", "view.hpg"}) {
-        ProcessResult result = runExport({"view.dpl", output}, folder.path().string());
+        std::vector<std::string> arguments{"view.dpl", output};
+        if (std::string(output) != "view.hpg")
+            arguments.push_back("--plot");
+        ProcessResult result = runExport(arguments, folder.path().string());
         ASSERT_EQ(0, result.status) << output << ": " << result.err;
     }
     folder.write("hp2xx.hpg", forHp2xx(folder.read("view.hpg")));

@@ -1,0 +1,177 @@
+#include "export/FigureArguments.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "export/FigureCairo.h"
+
+namespace duplora {
+namespace {
+
+struct NamedColour {
+    std::string_view name;
+    InkColour colour;
+};
+
+constexpr NamedColour kNamedColours[] = {
+    {"black", {0x00, 0x00, 0x00}},        {"orange", {0xE6, 0x9F, 0x00}},
+    {"sky-blue", {0x56, 0xB4, 0xE9}},     {"bluish-green", {0x00, 0x9E, 0x73}},
+    {"yellow", {0xF0, 0xE4, 0x42}},       {"blue", {0x00, 0x72, 0xB2}},
+    {"vermillion", {0xD5, 0x5E, 0x00}},   {"reddish-purple", {0xCC, 0x79, 0xA7}},
+};
+
+const std::string kCodeList = "C c S s t ^";
+
+std::optional<long long> wholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    for (char character : text)
+        if (character < '0' || character > '9')
+            return std::nullopt;
+    long long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The parts of text between commas; "\," is a comma of a part and "\\" a backslash.
+std::vector<std::string> commaParts(std::string_view text) {
+    std::vector<std::string> parts(1);
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\\' && index + 1 < text.size() && (text[index + 1] == ',' || text[index + 1] == '\\'))
+            parts.back() += text[++index];
+        else if (text[index] == ',')
+            parts.emplace_back();
+        else
+            parts.back() += text[index];
+    }
+    return parts;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+int hexDigit(char character) {
+    if (character >= '0' && character <= '9')
+        return character - '0';
+    if (character >= 'a' && character <= 'f')
+        return character - 'a' + 10;
+    if (character >= 'A' && character <= 'F')
+        return character - 'A' + 10;
+    return -1;
+}
+
+std::optional<InkColour> colourNamed(std::string_view text) {
+    for (const auto& named : kNamedColours)
+        if (text == named.name)
+            return named.colour;
+    if (text.empty() || text[0] != '#' || (text.size() != 4 && text.size() != 7))
+        return std::nullopt;
+    int digits[6];
+    for (std::size_t index = 1; index < text.size(); ++index)
+        if ((digits[index - 1] = hexDigit(text[index])) < 0)
+            return std::nullopt;
+    if (text.size() == 4)
+        return InkColour{static_cast<std::uint8_t>(digits[0] * 17), static_cast<std::uint8_t>(digits[1] * 17),
+                         static_cast<std::uint8_t>(digits[2] * 17)};
+    return InkColour{static_cast<std::uint8_t>(digits[0] * 16 + digits[1]),
+                     static_cast<std::uint8_t>(digits[2] * 16 + digits[3]),
+                     static_cast<std::uint8_t>(digits[4] * 16 + digits[5])};
+}
+
+}  // namespace
+
+long long parseFirstBase(std::string_view text) {
+    const std::optional<long long> number = wholeNumber(text);
+    if (!number || *number < 1 || *number > kMostFirstBase)
+        throw FigureArgumentError{"--first-base ", std::string(text),
+                                  " is not a base number: give a whole number from 1 to " +
+                                      std::to_string(kMostFirstBase)};
+    return *number;
+}
+
+int parseDotsPerInch(std::string_view text) {
+    const std::optional<long long> number = wholeNumber(text);
+    if (!number || *number < kLeastFigureDpi || *number > kMostFigureDpi)
+        throw FigureArgumentError{"--dpi ", std::string(text),
+                                  " is not a resolution: give a whole number of dots per inch from " +
+                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi)};
+    return static_cast<int>(*number);
+}
+
+bool isFigureText(std::string_view text) {
+    for (std::size_t index = 0; index < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[index]);
+        const int following = lead < 0x80                  ? 0
+                              : lead >= 0xC2 && lead < 0xE0 ? 1
+                              : lead >= 0xE0 && lead < 0xF0 ? 2
+                              : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                            : -1;
+        if (following < 0)
+            return false;
+        char32_t character = following == 0 ? lead : lead & (0x3F >> following);
+        for (int count = 1; count <= following; ++count) {
+            if (index + count >= text.size())
+                return false;
+            const auto byte = static_cast<unsigned char>(text[index + count]);
+            if ((byte & 0xC0) != 0x80)
+                return false;
+            character = (character << 6) | (byte & 0x3F);
+        }
+        constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (character < kSmallest[following] || character > 0x10FFFF ||
+            (character >= 0xD800 && character <= 0xDFFF))
+            return false;
+        if (character < 0x20 || (character >= 0x7F && character < 0xA0) || character == 0xFFFE ||
+            character == 0xFFFF)
+            return false;
+        index += static_cast<std::size_t>(following) + 1;
+    }
+    return true;
+}
+
+void parseLegend(std::string_view text, FigureChoices& choices) {
+    for (const std::string& part : commaParts(text)) {
+        const std::size_t equals = part.find('=');
+        const std::string_view code = trimmed(std::string_view(part).substr(0, equals));
+        if (equals == std::string::npos || code.size() != 1 || !symbolCodeIndex(code[0]))
+            throw FigureArgumentError{"--legend ", part,
+                                      " does not name a symbol: write CODE=TEXT with a code of " + kCodeList};
+        const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
+        if (meaning.empty())
+            throw FigureArgumentError{"--legend ", part, " gives the symbol no text"};
+        if (!isFigureText(meaning))
+            throw FigureArgumentError{"--legend ", part, " has a control character or a byte that is not UTF-8"};
+        for (const LegendEntry& entry : choices.legend)
+            if (entry.code == code[0])
+                throw FigureArgumentError{"--legend ", part, " names a symbol a second time"};
+        choices.legend.push_back({code[0], meaning});
+    }
+}
+
+void parseColours(std::string_view text, FigureChoices& choices) {
+    for (const std::string& part : commaParts(text)) {
+        const std::size_t equals = part.find('=');
+        const std::string_view key = trimmed(std::string_view(part).substr(0, equals));
+        const std::optional<std::size_t> code = key.size() == 1 ? symbolCodeIndex(key[0]) : std::nullopt;
+        const std::optional<SymbolPlace> place = placeNamed(key);
+        if (equals == std::string::npos || (!code && !place))
+            throw FigureArgumentError{"--colour ", part,
+                                      " does not name a symbol or a place: write KEY=COLOUR with a code of " +
+                                          kCodeList + " or beside, backbone, major, minor"};
+        const std::optional<InkColour> colour = colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
+        if (!colour)
+            throw FigureArgumentError{"--colour ", part,
+                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue"};
+        if (code)
+            choices.codeColours[*code] = colour;
+        else
+            choices.placeColours[static_cast<std::size_t>(*place)] = colour;
+    }
+}
+
+}  // namespace duplora

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "export/FigureLayout.h"
+
+namespace duplora {
+
+// A value of a figure option that makes no sense: the message is `before`, the value as
+// given (quoted and escaped by whoever shows it) and `after`.
+struct FigureArgumentError {
+    std::string before;
+    std::string value;
+    std::string after;
+};
+
+// The first base's number may run up to this, so that the last base of a window of 80 has
+// at most ten digits and the numbers of two ticks never meet.
+inline constexpr long long kMostFirstBase = 9'999'999'920;
+
+// --first-base N: a whole number from 1 to kMostFirstBase, digits only.
+long long parseFirstBase(std::string_view text);
+
+// --dpi N: a whole number from kLeastFigureDpi to kMostFigureDpi.
+int parseDotsPerInch(std::string_view text);
+
+// --legend 'C=text,c=text,...': appends the entries in their order. A comma inside a text is
+// written "\,". Every code must be one of C c S s t ^, named once over all --legend options,
+// with a text that is not empty; texts are UTF-8 without control characters.
+void parseLegend(std::string_view text, FigureChoices& choices);
+
+// --colour 'C=#0072B2,major=#D55E00,...': a colour per symbol code or per place (beside,
+// backbone, major, minor), as #RRGGBB, #RGB or an Okabe-Ito name (black, orange, sky-blue,
+// bluish-green, yellow, blue, vermillion, reddish-purple). A later colour for the same code
+// or place replaces an earlier one.
+void parseColours(std::string_view text, FigureChoices& choices);
+
+// Whether UTF-8 text is well formed and free of control characters (C0, DEL, C1), as every
+// text that goes into a figure must be.
+bool isFigureText(std::string_view text);
+
+}  // namespace duplora

@@ -1,0 +1,303 @@
+#include "export/FigureCairo.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <png.h>
+
+#include "core/Error.h"
+#include "export/VectorPlot.h"
+
+namespace duplora {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kMmPerInch = 25.4;
+constexpr double kPi = 3.14159265358979323846;
+// Rows drawn at a time for a PNG.
+constexpr int kBandRows = 256;
+
+void setColour(cairo_t* cairo, InkColour colour) {
+    cairo_set_source_rgb(cairo, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+}
+
+void strokeLine(cairo_t* cairo, const FigureLine& line) {
+    cairo_move_to(cairo, line.from.x, line.from.y);
+    cairo_line_to(cairo, line.to.x, line.to.y);
+    cairo_stroke(cairo);
+}
+
+double leftOf(const FigureText& text) {
+    const double width = text.length * text.advanceMm;
+    switch (text.anchor) {
+    case TextAnchor::Start:
+        return text.at.x;
+    case TextAnchor::Middle:
+        return text.at.x - width / 2.0;
+    case TextAnchor::End:
+        return text.at.x - width;
+    }
+    return text.at.x;
+}
+
+// Each glyph centred in the cells of its character, whatever font fontconfig found; the text
+// goes with the glyphs, so that the PDF can give it back.
+void drawText(cairo_t* cairo, const FigureText& text) {
+    cairo_select_font_face(cairo, kFigureFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cairo, text.fontSizeMm);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cairo);
+    cairo_glyph_t* glyphs = nullptr;
+    int glyphCount = 0;
+    cairo_text_cluster_t* clusters = nullptr;
+    int clusterCount = 0;
+    cairo_text_cluster_flags_t flags{};
+    if (cairo_scaled_font_text_to_glyphs(font, 0.0, 0.0, text.text.data(), static_cast<int>(text.text.size()),
+                                         &glyphs, &glyphCount, &clusters, &clusterCount,
+                                         &flags) != CAIRO_STATUS_SUCCESS)
+        return;
+    const double left = leftOf(text);
+    int glyph = 0;
+    int cell = 0;
+    std::size_t byte = 0;
+    for (int cluster = 0; cluster < clusterCount; ++cluster) {
+        const auto bytes = static_cast<std::size_t>(clusters[cluster].num_bytes);
+        const int cells = textCells(std::string_view(text.text).substr(byte, bytes));
+        const double start = left + cell * text.advanceMm;
+        for (int index = 0; index < clusters[cluster].num_glyphs && glyph < glyphCount; ++index, ++glyph) {
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(font, &glyphs[glyph], 1, &extents);
+            glyphs[glyph].x = start + (cells * text.advanceMm - extents.x_advance) / 2.0;
+            glyphs[glyph].y = text.at.y;
+        }
+        cell += cells;
+        byte += bytes;
+    }
+    cairo_show_text_glyphs(cairo, text.text.data(), static_cast<int>(text.text.size()), glyphs, glyphCount,
+                           clusters, clusterCount, flags);
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+}
+
+void drawSymbol(cairo_t* cairo, const FigureSymbol& symbol) {
+    setColour(cairo, symbol.colour);
+    const SymbolShape& shape = symbol.shape;
+    const std::vector<PagePoint> outline = symbolOutline(shape, symbol.at);
+    switch (shape.kind) {
+    case SymbolShapeKind::Circle:
+    case SymbolShapeKind::FilledCircle:
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, symbol.at.x, symbol.at.y, shape.plotterRadius * kPlotterUnitMm, 0.0, 2.0 * kPi);
+        cairo_close_path(cairo);
+        if (shape.kind == SymbolShapeKind::FilledCircle)
+            cairo_fill_preserve(cairo);
+        cairo_stroke(cairo);
+        return;
+    case SymbolShapeKind::FilledRectangle:
+        cairo_rectangle(cairo, outline[0].x, outline[0].y, outline[1].x - outline[0].x,
+                        outline[1].y - outline[0].y);
+        cairo_fill_preserve(cairo);
+        cairo_stroke(cairo);
+        return;
+    case SymbolShapeKind::Path:
+        cairo_move_to(cairo, outline[0].x, outline[0].y);
+        for (std::size_t index = 1; index < outline.size(); ++index)
+            cairo_line_to(cairo, outline[index].x, outline[index].y);
+        cairo_stroke(cairo);
+        return;
+    }
+}
+
+[[noreturn]] void throwCairoFailure(cairo_status_t status) {
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        throw Error(ErrorNumber::OutOfStringSpace);
+    throw Error(ErrorNumber::DeviceFault);
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+// What one PNG encoding needs. libpng leaves by longjmp on failure, so everything with a
+// destructor belongs to the caller and the frames it jumps over hold only plain values.
+struct PngJob {
+    const FigureLayout* layout;
+    int dotsPerInch;
+    PngSize size;
+    cairo_surface_t* band;
+    cairo_status_t cairoStatus;
+    png_byte* row;
+};
+
+// Draws the rows from `top` of the figure into the band's surface.
+cairo_status_t drawBand(const PngJob& job, int top) {
+    cairo_t* cairo = cairo_create(job.band);
+    // The last column and row may reach past the figure's page; they show its ground.
+    setColour(cairo, job.layout->ground);
+    cairo_paint(cairo);
+    const double scale = job.dotsPerInch / kMmPerInch;
+    cairo_translate(cairo, 0.0, -top);
+    cairo_scale(cairo, scale, scale);
+    cairo_translate(cairo, -job.layout->origin.x, -job.layout->origin.y);
+    drawFigure(cairo, *job.layout);
+    const cairo_status_t status = cairo_status(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(job.band);
+    return status;
+}
+
+void writeImage(png_structp png, png_infop info, PngJob& job) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(job.size.width), static_cast<png_uint_32>(job.size.height),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const auto dotsPerMetre = static_cast<png_uint_32>(std::lround(job.dotsPerInch / 0.0254));
+    png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+    // Rows of flat ground with a few lines across them pack smaller unfiltered than with
+    // libpng's choice of filter per row, and in two thirds of the time.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    const int stride = cairo_image_surface_get_stride(job.band);
+    for (int top = 0; top < job.size.height; top += kBandRows) {
+        job.cairoStatus = drawBand(job, top);
+        if (job.cairoStatus != CAIRO_STATUS_SUCCESS)
+            return;
+        const unsigned char* pixels = cairo_image_surface_get_data(job.band);
+        for (int y = top; y < job.size.height && y < top + kBandRows; ++y) {
+            const auto* source =
+                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y - top) * stride);
+            for (int x = 0; x < job.size.width; ++x) {
+                job.row[3 * x] = static_cast<png_byte>(source[x] >> 16);
+                job.row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);
+                job.row[3 * x + 2] = static_cast<png_byte>(source[x]);
+            }
+            png_write_row(png, job.row);
+        }
+    }
+    png_write_end(png, nullptr);
+}
+
+// False when libpng gave up.
+bool encode(png_structp png, png_infop info, PngJob& job) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    writeImage(png, info, job);
+    return true;
+}
+
+}  // namespace
+
+void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
+    cairo_save(cairo);
+    // Glyphs as the font draws them at any size, not fitted to one surface's pixel grid, so
+    // that a PNG and a PDF place the same glyphs the same way.
+    cairo_font_options_t* fontOptions = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(fontOptions, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cairo, fontOptions);
+    cairo_font_options_destroy(fontOptions);
+    setColour(cairo, layout.ground);
+    cairo_rectangle(cairo, layout.origin.x, layout.origin.y, layout.widthMm, layout.heightMm);
+    cairo_fill(cairo);
+
+    setColour(cairo, layout.ink);
+    for (const FigureText& text : layout.texts)
+        drawText(cairo, text);
+
+    cairo_set_line_width(cairo, layout.penWidthMm);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_BUTT);
+    for (const FigureLine& tick : layout.ticks)
+        strokeLine(cairo, tick);
+    strokeLine(cairo, layout.topLine);
+    strokeLine(cairo, layout.bottomLine);
+    cairo_save(cairo);
+    cairo_rectangle(cairo, layout.bandLeftMm, layout.origin.y, layout.bandRightMm - layout.bandLeftMm,
+                    layout.heightMm);
+    cairo_clip(cairo);
+    for (const auto* lines : {&layout.forwardBackbones, &layout.reverseBackbones})
+        for (const FigureLine& line : *lines)
+            strokeLine(cairo, line);
+    cairo_restore(cairo);
+
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+    for (const auto* symbols : {&layout.symbols, &layout.legendSymbols})
+        for (const FigureSymbol& symbol : *symbols)
+            drawSymbol(cairo, symbol);
+    cairo_restore(cairo);
+}
+
+std::string figurePdf(const FigureLayout& layout) {
+    releaseFontCachesAtExit();
+    std::string bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        appendBytes, &bytes, layout.widthMm * kPointsPerMm, layout.heightMm * kPointsPerMm);
+    std::string title = "DUPLORA figure";
+    for (const FigureText& text : layout.texts)
+        if (text.role == FigureTextRole::Title)
+            title = text.text;
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, kPointsPerMm, kPointsPerMm);
+    cairo_translate(cairo, -layout.origin.x, -layout.origin.y);
+    drawFigure(cairo, layout);
+    cairo_status_t status = cairo_status(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throwCairoFailure(status);
+    return bytes;
+}
+
+PngSize figurePngSize(const FigureLayout& layout, int dotsPerInch) {
+    const double scale = dotsPerInch / kMmPerInch;
+    return {static_cast<int>(std::ceil(layout.widthMm * scale)),
+            static_cast<int>(std::ceil(layout.heightMm * scale))};
+}
+
+std::string figurePng(const FigureLayout& layout, int dotsPerInch) {
+    releaseFontCachesAtExit();
+    const PngSize size = figurePngSize(layout, dotsPerInch);
+    if (size.width > kMostPngSide || size.height > kMostPngSide)
+        throw FigureTooLarge{size};
+    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, kBandRows);
+    const cairo_status_t bandStatus = cairo_surface_status(band);
+    if (bandStatus != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(band);
+        throwCairoFailure(bandStatus);
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(size.width) * 3);
+    PngJob job{&layout, dotsPerInch, size, band, CAIRO_STATUS_SUCCESS, row.data()};
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (png && info) {
+        png_set_write_fn(png, &bytes, appendToString, flushNothing);
+        written = encode(png, info, job);
+    }
+    png_destroy_write_struct(&png, &info);
+    cairo_surface_destroy(band);
+    if (job.cairoStatus != CAIRO_STATUS_SUCCESS)
+        throwCairoFailure(job.cairoStatus);
+    if (!written)
+        throw Error(ErrorNumber::OutOfStringSpace);
+    return bytes;
+}
+
+}  // namespace duplora

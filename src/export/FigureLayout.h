@@ -1,0 +1,175 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drawing/PlotDrawing.h"
+#include "export/FigureColours.h"
+#include "export/PlotPage.h"
+
+namespace duplora {
+
+// The figure form of a view: the plot's own drawing steps, laid out for a paper. Every
+// position is the plot's, in millimetres on the plot's A4 page (PlotPage.h), so that the
+// figure's helix and symbols sit exactly where the plot has them; the figure's page is a
+// window onto that page, the box of what is drawn plus a margin. Onto the plot the figure
+// adds strand ends, numbering, a legend and colour; it drops the source label, takes a
+// title only when asked for one, and trims the backbone lines to the helix band.
+
+// An sRGB colour.
+struct InkColour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const InkColour&) const = default;
+};
+
+inline constexpr InkColour kBlackInk{0x00, 0x00, 0x00};
+inline constexpr InkColour kWhiteInk{0xFF, 0xFF, 0xFF};
+
+// The places a modification row puts its symbols, rows 1 and 5, 2 and 6, 3 and 7, 4 and 8.
+enum class SymbolPlace { Beside, Backbone, Major, Minor };
+inline constexpr int kSymbolPlaceCount = 4;
+
+// The place of modification row 1 to 8.
+SymbolPlace placeOfRow(int row);
+// "beside", "backbone", "major", "minor".
+const char* placeName(SymbolPlace place);
+std::optional<SymbolPlace> placeNamed(std::string_view name);
+
+// The six symbol codes, in the order the symbol editor's legend gives them. An array, not a
+// string_view of a literal: each file has a literal of its own, and clang's optimiser took
+// the start of one file's and the end of another's, walking off both.
+inline constexpr std::array<char, 6> kSymbolCodes{'C', 'c', 'S', 's', 't', '^'};
+// A symbol's kind as a word, for class names: "closed-circle", ..., "carat"; nothing for a
+// character that draws no symbol.
+const char* symbolKindName(char code);
+
+// One line of the legend: a symbol code and what it means (UTF-8).
+struct LegendEntry {
+    char code;
+    std::string text;
+};
+
+// What the figure shows beyond the plot's drawing, as the command line gives it.
+struct FigureChoices {
+    // The number of the window's first base; ticks and numbers every ten bases when given.
+    std::optional<long long> firstBase;
+    std::vector<LegendEntry> legend;
+    // Colours by symbol code and by place; a code's colour goes before its place's.
+    std::array<std::optional<InkColour>, 6> codeColours;
+    std::array<std::optional<InkColour>, kSymbolPlaceCount> placeColours;
+    // The Okabe-Ito colours for the codes that have none of their own.
+    bool okabeIto = false;
+    // A title above the figure (UTF-8); none when not given.
+    std::optional<std::string> title;
+    FigureColours colours = FigureColours::Paper;
+};
+
+// The Okabe-Ito colours for the six codes, C c S s t ^ in turn: blue and sky blue for the
+// circles, vermillion and orange for the squares, bluish green, reddish purple.
+extern const std::array<InkColour, 6> kOkabeItoColours;
+
+// The index of a symbol code in kSymbolCodes.
+std::optional<std::size_t> symbolCodeIndex(char code);
+
+// The ink of the figure: black on paper, white in the screen's colours.
+InkColour inkOf(const FigureChoices& choices);
+// The colour a symbol of row `row` with `code` is drawn in: the code's own, else its place's,
+// else the palette's, else the ink. The legend (row 0) takes no place's colour.
+InkColour symbolColour(const FigureChoices& choices, char code, int row);
+
+// Texts are set in one monospace family: its characters advance kMonospaceAdvance of the font
+// size, reach kTextAscent above the baseline and kTextDescent below (DejaVu Sans Mono; other
+// monospace fonts come within a few per cent).
+inline constexpr double kMonospaceAdvance = 1233.0 / 2048.0;
+inline constexpr double kTextAscent = 0.76;
+inline constexpr double kTextDescent = 0.24;
+inline constexpr const char* kFigureFontFamily = "DejaVu Sans Mono";
+inline constexpr const char* kFigureFontFallbacks =
+    "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, 'Courier New', monospace";
+
+enum class TextAnchor { Start, Middle, End };
+
+// What a text of the figure is; also its class in an SVG.
+enum class FigureTextRole {
+    Title,
+    Comment,
+    ForwardStrand,
+    ReverseStrand,
+    ForwardFivePrime,
+    ForwardThreePrime,
+    ReverseThreePrime,
+    ReverseFivePrime,
+    BaseNumber,
+    LegendText,
+};
+
+// The cells of a monospace line that UTF-8 text takes: two for each wide character of the
+// East Asian scripts (and for emoji), none for a combining mark, one for any other.
+int textCells(std::string_view utf8);
+
+// One line of text: UTF-8, its baseline at `at`, each cell advancing `advanceMm` (the font
+// size times kMonospaceAdvance) from the anchor.
+struct FigureText {
+    FigureTextRole role;
+    std::string text;
+    PagePoint at;
+    TextAnchor anchor = TextAnchor::Start;
+    double fontSizeMm;
+    double advanceMm;
+    // The cells the text takes (textCells).
+    int length;
+};
+
+struct FigureLine {
+    PagePoint from;
+    PagePoint to;
+};
+
+// A symbol of a modification row, or of the legend (row 0), centred at `at`.
+struct FigureSymbol {
+    SymbolShape shape;
+    PagePoint at;
+    InkColour colour;
+    int row;
+    int column;
+};
+
+struct FigureLayout {
+    // The figure's page on the plot's page: its top left corner and size.
+    PagePoint origin;
+    double widthMm;
+    double heightMm;
+    InkColour ground;
+    InkColour ink;
+    double penWidthMm;
+    // The helix band's x range; backbone lines are cut to it.
+    double bandLeftMm;
+    double bandRightMm;
+    FigureLine topLine;
+    FigureLine bottomLine;
+    std::vector<FigureLine> forwardBackbones;
+    std::vector<FigureLine> reverseBackbones;
+    // Ticks above the base of every tenth number.
+    std::vector<FigureLine> ticks;
+    std::vector<FigureText> texts;
+    // The symbols in the rows' order, row by row.
+    std::vector<FigureSymbol> symbols;
+    // The legend's symbols; the texts are among `texts` as LegendText, in the same order.
+    std::vector<FigureSymbol> legendSymbols;
+};
+
+// The margin around what is drawn.
+inline constexpr double kFigureMarginMm = 3.0;
+
+// Lays the figure out from the plot's steps of a view (describePlot).
+FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices);
+
+// The page points a symbol's outline passes through: for a circle its box, else the corners.
+std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);
+
+}  // namespace duplora

@@ -1,0 +1,286 @@
+#include "export/FigureSvg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "export/XmlWriter.h"
+
+namespace duplora {
+namespace {
+
+std::string hexOf(InkColour colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+std::string mm(double value) {
+    return xmlNumber(value) + "mm";
+}
+
+const char* classOf(FigureTextRole role) {
+    switch (role) {
+    case FigureTextRole::Title:
+        return "title";
+    case FigureTextRole::Comment:
+        return "comment";
+    case FigureTextRole::ForwardStrand:
+        return "strand forward";
+    case FigureTextRole::ReverseStrand:
+        return "strand reverse";
+    case FigureTextRole::ForwardFivePrime:
+        return "strand-end forward five-prime";
+    case FigureTextRole::ForwardThreePrime:
+        return "strand-end forward three-prime";
+    case FigureTextRole::ReverseThreePrime:
+        return "strand-end reverse three-prime";
+    case FigureTextRole::ReverseFivePrime:
+        return "strand-end reverse five-prime";
+    case FigureTextRole::BaseNumber:
+        return "base-number";
+    case FigureTextRole::LegendText:
+        return "legend-text";
+    }
+    return "";
+}
+
+const char* anchorOf(TextAnchor anchor) {
+    switch (anchor) {
+    case TextAnchor::Start:
+        return "start";
+    case TextAnchor::Middle:
+        return "middle";
+    case TextAnchor::End:
+        return "end";
+    }
+    return "start";
+}
+
+void writeLine(XmlWriter& xml, const FigureLine& line, std::string_view name = {}) {
+    std::vector<XmlAttribute> attributes;
+    if (!name.empty())
+        attributes.emplace_back("class", std::string(name));
+    attributes.emplace_back("x1", xmlNumber(line.from.x));
+    attributes.emplace_back("y1", xmlNumber(line.from.y));
+    attributes.emplace_back("x2", xmlNumber(line.to.x));
+    attributes.emplace_back("y2", xmlNumber(line.to.y));
+    xml.empty("line", attributes);
+}
+
+void writeText(XmlWriter& xml, const FigureText& text) {
+    std::vector<XmlAttribute> attributes{
+        {"class", classOf(text.role)},
+        {"x", xmlNumber(text.at.x)},
+        {"y", xmlNumber(text.at.y)},
+        {"font-size", xmlNumber(text.fontSizeMm)},
+    };
+    if (text.anchor != TextAnchor::Start)
+        attributes.emplace_back("text-anchor", anchorOf(text.anchor));
+    // Pins the columns under a fallback font of other widths, where the viewer honours it.
+    if (text.role == FigureTextRole::Comment || text.role == FigureTextRole::ForwardStrand ||
+        text.role == FigureTextRole::ReverseStrand) {
+        attributes.emplace_back("textLength", xmlNumber(text.length * text.advanceMm));
+        attributes.emplace_back("lengthAdjust", "spacing");
+    }
+    xml.textElement("text", attributes, text.text);
+}
+
+// The symbol's outline, drawn in the colour of its group.
+void writeSymbol(XmlWriter& xml, const FigureSymbol& symbol) {
+    const SymbolShape& shape = symbol.shape;
+    switch (shape.kind) {
+    case SymbolShapeKind::Circle:
+    case SymbolShapeKind::FilledCircle:
+        xml.empty("circle", {{"cx", xmlNumber(symbol.at.x)},
+                             {"cy", xmlNumber(symbol.at.y)},
+                             {"r", xmlNumber(shape.plotterRadius * kPlotterUnitMm)}});
+        return;
+    case SymbolShapeKind::FilledRectangle: {
+        const std::vector<PagePoint> corners = symbolOutline(shape, symbol.at);
+        const PagePoint& a = corners[0];
+        const PagePoint& b = corners[1];
+        xml.empty("rect", {{"x", xmlNumber(std::min(a.x, b.x))},
+                           {"y", xmlNumber(std::min(a.y, b.y))},
+                           {"width", xmlNumber(std::abs(b.x - a.x))},
+                           {"height", xmlNumber(std::abs(b.y - a.y))}});
+        return;
+    }
+    case SymbolShapeKind::Path: {
+        std::string path;
+        for (const PagePoint& point : symbolOutline(shape, symbol.at))
+            path += (path.empty() ? "M" : " L") + xmlNumber(point.x) + " " + xmlNumber(point.y);
+        xml.empty("path", {{"d", path}});
+        return;
+    }
+    }
+}
+
+bool filled(const SymbolShape& shape) {
+    return shape.kind == SymbolShapeKind::FilledCircle || shape.kind == SymbolShapeKind::FilledRectangle;
+}
+
+std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first, std::string extraClass = {}) {
+    const std::string colour = hexOf(first.colour);
+    std::string name = symbolKindName(code);
+    if (!extraClass.empty())
+        name = extraClass + " " + name;
+    return {{"class", name}, {"fill", filled(first.shape) ? colour : "none"}, {"stroke", colour}};
+}
+
+void writeRows(XmlWriter& xml, const FigureLayout& layout) {
+    xml.open("g", {{"class", "symbols"},
+                   {"stroke-width", xmlNumber(layout.penWidthMm)},
+                   {"stroke-linecap", "round"},
+                   {"stroke-linejoin", "round"}});
+    for (int row = 1; row <= 8; ++row) {
+        std::vector<const FigureSymbol*> inRow;
+        for (const FigureSymbol& symbol : layout.symbols)
+            if (symbol.row == row)
+                inRow.push_back(&symbol);
+        if (inRow.empty())
+            continue;
+        xml.open("g", {{"class", "row row-" + std::to_string(row) + (row <= 4 ? " forward " : " reverse ") +
+                                     placeName(placeOfRow(row))}});
+        // One group per kind: a row's symbols of one code share their colour.
+        for (char code : kSymbolCodes) {
+            std::vector<const FigureSymbol*> ofKind;
+            for (const FigureSymbol* symbol : inRow)
+                if (symbol->shape.code == code)
+                    ofKind.push_back(symbol);
+            if (ofKind.empty())
+                continue;
+            xml.open("g", kindGroup(code, *ofKind.front()));
+            for (const FigureSymbol* symbol : ofKind)
+                writeSymbol(xml, *symbol);
+            xml.close();
+        }
+        xml.close();
+    }
+    xml.close();
+}
+
+void writeTexts(XmlWriter& xml, const FigureLayout& layout, std::string_view group,
+                std::initializer_list<FigureTextRole> roles) {
+    bool opened = false;
+    for (const FigureText& text : layout.texts) {
+        bool wanted = false;
+        for (FigureTextRole role : roles)
+            wanted = wanted || text.role == role;
+        if (!wanted)
+            continue;
+        if (!opened) {
+            xml.open("g", {{"class", std::string(group)},
+                           {"font-family", kFigureFontFallbacks},
+                           {"fill", hexOf(layout.ink)}});
+            opened = true;
+        }
+        writeText(xml, text);
+    }
+    if (opened)
+        xml.close();
+}
+
+void writeNumbering(XmlWriter& xml, const FigureLayout& layout) {
+    if (layout.ticks.empty())
+        return;
+    xml.open("g", {{"class", "numbering"}});
+    xml.open("g", {{"class", "ticks"},
+                   {"stroke", hexOf(layout.ink)},
+                   {"stroke-width", xmlNumber(layout.penWidthMm)}});
+    for (const FigureLine& tick : layout.ticks)
+        writeLine(xml, tick);
+    xml.close();
+    writeTexts(xml, layout, "base-numbers", {FigureTextRole::BaseNumber});
+    xml.close();
+}
+
+void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
+    if (layout.legendSymbols.empty())
+        return;
+    xml.open("g", {{"class", "legend"},
+                   {"stroke-width", xmlNumber(layout.penWidthMm)},
+                   {"stroke-linecap", "round"},
+                   {"stroke-linejoin", "round"}});
+    std::size_t entry = 0;
+    for (const FigureText& text : layout.texts) {
+        if (text.role != FigureTextRole::LegendText || entry >= layout.legendSymbols.size())
+            continue;
+        const FigureSymbol& symbol = layout.legendSymbols[entry++];
+        xml.open("g", {{"class", std::string("entry ") + symbolKindName(symbol.shape.code)}});
+        xml.open("g", kindGroup(symbol.shape.code, symbol, "key"));
+        writeSymbol(xml, symbol);
+        xml.close();
+        xml.open("g", {{"font-family", kFigureFontFallbacks}, {"fill", hexOf(layout.ink)}});
+        writeText(xml, text);
+        xml.close();
+        xml.close();
+    }
+    xml.close();
+}
+
+}  // namespace
+
+std::string figureSvg(const FigureLayout& layout) {
+    XmlWriter xml;
+    const std::string viewBox = xmlNumber(layout.origin.x) + " " + xmlNumber(layout.origin.y) + " " +
+                                xmlNumber(layout.widthMm) + " " + xmlNumber(layout.heightMm);
+    xml.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                     {"version", "1.1"},
+                     {"xml:space", "preserve"},
+                     {"width", mm(layout.widthMm)},
+                     {"height", mm(layout.heightMm)},
+                     {"viewBox", viewBox}});
+    std::string title = "DUPLORA figure";
+    for (const FigureText& text : layout.texts)
+        if (text.role == FigureTextRole::Title)
+            title = text.text;
+    xml.textElement("title", {}, title);
+    xml.open("defs");
+    xml.open("clipPath", {{"id", "helix-band"}});
+    xml.empty("rect", {{"x", xmlNumber(layout.bandLeftMm)},
+                       {"y", xmlNumber(layout.origin.y)},
+                       {"width", xmlNumber(layout.bandRightMm - layout.bandLeftMm)},
+                       {"height", xmlNumber(layout.heightMm)}});
+    xml.close();
+    xml.close();
+    xml.empty("rect", {{"class", "ground"},
+                       {"x", xmlNumber(layout.origin.x)},
+                       {"y", xmlNumber(layout.origin.y)},
+                       {"width", xmlNumber(layout.widthMm)},
+                       {"height", xmlNumber(layout.heightMm)},
+                       {"fill", hexOf(layout.ground)}});
+
+    writeTexts(xml, layout, "title", {FigureTextRole::Title});
+    writeNumbering(xml, layout);
+    writeTexts(xml, layout, "labels",
+               {FigureTextRole::Comment, FigureTextRole::ForwardStrand, FigureTextRole::ReverseStrand,
+                FigureTextRole::ForwardFivePrime, FigureTextRole::ForwardThreePrime,
+                FigureTextRole::ReverseThreePrime, FigureTextRole::ReverseFivePrime});
+
+    xml.open("g", {{"class", "helix"},
+                   {"fill", "none"},
+                   {"stroke", hexOf(layout.ink)},
+                   {"stroke-width", xmlNumber(layout.penWidthMm)}});
+    xml.open("g", {{"class", "helix-lines"}});
+    writeLine(xml, layout.topLine, "top");
+    writeLine(xml, layout.bottomLine, "bottom");
+    xml.close();
+    for (const auto& [name, lines] : {std::pair{"backbone forward", &layout.forwardBackbones},
+                                      std::pair{"backbone reverse", &layout.reverseBackbones}}) {
+        xml.open("g", {{"class", name}, {"clip-path", "url(#helix-band)"}});
+        for (const FigureLine& line : *lines)
+            writeLine(xml, line);
+        xml.close();
+    }
+    xml.close();
+
+    writeRows(xml, layout);
+    writeLegend(xml, layout);
+    xml.close();
+    return xml.text();
+}
+
+}  // namespace duplora
