@@ -1,0 +1,35 @@
+// Feeds arbitrary bytes to the marks readers as one file's lines: the first byte chooses the
+// window (named or not, where it starts) and the bedMethyl code, so that recognition, every
+// form's columns, the window's edges and the conflicts all meet odd input.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "build/MarkedRows.h"
+#include "build/MarksFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::uint8_t choice = data[0];
+    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    duplora::MarksWindow window;
+    window.sequenceName = choice & 1 ? "chr2" : "";
+    window.firstPosition = 1 + (choice >> 2 & 7) * 10;
+    window.length = choice & 2 ? 80 : 13;
+    duplora::MarksSettings settings;
+    if (choice & 0x80)
+        settings.code = "h";
+    if (choice & 0x40)
+        settings.place = duplora::RowPlace::Backbone;
+    if (choice & 0x20)
+        settings.symbol = 't';
+    duplora::MarkedRows rows(window.firstPosition, window.length);
+    try {
+        duplora::MarksFileReport report = duplora::readMarksText("fuzz", text, settings, window, rows);
+        (void)report;
+    } catch (const duplora::MarksFileFailure&) {
+        // A bad line or a file of other sequences is the reader's answer, not a fault.
+    }
+    return 0;
+}

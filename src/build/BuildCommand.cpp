@@ -1,0 +1,498 @@
+#include "build/BuildCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "build/MarkedRows.h"
+#include "build/MarksFile.h"
+#include "build/MarksLine.h"
+#include "console/CodePage437.h"
+#include "core/Error.h"
+#include "core/ViewInfo.h"
+#include "files/ReplacedFile.h"
+#include "files/SequenceImport.h"
+#include "files/SequenceSource.h"
+#include "files/ViewFile.h"
+
+namespace duplora {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
+    "                     -o VIEW.DPL\n"
+    "\n"
+    "Writes a DUPLORA view file: an 80-base window of SEQUENCE with the marks of the\n"
+    "marks files placed on it, which duplora loads and duplora-export draws.\n"
+    "\n"
+    "SEQUENCE is any name the program's import reads: a GCG, FASTA, GenBank or EMBL\n"
+    "file, compressed or not, PATH:RECORD or PATH:RECORD:BEGIN-END (such as\n"
+    "genome.fa:chr2:1,000,001-1,000,400). Marks are matched by reference position:\n"
+    "the first column of BED and bedMethyl is compared with the record's name; for a\n"
+    "GCG file, which has none, the base numbers alone count and the file must name\n"
+    "one sequence only.\n"
+    "\n"
+    "Options:\n"
+    "  --start N          the window's first base in SEQUENCE, from 1 (default 1)\n"
+    "  --marks FILE       a marks file, recognised by its content (may be repeated);\n"
+    "                     a compressed file with a tabix index beside it (FILE.tbi,\n"
+    "                     FILE.csi) is read through the index, only the lines about\n"
+    "                     the window\n"
+    "  --comment TEXT     the comment line (default: where the window lies, such as\n"
+    "                     chr2:1,000,101-1,000,180, or the file name and the base\n"
+    "                     numbers)\n"
+    "  -o, --output VIEW  the view file to write, replaced whole or not at all; not\n"
+    "                     the sequence or a marks file; - for standard output\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "These apply to the --marks files that follow them:\n"
+    "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
+    "                     name; bedMethyl: the place of every mark (default major)\n"
+    "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
+    "                     name\n"
+    "  --code CODE        bedMethyl: the modification code (column 4) to take\n"
+    "                     (default m)\n"
+    "  --high PERCENT     bedMethyl: a closed circle at or above this percent\n"
+    "                     modified (default 50)\n"
+    "  --low PERCENT      bedMethyl: an open circle at or above this percent\n"
+    "                     (default 20); below it, nothing\n"
+    "  --min-coverage N   bedMethyl: nothing where the valid coverage is below N\n"
+    "                     (default 5)\n"
+    "\n"
+    "Places: beside (the sequence), backbone, major (groove), minor (groove).\n"
+    "Symbols: C closed circle, c open circle, S closed square, s open square,\n"
+    "         t open triangle, ^ caret.\n"
+    "\n"
+    "Marks files:\n"
+    "  marks table  tab-separated: position strand place symbol, such as\n"
+    "               1000105<TAB>-<TAB>major<TAB>C; position is the reference\n"
+    "               position (from 1), strand + (forward), - (reverse) or . (both);\n"
+    "               # begins a comment\n"
+    "  BED          3 to 12 columns, 0-based and half-open: every base from start\n"
+    "               to end is marked on the strand of column 6 (. or none: both\n"
+    "               strands), with the place:symbol of the name column (such as\n"
+    "               major:C) or --place and --symbol\n"
+    "  bedMethyl    as modkit pileup writes it: code column 4, strand column 6,\n"
+    "               valid coverage column 10, percent modified column 11\n"
+    "A mark on the forward strand goes to its base's column in rows 1 to 4, one on\n"
+    "the reverse strand to the column of the base it pairs with, in rows 5 to 8.\n"
+    "When two marks meet in one cell, the symbol that comes first in C S c s t ^\n"
+    "stays (closed before open); the summary counts them as in conflict.\n"
+    "\n"
+    "Standard error ends with a summary for each marks file: lines read, marks\n"
+    "placed, outside the window, below the thresholds, in conflict.\n"
+    "\n"
+    "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
+    "cannot be read (a bad line is named with its number and nothing is written) or\n"
+    "the view cannot be written, 2 for a wrong command line.\n";
+
+// The longest comment the comment line holds on the screen.
+constexpr std::size_t kCommentColumns = 80;
+
+struct MarksSource {
+    std::string name;
+    MarksSettings settings;
+};
+
+struct BuildRequest {
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> sequences;
+    long start = 1;
+    std::vector<MarksSource> marks;
+    std::optional<std::string> comment;
+    std::optional<std::string> output;
+};
+
+struct UsageError {
+    std::string reason;
+};
+
+std::string quotedText(std::string_view text) {
+    return "'" + escapedText(text) + "'";
+}
+
+// The next character of UTF-8 text, or nothing for a byte that does not begin a well-formed
+// sequence.
+std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& index) {
+    const auto lead = static_cast<unsigned char>(text[index++]);
+    if (lead < 0x80)
+        return lead;
+    int following = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+    if (following < 0 || lead >= 0xF5)
+        return std::nullopt;
+    char32_t character = lead & (0x3F >> following);
+    for (int count = 0; count < following; ++count, ++index) {
+        if (index >= text.size())
+            return std::nullopt;
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if ((byte & 0xC0) != 0x80)
+            return std::nullopt;
+        character = (character << 6) | (byte & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (character < kSmallest[following] || character > 0x10FFFF ||
+        (character >= 0xD800 && character <= 0xDFFF))
+        return std::nullopt;
+    return character;
+}
+
+// UTF-8 text as the PC characters of a view file; a character the PC lacks becomes "?"
+// when marks is set, else makes the whole text unusable.
+std::optional<std::string> pcText(std::string_view utf8, bool marks) {
+    std::string text;
+    for (std::size_t index = 0; index < utf8.size();) {
+        std::optional<char32_t> character = nextCharacter(utf8, index);
+        std::optional<std::uint8_t> byte = character ? typedByteOf(*character) : std::nullopt;
+        if (!byte && !marks)
+            return std::nullopt;
+        text += byte ? static_cast<char>(*byte) : '?';
+    }
+    return text;
+}
+
+long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
+    long number = 0;
+    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
+        number < smallest)
+        throw UsageError{std::string(option) + " needs a whole number of at least " +
+                         std::to_string(smallest) + ", not " + quotedText(value)};
+    return number;
+}
+
+double percentOption(std::string_view option, const std::string& value) {
+    double number = 0;
+    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number,
+                                          std::chars_format::fixed);
+    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
+        !std::isfinite(number) || number < 0 || number > 100)
+        throw UsageError{std::string(option) + " needs a percent from 0 to 100, not " +
+                         quotedText(value)};
+    return number;
+}
+
+// The options that take a value; each reads it from "--name VALUE" or "--name=VALUE".
+constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment", "--output",
+                                              "-o",      "--place", "--symbol",  "--code",
+                                              "--high",  "--low",   "--min-coverage"};
+
+bool takesValue(std::string_view option) {
+    for (std::string_view known : kValueOptions)
+        if (option == known)
+            return true;
+    return false;
+}
+
+void takeOption(std::string_view option, const std::string& value, BuildRequest& request,
+                MarksSettings& settings, std::string& pendingSetting) {
+    if (option == "--start") {
+        request.start = wholeNumberOption(option, value, 1);
+    } else if (option == "--marks") {
+        if (settings.low > settings.high)
+            throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
+        request.marks.push_back({value, settings});
+        pendingSetting.clear();
+        return;
+    } else if (option == "--comment") {
+        std::optional<std::string> text = pcText(value, false);
+        if (!text)
+            throw UsageError{"the comment " + quotedText(value) +
+                             " has a character that the PC character set lacks"};
+        if (text->size() > kCommentColumns)
+            throw UsageError{"the comment has " + std::to_string(text->size()) +
+                             " characters; the comment line holds 80"};
+        request.comment = *text;
+    } else if (option == "--output" || option == "-o") {
+        if (value.empty())
+            throw UsageError{"the output name is empty"};
+        request.output = value;
+    } else if (option == "--place") {
+        std::optional<RowPlace> place = rowPlaceNamed(value);
+        if (!place)
+            throw UsageError{"unknown place " + quotedText(value) +
+                             ": use beside, backbone, major or minor"};
+        settings.place = place;
+    } else if (option == "--symbol") {
+        if (value.size() != 1 || !isSymbolCode(value[0]))
+            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of C c S s t ^"};
+        settings.symbol = value[0];
+    } else if (option == "--code") {
+        if (value.empty())
+            throw UsageError{"--code needs a modification code, such as m or h"};
+        settings.code = value;
+    } else if (option == "--high") {
+        settings.high = percentOption(option, value);
+    } else if (option == "--low") {
+        settings.low = percentOption(option, value);
+    } else if (option == "--min-coverage") {
+        settings.minCoverage = wholeNumberOption(option, value, 0);
+    }
+    if (option == "--place" || option == "--symbol" || option == "--code" || option == "--high" ||
+        option == "--low" || option == "--min-coverage")
+        pendingSetting = std::string(option);
+}
+
+BuildRequest parseArguments(const std::vector<std::string>& arguments) {
+    BuildRequest request;
+    MarksSettings settings;
+    std::string pendingSetting;
+    bool optionsEnded = false;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            request.sequences.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            request.help = true;
+        } else if (argument == "--version") {
+            request.version = true;
+        } else if (takesValue(argument)) {
+            if (index + 1 == arguments.size())
+                throw UsageError{argument + " needs a value"};
+            takeOption(argument, arguments[++index], request, settings, pendingSetting);
+        } else if (std::size_t equals = argument.find('=');
+                   equals != std::string::npos && argument.starts_with("--") &&
+                   takesValue(std::string_view(argument).substr(0, equals))) {
+            takeOption(std::string_view(argument).substr(0, equals), argument.substr(equals + 1),
+                       request, settings, pendingSetting);
+        } else {
+            throw UsageError{"unknown option " + quotedText(argument)};
+        }
+    }
+    if (request.help || request.version)
+        return request;
+    if (!pendingSetting.empty())
+        throw UsageError{pendingSetting +
+                         " comes after the last --marks and applies to no file: put it before "
+                         "the --marks it is for"};
+    if (request.sequences.empty())
+        throw UsageError{"a sequence is needed"};
+    if (request.sequences.size() > 1)
+        throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
+    if (!request.output)
+        throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
+    return request;
+}
+
+// Whether two names lead to one existing file.
+bool sameFile(const std::string& first, const std::string& second) {
+    std::error_code failed;
+    return std::filesystem::equivalent(first, second, failed) && !failed;
+}
+
+// A view written over its own input would lose the data it came from.
+void checkOutputIsNoInput(const BuildRequest& request) {
+    const std::string& output = *request.output;
+    if (output == "-")
+        return;
+    if (sameFile(output, sequenceFilePath(request.sequences.front())))
+        throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
+    for (const MarksSource& source : request.marks)
+        if (sameFile(output, source.name))
+            throw UsageError{"the output " + quotedText(output) + " is the marks file " +
+                             quotedText(source.name)};
+}
+
+std::string errorText(const Error& error) {
+    return std::string(errorMessage(error.number())) + " (error " +
+           std::to_string(error.number()) + ")";
+}
+
+// A device, a pipe or a socket.
+bool isSpecialFile(const std::string& name) {
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(name, failed);
+    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
+// What error 75 means for a file to be read, where the number alone says little.
+std::string readErrorText(const std::string& name, const Error& error) {
+    std::string text = errorText(error);
+    if (error.code() != ErrorNumber::PathFileAccessError)
+        return text;
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(name, failed);
+    if (failed || !std::filesystem::exists(status))
+        return text;
+    if (std::filesystem::is_directory(status))
+        return text + ": it is a directory";
+    if (!std::filesystem::is_regular_file(status))
+        return text + ": it is not a plain file";
+    return text;
+}
+
+// A number with commas between groups of three digits, as genome browsers show positions.
+std::string withCommas(long number) {
+    std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t index = 0; index < digits.size(); ++index) {
+        if (index > 0 && (digits.size() - index) % 3 == 0)
+            text += ',';
+        text += digits[index];
+    }
+    return text;
+}
+
+// Where the window lies: chr2:1,000,101-1,000,180 for a named record, else the file's name
+// and the base numbers, cut to the comment line's width.
+std::string windowText(const SequenceRecord& record, const std::string& sequenceName,
+                       const MarksWindow& window) {
+    const long last = window.firstPosition + window.length - 1;
+    std::string text;
+    if (!record.recordName.empty())
+        text = record.recordName + ":" + withCommas(window.firstPosition) + "-" + withCommas(last);
+    else
+        text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
+               " bases " + withCommas(window.firstPosition) + "-" + withCommas(last);
+    return text;
+}
+
+// A count with its noun, "1 line" or "2 lines".
+std::string counted(long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string countsText(const MarksFileReport& report) {
+    const MarksCount& count = report.count;
+    std::string text = counted(count.linesRead, "line", "lines") + " read, " +
+                       counted(count.marksPlaced, "mark", "marks") + " placed, " +
+                       std::to_string(count.outsideWindow) + " outside the window, " +
+                       std::to_string(count.belowThresholds) + " below the thresholds, " +
+                       std::to_string(count.inConflict) + " in conflict";
+    if (count.otherSequenceLines > 0)
+        text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
+    if (count.otherCodeLines > 0)
+        text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
+    return text;
+}
+
+std::string formText(const MarksFileReport& report) {
+    if (report.empty)
+        return "no data";
+    std::string text(marksFormName(report.form));
+    if (report.indexed)
+        text += ", read through its index";
+    return text;
+}
+
+int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string prefix = std::string(kBuildProgramName) + ": ";
+    const std::string& sequenceName = request.sequences.front();
+    if (isSpecialFile(*request.output)) {
+        // The view goes to a temporary file renamed over the name, which would put a plain
+        // file in the place of a device such as /dev/null.
+        err << prefix << "cannot write " << quotedText(*request.output)
+            << ": it is not a plain file; -o - writes the view to standard output\n";
+        return kBuildFailed;
+    }
+
+    SequenceRecord record;
+    try {
+        record = readSequenceRecord(sequenceName);
+    } catch (const Error& error) {
+        err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
+            << readErrorText(sequenceName, error) << "\n";
+        return kBuildFailed;
+    }
+    if (record.bases.empty()) {
+        err << prefix << "the sequence " << quotedText(sequenceName) << " holds no bases\n";
+        return kBuildFailed;
+    }
+    if (static_cast<std::size_t>(request.start) > record.bases.size()) {
+        err << prefix << "--start " << request.start << " lies beyond the "
+            << record.bases.size() << " bases of " << quotedText(sequenceName) << "\n";
+        return kBuildFailed;
+    }
+
+    ViewInfo view;
+    view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(request.start));
+    view.reverseStrand = complementStrand(view.forwardStrand);
+    MarksWindow window{record.recordName, record.firstPosition + request.start - 1,
+                       static_cast<int>(view.forwardStrand.size())};
+    MarkedRows rows(window.firstPosition, window.length);
+
+    std::vector<MarksFileReport> reports;
+    for (const MarksSource& source : request.marks) {
+        try {
+            reports.push_back(readMarksFile(source.name, source.settings, window, rows));
+        } catch (const Error& error) {
+            err << prefix << "cannot read the marks file " << quotedText(source.name) << ": "
+                << readErrorText(source.name, error) << "\n";
+            return kBuildFailed;
+        } catch (const MarksFileFailure& failure) {
+            err << prefix << quotedText(source.name);
+            if (!failure.where.empty())
+                err << ", " << failure.where;
+            err << ": " << failure.reason << "\n";
+            return kBuildFailed;
+        }
+    }
+
+    std::string where = windowText(record, sequenceName, window);
+    view.commentLine =
+        request.comment ? *request.comment : pcText(where, true)->substr(0, kCommentColumns);
+    long cellsMarked = 0;
+    for (int row = 1; row <= kModificationRowCount; ++row) {
+        view.modificationRow(row) = rows.row(row);
+        for (char cell : rows.row(row))
+            cellsMarked += cell != ' ';
+    }
+
+    const std::string bytes = viewFileBytes(view);
+    const std::string& output = *request.output;
+    if (output == "-") {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    } else {
+        try {
+            replaceFile(output, bytes);
+        } catch (const Error& error) {
+            std::error_code ignored;
+            const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
+                                std::filesystem::is_directory(output, ignored);
+            err << prefix << "cannot write " << quotedText(output) << ": " << errorText(error)
+                << (folder ? ": it is a directory" : "") << "\n";
+            return kBuildFailed;
+        }
+    }
+    for (const MarksFileReport& report : reports)
+        err << prefix << quotedText(report.name) << " (" << formText(report)
+            << "): " << countsText(report) << "\n";
+    err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
+        << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
+        << " marked\n";
+    return kBuildSucceeded;
+}
+
+}  // namespace
+
+int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+    BuildRequest request;
+    try {
+        request = parseArguments(arguments);
+        if (!request.help && !request.version)
+            checkOutputIsNoInput(request);
+    } catch (const UsageError& usage) {
+        err << kBuildProgramName << ": " << usage.reason << "\n"
+            << "Try '" << kBuildProgramName << " --help' for more information.\n";
+        return kBuildUsageError;
+    }
+    if (request.help) {
+        out << kHelp;
+        return kBuildSucceeded;
+    }
+    if (request.version) {
+        out << kBuildProgramName << " " << kBuildVersion << "\n";
+        return kBuildSucceeded;
+    }
+    return buildView(request, out, err);
+}
+
+}  // namespace duplora

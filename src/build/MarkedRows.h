@@ -1,0 +1,56 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "build/MarksLine.h"
+#include "core/ViewInfo.h"
+
+namespace duplora {
+
+// Which symbol stays when two marks meet in one cell: the one that comes first here. Closed
+// symbols come before open ones, so a strong call is never hidden by a weak one; among
+// closed and among open symbols the circle comes first, then the square; the triangle and
+// the caret, which no reader makes on its own, last.
+inline constexpr std::string_view kSymbolPrecedence = "CScst^";
+
+// What happened to the marks of one file; a mark is one base on one strand.
+struct MarksCount {
+    // Lines of the file that were read: every line streamed, or the lines an index gave.
+    long linesRead = 0;
+    // Marks put in an empty cell.
+    long marksPlaced = 0;
+    // Marks on bases outside the window.
+    long outsideWindow = 0;
+    // bedMethyl marks too little modified or covered.
+    long belowThresholds = 0;
+    // Marks that met a cell already marked: the precedence kept one of the two symbols.
+    long inConflict = 0;
+    // Lines about another sequence than the window's, and bedMethyl lines of another code.
+    long otherSequenceLines = 0;
+    long otherCodeLines = 0;
+};
+
+// The eight modification rows of a window being filled from marks files.
+class MarkedRows {
+public:
+    // The window covers the reference positions firstPosition to firstPosition + length - 1.
+    MarkedRows(long firstPosition, int length);
+
+    // Puts the marks of a line in the window. A mark on the forward strand goes to its
+    // base's column in rows 1 to 4; on the reverse strand to the column of the base it pairs
+    // with, in rows 5 to 8.
+    void place(const MarkedStretch& stretch, MarksCount& count);
+
+    // Rows 1 to 8, each 80 columns long.
+    const std::string& row(int row) const;
+
+private:
+    void placeOne(int row, long column, char symbol, MarksCount& count);
+
+    long firstPosition_;
+    int length_;
+    std::array<std::string, kModificationRowCount> rows_;
+};
+
+}  // namespace duplora

@@ -1,0 +1,351 @@
+#include "build/MarksFile.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <sys/stat.h>
+
+#include <htslib/hts.h>
+#include <htslib/hts_log.h>
+#include <htslib/kseq.h>
+#include <htslib/kstring.h>
+#include <htslib/tbx.h>
+
+#include "files/FileAccess.h"
+
+namespace duplora {
+namespace {
+
+// Bytes read from a streamed file at a time; also the longest line taken.
+constexpr std::size_t kChunkSize = 1 << 20;
+
+std::string quotedText(std::string_view text) {
+    return "'" + escapedText(text) + "'";
+}
+
+std::string lineWhere(long lineNumber) {
+    return "line " + std::to_string(lineNumber);
+}
+
+// The reading of one file's lines, whichever way they come.
+class MarksTaker {
+public:
+    MarksTaker(const std::string& name, const MarksSettings& settings, const MarksWindow& window,
+               MarkedRows& rows)
+        : settings_(settings), window_(window), rows_(rows) {
+        report_.name = name;
+    }
+
+    // Takes one line; where names it in a failure.
+    void take(std::string_view line, const std::function<std::string()>& where) {
+        ++report_.count.linesRead;
+        if (isMarksCommentLine(line))
+            return;
+        MarkedStretch stretch;
+        try {
+            if (report_.empty) {
+                report_.form = recognizeMarksForm(line);
+                report_.empty = false;
+            }
+            stretch = parseMarksLine(report_.form, line, settings_);
+        } catch (const BadMarksLine& bad) {
+            throw MarksFileFailure{where(), bad.reason};
+        }
+        ++dataLines_;
+        if (report_.form != MarksForm::Table && !isWindowSequence(stretch.sequenceName, where)) {
+            ++report_.count.otherSequenceLines;
+            return;
+        }
+        ++windowSequenceLines_;
+        if (stretch.outcome == MarkedStretch::Outcome::OtherCode) {
+            ++report_.count.otherCodeLines;
+            return;
+        }
+        rows_.place(stretch, report_.count);
+    }
+
+    // After the last line: a file whose every line is about another sequence is a mistake.
+    void finish() {
+        if (dataLines_ > 0 && windowSequenceLines_ == 0)
+            throw MarksFileFailure{"", "none of its lines is on " + quotedText(window_.sequenceName) +
+                                           " (" + firstOtherWhere_ + " is on " +
+                                           quotedText(firstOtherName_) + ")"};
+    }
+
+    // Learns the form from a data line, which is checked but not placed.
+    void recognize(std::string_view line, const std::function<std::string()>& where) {
+        try {
+            report_.form = recognizeMarksForm(line);
+            parseMarksLine(report_.form, line, settings_);
+        } catch (const BadMarksLine& bad) {
+            throw MarksFileFailure{where(), bad.reason};
+        }
+        report_.empty = false;
+    }
+
+    bool knowsForm() const { return !report_.empty; }
+    MarksFileReport& report() { return report_; }
+
+private:
+    bool isWindowSequence(std::string_view name, const std::function<std::string()>& where) {
+        if (window_.sequenceName.empty()) {
+            // A GCG sequence has no name: every line counts, as long as all name the same one.
+            if (firstName_.empty()) {
+                firstName_ = name;
+                firstNameWhere_ = where();
+            } else if (name != firstName_) {
+                throw MarksFileFailure{
+                    where(), "it is on " + quotedText(name) + " while " + firstNameWhere_ + " is on " +
+                                 quotedText(firstName_) +
+                                 ": a GCG sequence has no name to tell which lines are its"};
+            }
+            return true;
+        }
+        if (name == window_.sequenceName)
+            return true;
+        if (firstOtherName_.empty()) {
+            firstOtherName_ = name;
+            firstOtherWhere_ = where();
+        }
+        return false;
+    }
+
+    const MarksSettings& settings_;
+    const MarksWindow& window_;
+    MarkedRows& rows_;
+    MarksFileReport report_;
+    long dataLines_ = 0;
+    long windowSequenceLines_ = 0;
+    std::string firstName_;
+    std::string firstNameWhere_;
+    std::string firstOtherName_;
+    std::string firstOtherWhere_;
+};
+
+// The lines of a plain file, read in large pieces whatever its size.
+class StreamedLines {
+public:
+    explicit StreamedLines(InputFile& file) : file_(file), buffer_(new char[kChunkSize]) {}
+
+    // The first bytes of the file, read ahead (for the look at its magic number).
+    std::string_view start() {
+        fill();
+        return std::string_view(buffer_.get() + begin_, end_ - begin_);
+    }
+
+    // The next line without its line feed; false after the last.
+    bool next(std::string_view& line) {
+        for (;;) {
+            const char* from = buffer_.get() + begin_;
+            if (const void* found = std::memchr(from, '\n', end_ - begin_)) {
+                const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - from);
+                line = std::string_view(from, length);
+                begin_ += length + 1;
+                return true;
+            }
+            if (ended_) {
+                if (begin_ == end_)
+                    return false;
+                line = std::string_view(from, end_ - begin_);
+                begin_ = end_;
+                return true;
+            }
+            if (begin_ == 0 && end_ == kChunkSize)
+                throw MarksFileFailure{"", "it has a line longer than " + std::to_string(kChunkSize) +
+                                               " bytes: is it a binary file?"};
+            fill();
+        }
+    }
+
+private:
+    void fill() {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        while (!ended_ && end_ < kChunkSize) {
+            std::size_t count = file_.read(buffer_.get() + end_, kChunkSize - end_);
+            if (count == 0)
+                ended_ = true;
+            end_ += count;
+        }
+    }
+
+    InputFile& file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+};
+
+bool isCompressed(std::string_view start) {
+    return start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0x1F &&
+           static_cast<unsigned char>(start[1]) == 0x8B;
+}
+
+bool exists(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0;
+}
+
+std::optional<std::string> indexBeside(const std::string& name) {
+    for (const char* extension : {".tbi", ".csi"})
+        if (exists(name + extension))
+            return name + extension;
+    return std::nullopt;
+}
+
+struct HtsFileCloser {
+    void operator()(htsFile* file) const { hts_close(file); }
+};
+struct TabixIndexFreer {
+    void operator()(tbx_t* index) const { tbx_destroy(index); }
+};
+struct IteratorFreer {
+    void operator()(hts_itr_t* iterator) const { tbx_itr_destroy(iterator); }
+};
+struct KString {
+    kstring_t text = KS_INITIALIZE;
+    ~KString() { ks_free(&text); }
+    std::string_view view() const { return std::string_view(text.s ? text.s : "", text.l); }
+};
+
+// The sequence names an index knows, for messages: the first few.
+std::string namesText(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t index = 0; index < names.size() && index < 4; ++index)
+        text += (index ? ", " : "") + quotedText(names[index]);
+    if (names.size() > 4)
+        text += ", ...";
+    return text;
+}
+
+void readIndexed(const std::string& name, const std::string& indexName, MarksTaker& taker,
+                 const MarksWindow& window) {
+    hts_set_log_level(HTS_LOG_OFF);
+    std::unique_ptr<htsFile, HtsFileCloser> file(hts_open(name.c_str(), "r"));
+    if (!file)
+        throw MarksFileFailure{"", "htslib cannot open it as a compressed file"};
+    std::unique_ptr<tbx_t, TabixIndexFreer> index(
+        tbx_index_load3(name.c_str(), indexName.c_str(), HTS_IDX_SILENT_FAIL));
+    if (!index)
+        throw MarksFileFailure{"", "its index " + quotedText(indexName) + " cannot be read"};
+
+    // The form comes from the first line that holds data, read from the start of the file.
+    KString line;
+    long lineNumber = 0;
+    int status = 0;
+    while ((status = hts_getline(file.get(), KS_SEP_LINE, &line.text)) >= 0) {
+        ++lineNumber;
+        if (isMarksCommentLine(line.view()))
+            continue;
+        taker.recognize(line.view(), [lineNumber] { return lineWhere(lineNumber); });
+        break;
+    }
+    if (status < -1)
+        throw MarksFileFailure{"", "its compressed data is damaged"};
+    if (!taker.knowsForm())
+        return;
+    MarksFileReport& report = taker.report();
+    if (report.form == MarksForm::Table) {
+        // A marks table has no sequence column to index by: all its lines are read.
+        report.count.linesRead = lineNumber - 1;
+        taker.take(line.view(), [lineNumber] { return lineWhere(lineNumber); });
+        while ((status = hts_getline(file.get(), KS_SEP_LINE, &line.text)) >= 0) {
+            ++lineNumber;
+            taker.take(line.view(), [lineNumber] { return lineWhere(lineNumber); });
+        }
+        if (status < -1)
+            throw MarksFileFailure{"", "its compressed data is damaged"};
+        return;
+    }
+
+    report.indexed = true;
+    int nameCount = 0;
+    std::unique_ptr<const char*, decltype(&std::free)> names(
+        tbx_seqnames(index.get(), &nameCount), &std::free);
+    std::vector<std::string> known;
+    for (int at = 0; at < nameCount; ++at)
+        known.emplace_back(names.get()[at]);
+    std::string sequence = window.sequenceName;
+    if (sequence.empty()) {
+        if (known.size() > 1)
+            throw MarksFileFailure{"", "its index names " + std::to_string(known.size()) +
+                                           " sequences (" + namesText(known) +
+                                           "): a GCG sequence has no name to choose one"};
+        if (known.empty())
+            return;
+        sequence = known.front();
+    }
+    const int sequenceId = tbx_name2id(index.get(), sequence.c_str());
+    if (sequenceId < 0)
+        throw MarksFileFailure{"", "none of its lines is on " + quotedText(sequence) +
+                                       " (its index names " + namesText(known) + ")"};
+    // One base more on each side, in case the index counts from 1 where BED counts from 0.
+    const hts_pos_t begin = std::max(0L, window.firstPosition - 2);
+    const hts_pos_t end = window.firstPosition + window.length;
+    std::unique_ptr<hts_itr_t, IteratorFreer> iterator(
+        tbx_itr_queryi(index.get(), sequenceId, begin, end));
+    if (!iterator)
+        throw MarksFileFailure{"", "its index cannot be searched"};
+    while ((status = tbx_itr_next(file.get(), index.get(), iterator.get(), &line.text)) >= 0) {
+        std::string_view text = line.view();
+        taker.take(text, [&text] {
+            return "the line " + quotedText(text.substr(0, 60)) + " (read through the index)";
+        });
+    }
+    if (status < -1)
+        throw MarksFileFailure{"", "its compressed data is damaged"};
+}
+
+void readStreamed(StreamedLines& lines, MarksTaker& taker) {
+    std::string_view line;
+    long lineNumber = 0;
+    while (lines.next(line)) {
+        ++lineNumber;
+        taker.take(line, [lineNumber] { return lineWhere(lineNumber); });
+    }
+    taker.finish();
+}
+
+}  // namespace
+
+MarksFileReport readMarksFile(const std::string& name, const MarksSettings& settings,
+                              const MarksWindow& window, MarkedRows& rows) {
+    MarksTaker taker(name, settings, window, rows);
+    {
+        InputFile file(name);
+        StreamedLines lines(file);
+        if (!isCompressed(lines.start())) {
+            readStreamed(lines, taker);
+            return taker.report();
+        }
+    }
+    std::optional<std::string> indexName = indexBeside(name);
+    if (!indexName)
+        throw MarksFileFailure{"", "it is compressed and has no index beside it (" +
+                                       quotedText(name + ".tbi") + " or " + quotedText(name + ".csi") +
+                                       "): compress it with bgzip and index it with 'tabix -p "
+                                       "bed', or give it uncompressed"};
+    readIndexed(name, *indexName, taker, window);
+    return taker.report();
+}
+
+MarksFileReport readMarksText(const std::string& name, std::string_view text,
+                              const MarksSettings& settings, const MarksWindow& window,
+                              MarkedRows& rows) {
+    MarksTaker taker(name, settings, window, rows);
+    long lineNumber = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        taker.take(line, [lineNumber] { return lineWhere(lineNumber); });
+    }
+    taker.finish();
+    return taker.report();
+}
+
+}  // namespace duplora

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+#include "build/MarkedRows.h"
+#include "build/MarksLine.h"
+
+namespace duplora {
+
+// Where the view's window lies in the reference: the sequence's name (empty for a GCG file,
+// whose marks are matched by base numbers alone) and the positions it covers.
+struct MarksWindow {
+    std::string sequenceName;
+    long firstPosition = 1;
+    int length = 0;
+};
+
+// How a marks file was read and what its marks gave.
+struct MarksFileReport {
+    std::string name;
+    MarksForm form = MarksForm::Table;
+    // Read through its tabix index (only the window's lines), else streamed whole.
+    bool indexed = false;
+    // No line held data, so the form is unknown.
+    bool empty = true;
+    MarksCount count;
+};
+
+// A marks file that stops the run: where (such as "line 12"; empty for the file as a whole)
+// and why.
+struct MarksFileFailure {
+    std::string where;
+    std::string reason;
+};
+
+// Reads the marks of one file into the rows. The form is recognised from the first line
+// that holds data; a compressed file with an index beside it (NAME.tbi or NAME.csi) is read
+// through htslib's tabix interface, only the lines about the window; any other file is
+// streamed. Raises MarksFileFailure for a bad line or an unusable file, Error for a file
+// that cannot be opened or read.
+MarksFileReport readMarksFile(const std::string& name, const MarksSettings& settings,
+                              const MarksWindow& window, MarkedRows& rows);
+
+// Reads marks from lines held in memory, as a streamed file of that content would be read.
+MarksFileReport readMarksText(const std::string& name, std::string_view text,
+                              const MarksSettings& settings, const MarksWindow& window,
+                              MarkedRows& rows);
+
+}  // namespace duplora

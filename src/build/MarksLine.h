@@ -1,0 +1,75 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ViewInfo.h"
+
+namespace duplora {
+
+// The three kinds of marks file, told apart by the first line that holds data.
+enum class MarksForm { Table, Bed, BedMethyl };
+
+// "marks table", "BED", "bedMethyl": for messages and the summary.
+std::string_view marksFormName(MarksForm form);
+
+// The strands a line marks; "." in a strand column marks both.
+enum class MarkStrands { Forward, Reverse, Both };
+
+// How the marks files that follow them on the command line are read.
+struct MarksSettings {
+    // BED: the place of lines whose name is not place:symbol. bedMethyl: in place of the
+    // major groove, where the methyl groups of 5mC and 6mA lie.
+    std::optional<RowPlace> place;
+    // BED: the symbol of lines whose name is not place:symbol.
+    std::optional<char> symbol;
+    // bedMethyl: the modification code (column 4) whose lines count; the others are passed by.
+    std::string code = "m";
+    // bedMethyl: percent modified (column 11) at or above high gives a closed circle, at or
+    // above low an open one, below low nothing; so does a valid coverage (column 10) below
+    // minCoverage.
+    double high = 50;
+    double low = 20;
+    long minCoverage = 5;
+};
+
+// A line that cannot be read, and why, in words for the user.
+struct BadMarksLine {
+    std::string reason;
+};
+
+// What a line asks for: a symbol at a place on the bases firstPosition to lastPosition
+// (reference positions from 1, both included; none when lastPosition < firstPosition).
+struct MarkedStretch {
+    // The first column of BED and bedMethyl; empty for a marks table, which has none.
+    std::string_view sequenceName;
+    long firstPosition = 0;
+    long lastPosition = -1;
+    MarkStrands strands = MarkStrands::Both;
+    RowPlace place = RowPlace::BesideSequence;
+    char symbol = ' ';
+    // bedMethyl lines may place nothing: too little modified or covered, or another code.
+    enum class Outcome { Mark, BelowThresholds, OtherCode } outcome = Outcome::Mark;
+};
+
+// Whether a line holds no data: empty or blank, a "#" comment, a BED track or browser line.
+bool isMarksCommentLine(std::string_view line);
+
+// The form a data line has: a strand in the second column makes a marks table; a start
+// there makes BED, or bedMethyl with 11 or more than 12 columns (BED has at most 12).
+// BadMarksLine when it is none of them.
+MarksForm recognizeMarksForm(std::string_view line);
+
+// Reads a data line of the given form. BadMarksLine with the reason when a column is
+// missing, a number or a word is wrong, or the line holds a control byte.
+MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksSettings& settings);
+
+// The place a word names: beside, backbone, major, minor (any case).
+std::optional<RowPlace> rowPlaceNamed(std::string_view word);
+
+// A text for a message: control bytes (C0, DEL, C1) and bytes that are not UTF-8 written
+// as \xNN, so that nothing read from a file can steer the terminal.
+std::string escapedText(std::string_view text);
+
+}  // namespace duplora

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build/BuildRun.h"
+#include "support/TempDir.h"
+
+namespace duplora {
+namespace {
+
+// One marks file, read on the window of bases 11 to 90 of the demo sequence: position 11 is
+// column 1, position 90 column 80.
+struct MarksCase {
+    const char* name;
+    std::string marks;
+    std::vector<std::string> options;
+    std::vector<Cell> cells;
+};
+
+// The records of the view built from the case, or the failure when the run fails.
+std::string buildCase(const MarksCase& c, std::string* err = nullptr) {
+    TempDir folder;
+    std::vector<std::string> arguments = {folder.write("demo.seq", demoSequenceFile()),
+                                          "--start", "11"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("--marks");
+    arguments.push_back(folder.write("marks", c.marks));
+    arguments.push_back("-o");
+    arguments.push_back("-");
+    BuildRun run = runBuild(arguments);
+    EXPECT_EQ(0, run.status) << c.name << "\n" << run.err;
+    if (err)
+        *err = run.err;
+    return run.out;
+}
+
+void checkCases(const std::vector<MarksCase>& cases) {
+    for (const MarksCase& c : cases) {
+        std::string view = buildCase(c);
+        EXPECT_TRUE(rowsAre(view, c.cells)) << c.name;
+        std::vector<std::string> records = viewRecords(view);
+        if (!records.empty()) {
+            EXPECT_EQ(kDemoWindow, records[0]) << c.name;
+        }
+    }
+}
+
+TEST(BuildMarksTable, PlacesEachLineByPositionStrandPlaceAndSymbol) {
+    checkCases({
+        {"first base of the window", "11\t+\tmajor\tC\n", {}, {{3, 1, 'C'}}},
+        {"last base, reverse strand", "90\t-\tminor\ts\n", {}, {{8, 80, 's'}}},
+        {"just outside on both sides", "10\t+\tmajor\tC\n91\t-\tmajor\tC\n", {}, {}},
+        {"every place and symbol",
+         "20\t+\tbeside\tC\n21\t+\tbackbone\tc\n22\t+\tmajor\tS\n23\t+\tminor\ts\n"
+         "24\t-\tbeside\tt\n25\t-\tbackbone\t^\n26\t-\tmajor\tC\n27\t-\tminor\tc\n",
+         {},
+         {{1, 10, 'C'}, {2, 11, 'c'}, {3, 12, 'S'}, {4, 13, 's'}, {5, 14, 't'}, {6, 15, '^'},
+          {7, 16, 'C'}, {8, 17, 'c'}}},
+        {"strand . marks both", "30\t.\tmajor\tC\n", {}, {{3, 20, 'C'}, {7, 20, 'C'}}},
+        {"comments, blank lines and CR LF", "# position strand place symbol\r\n\r\n"
+                                            "30\t+\tmajor\tC\r\n  # indented\r\n",
+         {}, {{3, 20, 'C'}}},
+        {"spaces in a line without tabs", "30 + Major C\n31  -  minor  ^\n", {},
+         {{3, 20, 'C'}, {8, 21, '^'}}},
+        {"BED options do not apply", "30\t+\tmajor\tc\n", {"--place", "minor", "--symbol", "S"},
+         {{3, 20, 'c'}}},
+    });
+}
+
+TEST(BuildBed, MarksEveryBaseOfAnIntervalOnItsStrand) {
+    checkCases({
+        {"first base: start 10, end 11", "s\t10\t11\tmajor:C\t0\t+\n", {}, {{3, 1, 'C'}}},
+        {"last base, reverse strand", "s\t89\t90\tminor:s\t0\t-\n", {}, {{8, 80, 's'}}},
+        {"just outside on both sides", "s\t9\t10\tmajor:C\t0\t+\ns\t90\t91\tmajor:C\t0\t+\n", {},
+         {}},
+        {"across the window's first base", "s\t5\t12\tbackbone:S\t0\t+\n", {},
+         {{2, 1, 'S'}, {2, 2, 'S'}}},
+        {"across the window's last base", "s\t88\t95\tbackbone:S\t0\t-\n", {},
+         {{6, 79, 'S'}, {6, 80, 'S'}}},
+        {"wider than the window", "s\t0\t1000\tbeside:^\t0\t+\n", {}, [] {
+             std::vector<Cell> cells;
+             for (int column = 1; column <= 80; ++column)
+                 cells.push_back({1, column, '^'});
+             return cells;
+         }()},
+        {"strand . marks both", "s\t20\t22\tmajor:C\t0\t.\n", {},
+         {{3, 11, 'C'}, {3, 12, 'C'}, {7, 11, 'C'}, {7, 12, 'C'}}},
+        {"three columns: both strands, place and symbol from the options", "s\t20\t21\n",
+         {"--place", "minor", "--symbol", "t"}, {{4, 11, 't'}, {8, 11, 't'}}},
+        {"a plain name takes the options", "s\t20\t21\tpeak1\t900\t+\n",
+         {"--place", "backbone", "--symbol", "S"}, {{2, 11, 'S'}}},
+        {"place:symbol in the name wins over the options", "s\t20\t21\tBeside:c\t0\t-\n",
+         {"--place", "major", "--symbol", "S"}, {{5, 11, 'c'}}},
+        {"an empty interval marks nothing", "s\t20\t20\tmajor:C\t0\t+\n", {}, {}},
+        {"BED12 blocks are not used: every base counts",
+         "s\t20\t23\tmajor:C\t0\t+\t20\t23\t0,0,0\t2\t1,1,\t0,2,\n", {},
+         {{3, 11, 'C'}, {3, 12, 'C'}, {3, 13, 'C'}}},
+        {"track and browser lines", "browser position s:1-100\ntrack name=x\ns\t20\t21\tmajor:C\n",
+         {}, {{3, 11, 'C'}, {7, 11, 'C'}}},
+    });
+}
+
+// A bedMethyl line as modkit pileup writes it, 18 columns, for the base at 0-based start.
+std::string methylLine(long start, const char* code, const char* strand, long coverage,
+                       const char* percent) {
+    std::string from = std::to_string(start);
+    std::string to = std::to_string(start + 1);
+    std::string cov = std::to_string(coverage);
+    return "s\t" + from + "\t" + to + "\t" + code + "\t" + cov + "\t" + strand + "\t" + from +
+           "\t" + to + "\t255,0,0\t" + cov + "\t" + percent + "\t3\t2\t0\t0\t1\t0\t0\n";
+}
+
+TEST(BuildBedMethyl, ThresholdsDecideTheCircleAtTheirExactValues) {
+    checkCases({
+        {"50 at coverage 5: closed", methylLine(10, "m", "+", 5, "50.00"), {}, {{3, 1, 'C'}}},
+        {"49.99: open", methylLine(10, "m", "+", 5, "49.99"), {}, {{3, 1, 'c'}}},
+        {"20: open", methylLine(10, "m", "+", 5, "20"), {}, {{3, 1, 'c'}}},
+        {"19.99: nothing", methylLine(10, "m", "+", 5, "19.99"), {}, {}},
+        {"coverage 4 at 100: nothing", methylLine(10, "m", "+", 4, "100.00"), {}, {}},
+        {"coverage 0 at 0: nothing", methylLine(10, "m", "+", 0, "0.00"), {}, {}},
+        {"reverse strand, last base", methylLine(89, "m", "-", 30, "80"), {}, {{7, 80, 'C'}}},
+        {"strand . (combined strands) marks both", methylLine(20, "m", ".", 30, "80"), {},
+         {{3, 11, 'C'}, {7, 11, 'C'}}},
+        {"outside the window", methylLine(9, "m", "+", 30, "80") + methylLine(90, "m", "+", 30, "80"),
+         {}, {}},
+        {"thresholds of the options", methylLine(20, "m", "+", 2, "70") + methylLine(21, "m", "+", 2, "80"),
+         {"--high", "80", "--low", "60", "--min-coverage", "2"}, {{3, 11, 'c'}, {3, 12, 'C'}}},
+        {"--place", methylLine(20, "m", "+", 9, "90"), {"--place", "minor"}, {{4, 11, 'C'}}},
+        {"other codes are passed by", methylLine(20, "h", "+", 9, "90") + methylLine(21, "m", "+", 9, "90"),
+         {}, {{3, 12, 'C'}}},
+        {"--code h takes the second code", methylLine(20, "h", "+", 9, "90") + methylLine(21, "m", "+", 9, "90"),
+         {"--code", "h"}, {{3, 11, 'C'}}},
+        {"ChEBI codes", methylLine(20, "21839", "-", 9, "30"), {"--code", "21839"}, {{7, 11, 'c'}}},
+        {"older modkit: spaces from column 10 on",
+         "s\t20\t21\tm\t9\t+\t20\t21\t255,0,0\t9 90.00 8 1 0 0 0 0 0\n", {}, {{3, 11, 'C'}}},
+        {"11 columns, as ENCODE writes it", "s\t20\t21\tm\t9\t-\t20\t21\t255,0,0\t9\t55\n", {},
+         {{7, 11, 'C'}}},
+    });
+}
+
+TEST(BuildConflicts, AClosedSymbolStaysOverAnOpenOneInEitherOrder) {
+    checkCases({
+        {"open first", "30\t+\tmajor\tc\n30\t+\tmajor\tC\n", {}, {{3, 20, 'C'}}},
+        {"closed first", "30\t+\tmajor\tC\n30\t+\tmajor\tc\n", {}, {{3, 20, 'C'}}},
+        {"closed square over open circle", "30\t+\tmajor\tc\n30\t+\tmajor\tS\n", {},
+         {{3, 20, 'S'}}},
+        {"closed circle over closed square", "30\t-\tminor\tS\n30\t-\tminor\tC\n", {},
+         {{8, 20, 'C'}}},
+        {"open circle over open square", "30\t+\tbeside\ts\n30\t+\tbeside\tc\n", {},
+         {{1, 20, 'c'}}},
+        {"triangle over caret", "30\t+\tbeside\t^\n30\t+\tbeside\tt\n", {}, {{1, 20, 't'}}},
+        {"different places do not meet", "30\t+\tmajor\tc\n30\t+\tminor\tC\n30\t-\tmajor\tS\n", {},
+         {{3, 20, 'c'}, {4, 20, 'C'}, {7, 20, 'S'}}},
+    });
+}
+
+TEST(BuildConflicts, MarksOfTwoFilesMeetAndAreCounted) {
+    TempDir folder;
+    BuildRun run = runBuild({folder.write("demo.seq", demoSequenceFile()), "--start", "11",
+                             "--marks", folder.write("a.tsv", "30\t+\tmajor\tc\n31\t+\tmajor\tc\n"),
+                             "--marks", folder.write("b.bed", "s\t29\t32\tmajor:C\t0\t+\n"),
+                             "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(rowsAre(run.out, {{3, 20, 'C'}, {3, 21, 'C'}, {3, 22, 'C'}}));
+    EXPECT_NE(std::string::npos,
+              run.err.find("b.bed' (BED): 1 line read, 1 mark placed, 0 outside the window, "
+                           "0 below the thresholds, 2 in conflict\n"))
+        << run.err;
+}
+
+TEST(BuildSummary, CountsEveryMarkOnceAndEndsWithTheWindow) {
+    // Marks are bases on strands: the "." stretch of 5 bases across the window's last base
+    // has 4 inside (8 marks) and 1 outside (2 marks).
+    const std::string marks = methylLine(20, "m", "+", 9, "90") +   // placed
+                              methylLine(21, "m", "+", 9, "10") +   // below the low mark
+                              methylLine(22, "m", "+", 3, "90") +   // too little covered
+                              methylLine(23, "h", "+", 9, "90") +   // another code
+                              methylLine(20, "m", "+", 9, "60") +   // meets the first
+                              methylLine(200, "m", "-", 9, "90") +  // outside
+                              "# a comment\n" +
+                              "s\t86\t91\tm\t9\t.\t86\t91\t255,0,0\t9\t75\n";
+    TempDir folder;
+    BuildRun run = runBuild({folder.write("demo.seq", demoSequenceFile()), "--start", "11",
+                             "--marks", folder.write("calls.bed", marks), "-o",
+                             folder.file("view.dpl")});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("duplora-build: '" + folder.file("calls.bed") +
+                  "' (bedMethyl): 8 lines read, 9 marks placed, 3 outside the window, 2 below "
+                  "the thresholds, 1 in conflict, 1 line of other codes\n"
+                  "duplora-build: wrote '" + folder.file("view.dpl") +
+                  "' of demo.seq bases 11-90: 9 cells marked\n",
+              run.err);
+    std::vector<std::string> records = viewRecords(folder.read("view.dpl"));
+    ASSERT_EQ(10u, records.size());
+    EXPECT_EQ("demo.seq bases 11-90", records[1]);
+}
+
+TEST(BuildComment, TheOptionReplacesWhereTheWindowLies) {
+    struct CommentCase {
+        std::vector<std::string> options;
+        const char* comment;
+    };
+    const CommentCase cases[] = {
+        {{}, "demo.seq bases 1-80"},
+        {{"--start", "30"}, "demo.seq bases 30-100"},
+        {{"--comment", "CpG island, \"hemi\" methylated"}, "CpG island, 'hemi' methylated"},
+        {{"--comment", "\xC2\xB1" "2 bases, 5\xC2\xB0" "C"}, "\xF1" "2 bases, 5" "\xF8" "C"},
+    };
+    for (const CommentCase& c : cases) {
+        TempDir folder;
+        std::vector<std::string> arguments = {folder.write("demo.seq", demoSequenceFile())};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"-o", "-"});
+        BuildRun run = runBuild(arguments);
+        std::vector<std::string> records = viewRecords(run.out);
+        ASSERT_EQ(10u, records.size()) << run.err;
+        EXPECT_EQ(c.comment, records[1]);
+    }
+}
+
+}  // namespace
+}  // namespace duplora
+
+namespace duplora {
+namespace {
+
+TEST(BuildWindow, AWindowCutShortByTheSequencesEndEndsItsMarksThere) {
+    TempDir folder;
+    BuildRun run = runBuild({folder.write("demo.seq", demoSequenceFile()), "--start", "30",
+                             "--marks",
+                             folder.write("m.bed", "s\t98\t105\tbackbone:S\t0\t+\n"
+                                                   "s\t29\t30\tminor:c\t0\t-\n"),
+                             "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    // Bases 30 to 100: 71 columns. Positions 99 and 100 are columns 70 and 71; 101 to 105
+    // lie past the sequence.
+    EXPECT_TRUE(rowsAre(run.out, {{2, 70, 'S'}, {2, 71, 'S'}, {8, 1, 'c'}}));
+    EXPECT_NE(std::string::npos, run.err.find("3 marks placed, 5 outside the window")) << run.err;
+    std::vector<std::string> records = viewRecords(run.out);
+    ASSERT_EQ(10u, records.size());
+    EXPECT_EQ(71u, records[0].size());
+}
+
+}  // namespace
+}  // namespace duplora
