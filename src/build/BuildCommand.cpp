@@ -12,6 +12,7 @@
 #include "console/CodePage437.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
+#include "files/FileName.h"
 #include "files/ReplacedFile.h"
 #include "files/SequenceImport.h"
 #include "files/SequenceSource.h"
@@ -19,6 +20,18 @@
 
 namespace duplora {
 namespace {
+
+// The import takes names as the keyboard types them (code page 437); a command line holds
+// them as the file system spells them. Empty when the name has a letter the PC lacks.
+std::optional<std::string> typedSequenceName(const std::string& name) {
+    std::string typed = typedFileName(name);
+    try {
+        if (systemFileName(typed) == name)
+            return typed;
+    } catch (const Error&) {
+    }
+    return std::nullopt;
+}
 
 constexpr std::string_view kHelp =
     "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
@@ -395,7 +408,13 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
 
     SequenceRecord record;
     try {
-        record = readSequenceRecord(sequenceName);
+        const std::optional<std::string> typedName = typedSequenceName(sequenceName);
+        if (!typedName) {
+            err << prefix << "cannot read the sequence " << quotedText(sequenceName)
+                << ": its name has a character that the PC character set lacks\n";
+            return kBuildFailed;
+        }
+        record = readSequenceRecord(*typedName);
     } catch (const Error& error) {
         err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
             << readErrorText(sequenceName, error) << "\n";
@@ -451,7 +470,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     } else {
         try {
-            replaceFile(output, bytes);
+            replaceFile(output, bytes, NameForm::System);
         } catch (const Error& error) {
             std::error_code ignored;
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,27 @@ TEST(BuildWindow, AWindowCutShortByTheSequencesEndEndsItsMarksThere) {
     std::vector<std::string> records = viewRecords(run.out);
     ASSERT_EQ(10u, records.size());
     EXPECT_EQ(71u, records[0].size());
+}
+
+}  // namespace
+}  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// A command line spells names as the file system does; the sequence is read all the same,
+// and the default comment shows the name in the view's own characters.
+TEST(BuildNames, NamesWithAccentsAreReadAsTheSystemSpellsThem) {
+    TempDir folder;
+    std::filesystem::create_directory(folder.path() / "donn\xC3\xA9" "es");
+    const std::string sequence =
+        folder.write("donn\xC3\xA9" "es/s\xC3\xA9q.seq", demoSequenceFile());
+    BuildRun run = runBuild({sequence, "-o", "-"});
+    std::vector<std::string> records = viewRecords(run.out);
+    ASSERT_EQ(10u, records.size()) << run.err;
+    EXPECT_EQ("GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGAT",
+              records[0]);
+    EXPECT_EQ("s\x82q.seq bases 1-80", records[1]);
 }
 
 }  // namespace
