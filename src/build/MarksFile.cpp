@@ -315,7 +315,7 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
                               const MarksWindow& window, MarkedRows& rows) {
     MarksTaker taker(name, settings, window, rows);
     {
-        InputFile file(name);
+        InputFile file(name, NameForm::System);
         StreamedLines lines(file);
         if (!isCompressed(lines.start())) {
             readStreamed(lines, taker);

@@ -256,9 +256,12 @@ TEST(BuildNames, NamesWithAccentsAreReadAsTheSystemSpellsThem) {
     std::filesystem::create_directory(folder.path() / "donn\xC3\xA9" "es");
     const std::string sequence =
         folder.write("donn\xC3\xA9" "es/s\xC3\xA9q.seq", demoSequenceFile());
-    BuildRun run = runBuild({sequence, "-o", "-"});
+    const std::string marks =
+        folder.write("donn\xC3\xA9" "es/marqu\xC3\xA9" "s.tsv", "2\t+\tmajor\tC\n");
+    BuildRun run = runBuild({sequence, "--marks", marks, "-o", "-"});
     std::vector<std::string> records = viewRecords(run.out);
     ASSERT_EQ(10u, records.size()) << run.err;
+    EXPECT_TRUE(rowsAre(run.out, {{3, 2, 'C'}}));
     EXPECT_EQ("GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGAT",
               records[0]);
     EXPECT_EQ("s\x82q.seq bases 1-80", records[1]);
