@@ -127,37 +127,12 @@ std::string quotedText(std::string_view text) {
     return "'" + escapedText(text) + "'";
 }
 
-// The next character of UTF-8 text, or nothing for a byte that does not begin a well-formed
-// sequence.
-std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& index) {
-    const auto lead = static_cast<unsigned char>(text[index++]);
-    if (lead < 0x80)
-        return lead;
-    int following = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (following < 0 || lead >= 0xF5)
-        return std::nullopt;
-    char32_t character = lead & (0x3F >> following);
-    for (int count = 0; count < following; ++count, ++index) {
-        if (index >= text.size())
-            return std::nullopt;
-        const auto byte = static_cast<unsigned char>(text[index]);
-        if ((byte & 0xC0) != 0x80)
-            return std::nullopt;
-        character = (character << 6) | (byte & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (character < kSmallest[following] || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF))
-        return std::nullopt;
-    return character;
-}
-
 // UTF-8 text as the PC characters of a view file; a character the PC lacks becomes "?"
 // when marks is set, else makes the whole text unusable.
 std::optional<std::string> pcText(std::string_view utf8, bool marks) {
     std::string text;
     for (std::size_t index = 0; index < utf8.size();) {
-        std::optional<char32_t> character = nextCharacter(utf8, index);
+        std::optional<char32_t> character = nextUtf8Character(utf8, index);
         std::optional<std::uint8_t> byte = character ? typedByteOf(*character) : std::nullopt;
         if (!byte && !marks)
             return std::nullopt;
