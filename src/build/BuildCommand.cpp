@@ -10,6 +10,7 @@
 #include "build/MarksFile.h"
 #include "build/MarksLine.h"
 #include "console/CodePage437.h"
+#include "console/MessageText.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/FileName.h"
@@ -122,10 +123,6 @@ struct BuildRequest {
 struct UsageError {
     std::string reason;
 };
-
-std::string quotedText(std::string_view text) {
-    return "'" + escapedText(text) + "'";
-}
 
 // UTF-8 text as the PC characters of a view file; a character the PC lacks becomes "?"
 // when marks is set, else makes the whole text unusable.

@@ -13,6 +13,7 @@
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
 
+#include "console/MessageText.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
@@ -20,10 +21,6 @@ namespace {
 
 // Bytes read from a streamed file at a time; also the longest line taken.
 constexpr std::size_t kChunkSize = 1 << 20;
-
-std::string quotedText(std::string_view text) {
-    return "'" + escapedText(text) + "'";
-}
 
 std::string lineWhere(long lineNumber) {
     return "line " + std::to_string(lineNumber);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/MessageText.h"
+
 namespace duplora {
 namespace {
 
@@ -61,10 +63,6 @@ Columns splitColumns(std::string_view line) {
         }
     }
     return columns;
-}
-
-std::string quotedText(std::string_view text) {
-    return "'" + escapedText(text) + "'";
 }
 
 std::string numberWord(std::size_t count) {
@@ -314,52 +312,6 @@ MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksS
     case MarksForm::BedMethyl: return parseBedMethylLine(columns, settings);
     }
     return {};
-}
-
-std::string escapedText(std::string_view text) {
-    std::string escaped;
-    auto hex = [&escaped](unsigned char byte) {
-        char code[8];
-        std::snprintf(code, sizeof code, "\\x%02X", byte);
-        escaped += code;
-    };
-    for (std::size_t index = 0; index < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        if (lead < 0x80) {
-            if (lead < 32 || lead == 127)
-                hex(lead);
-            else
-                escaped += static_cast<char>(lead);
-            ++index;
-            continue;
-        }
-        std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-        bool wellFormed = length > 0 && index + length <= text.size();
-        for (std::size_t at = 1; wellFormed && at < length; ++at)
-            wellFormed = (static_cast<unsigned char>(text[index + at]) & 0xC0) == 0x80;
-        if (wellFormed && length == 3) {
-            const auto second = static_cast<unsigned char>(text[index + 1]);
-            wellFormed = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0);
-        }
-        if (wellFormed && length == 4) {
-            const auto second = static_cast<unsigned char>(text[index + 1]);
-            wellFormed = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
-        }
-        bool c1 = wellFormed && lead == 0xC2 && static_cast<unsigned char>(text[index + 1]) < 0xA0;
-        if (!wellFormed) {
-            hex(lead);
-            ++index;
-        } else if (c1) {
-            hex(lead);
-            hex(static_cast<unsigned char>(text[index + 1]));
-            index += 2;
-        } else {
-            escaped.append(text.substr(index, length));
-            index += length;
-        }
-    }
-    return escaped;
 }
 
 }  // namespace duplora

@@ -68,8 +68,4 @@ MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksS
 // The place a word names: beside, backbone, major, minor (any case).
 std::optional<RowPlace> rowPlaceNamed(std::string_view word);
 
-// A text for a message: control bytes (C0, DEL, C1) and bytes that are not UTF-8 written
-// as \xNN, so that nothing read from a file can steer the terminal.
-std::string escapedText(std::string_view text);
-
 }  // namespace duplora

@@ -43,10 +43,6 @@ std::string versionText(std::string_view version);
 // where to read more.
 std::string usageErrorText(const CommandLineError& error);
 
-// An argument as it may stand in a message on a terminal: in single quotes, control bytes
-// (C0, DEL, C1, in UTF-8 or alone) and bytes that are not UTF-8 written as \xNN.
-std::string quotedArgument(std::string_view argument);
-
 // A file name from the command line, in the user's locale encoding, turned into the bytes a
 // user typing it at the program's prompts would have given (code page 437); a character the
 // PC character set lacks, or a byte the locale cannot decode, becomes "?".

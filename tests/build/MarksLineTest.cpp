@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/MessageText.h"
+
 namespace duplora {
 namespace {
 

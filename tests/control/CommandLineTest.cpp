@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/MessageText.h"
 #include "export/ExportProcess.h"
 #include "support/TempDir.h"
 
@@ -87,9 +88,9 @@ constexpr QuotedCase kQuoted[] = {
     {"\xC0\xAF", "'\\xC0\\xAF'"},               // an overlong slash
 };
 
-TEST(QuotedArgument, ControlBytesAreEscaped) {
+TEST(QuotedText, ControlBytesAreEscaped) {
     for (const QuotedCase& c : kQuoted)
-        EXPECT_EQ(c.quoted, quotedArgument(c.argument)) << c.quoted;
+        EXPECT_EQ(c.quoted, quotedText(c.argument)) << c.quoted;
 }
 
 TEST(TypedTextOfArgument, UtfEightBecomesThePcCharacterSet) {
