@@ -124,20 +124,6 @@ struct UsageError {
     std::string reason;
 };
 
-// UTF-8 text as the PC characters of a view file; a character the PC lacks becomes "?"
-// when marks is set, else makes the whole text unusable.
-std::optional<std::string> pcText(std::string_view utf8, bool marks) {
-    std::string text;
-    for (std::size_t index = 0; index < utf8.size();) {
-        std::optional<char32_t> character = nextUtf8Character(utf8, index);
-        std::optional<std::uint8_t> byte = character ? typedByteOf(*character) : std::nullopt;
-        if (!byte && !marks)
-            return std::nullopt;
-        text += byte ? static_cast<char>(*byte) : '?';
-    }
-    return text;
-}
-
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
     long number = 0;
     auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -182,7 +168,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         pendingSetting.clear();
         return;
     } else if (option == "--comment") {
-        std::optional<std::string> text = pcText(value, false);
+        std::optional<std::string> text = pcTextOf(value);
         if (!text)
             throw UsageError{"the comment " + quotedText(value) +
                              " has a character that the PC character set lacks"};
@@ -428,7 +414,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
 
     std::string where = windowText(record, sequenceName, window);
     view.commentLine =
-        request.comment ? *request.comment : pcText(where, true)->substr(0, kCommentColumns);
+        request.comment ? *request.comment : pcTextOrMarks(where).substr(0, kCommentColumns);
     long cellsMarked = 0;
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);

@@ -101,4 +101,34 @@ std::optional<char32_t> nextUtf8Character(std::string_view text, std::size_t& in
     return character;
 }
 
+namespace {
+
+// The PC byte of the next character of UTF-8 text, if it has one.
+std::optional<std::uint8_t> nextPcByte(std::string_view text, std::size_t& index) {
+    std::optional<char32_t> character = nextUtf8Character(text, index);
+    return character ? typedByteOf(*character) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> pcTextOf(std::string_view utf8) {
+    std::string text;
+    for (std::size_t index = 0; index < utf8.size();) {
+        std::optional<std::uint8_t> byte = nextPcByte(utf8, index);
+        if (!byte)
+            return std::nullopt;
+        text += static_cast<char>(*byte);
+    }
+    return text;
+}
+
+std::string pcTextOrMarks(std::string_view utf8) {
+    std::string text;
+    for (std::size_t index = 0; index < utf8.size();) {
+        std::optional<std::uint8_t> byte = nextPcByte(utf8, index);
+        text += byte ? static_cast<char>(*byte) : '?';
+    }
+    return text;
+}
+
 }  // namespace duplora

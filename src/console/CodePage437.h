@@ -23,4 +23,12 @@ void appendUtf8(std::string& text, char32_t character);
 // byte that does not begin a well-formed sequence (index then stands after the bytes taken).
 std::optional<char32_t> nextUtf8Character(std::string_view text, std::size_t& index);
 
+// UTF-8 text (a command-line argument) in the PC character set of view files and plot labels;
+// nothing when a character has no place in it (a control character, a letter the PC lacks,
+// a byte that is not UTF-8).
+std::optional<std::string> pcTextOf(std::string_view utf8);
+
+// As pcTextOf, with a question mark for each character that has no place.
+std::string pcTextOrMarks(std::string_view utf8);
+
 }  // namespace duplora

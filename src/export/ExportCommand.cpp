@@ -65,8 +65,6 @@ constexpr std::string_view kHelp =
     "or the figure cannot be written, 2 for a wrong command line. The output file\n"
     "is replaced whole or not at all.\n";
 
-constexpr char kUnknownCharacter = '?';
-
 struct ExportRequest {
     bool help = false;
     bool version = false;
@@ -116,22 +114,6 @@ std::string quotedName(std::string_view name) {
             text += bytes;
     }
     return text + "'";
-}
-
-// The PC byte of the next character of UTF-8 text, if it has one.
-std::optional<std::uint8_t> nextPcByte(std::string_view text, std::size_t& index) {
-    std::optional<char32_t> character = nextUtf8Character(text, index);
-    return character ? typedByteOf(*character) : std::nullopt;
-}
-
-// As pcTextOf, with a question mark for each character that has no place.
-std::string pcTextOrMarks(std::string_view utf8) {
-    std::string text;
-    for (std::size_t index = 0; index < utf8.size();) {
-        std::optional<std::uint8_t> byte = nextPcByte(utf8, index);
-        text += byte ? static_cast<char>(*byte) : kUnknownCharacter;
-    }
-    return text;
 }
 
 void takePlotLabel(const std::string& name, ExportRequest& request) {
@@ -350,17 +332,6 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
 }
 
 }  // namespace
-
-std::optional<std::string> pcTextOf(std::string_view utf8) {
-    std::string text;
-    for (std::size_t index = 0; index < utf8.size();) {
-        std::optional<std::uint8_t> byte = nextPcByte(utf8, index);
-        if (!byte)
-            return std::nullopt;
-        text += static_cast<char>(*byte);
-    }
-    return text;
-}
 
 int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err) {

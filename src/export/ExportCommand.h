@@ -1,6 +1,5 @@
 #pragma once
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +14,6 @@ inline constexpr std::string_view kExportVersion = "1.0";
 inline constexpr int kExportSucceeded = 0;
 inline constexpr int kExportFailed = 1;
 inline constexpr int kExportUsageError = 2;
-
-// The text of a command-line argument (UTF-8) in the PC character set the plot's labels are
-// made of; nothing when a character has no place in it (a control character, a letter the
-// PC lacks, a byte that is not UTF-8).
-std::optional<std::string> pcTextOf(std::string_view utf8);
 
 // duplora-export VIEW OUTPUT [--label NAME] [--screen-colours] [--help] [--version], given
 // the arguments after the program's name. Help and the version go to out; every complaint

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/CodePage437.h"
 #include "console/Console.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
