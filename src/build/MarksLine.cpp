@@ -171,16 +171,22 @@ MarkedStretch parseTableLine(const Columns& columns) {
     return stretch;
 }
 
-MarkedStretch parseBedLine(const Columns& columns,
-                           const MarksSettings& settings) {
-    if (columns.size() < 3 || columns.size() > 12)
-        throw BadMarksLine{"a BED line has 3 to 12 columns; this one has " +
-                           numberWord(columns.size())};
+// The reference name and the bases of the first three columns of a BED or bedMethyl line.
+MarkedStretch bedStretch(const Columns& columns) {
     MarkedStretch stretch;
     stretch.sequenceName = sequenceNameOf(columns[0]);
     Interval interval = bedInterval(columns[1], columns[2]);
     stretch.firstPosition = interval.firstPosition;
     stretch.lastPosition = interval.lastPosition;
+    return stretch;
+}
+
+MarkedStretch parseBedLine(const Columns& columns,
+                           const MarksSettings& settings) {
+    if (columns.size() < 3 || columns.size() > 12)
+        throw BadMarksLine{"a BED line has 3 to 12 columns; this one has " +
+                           numberWord(columns.size())};
+    MarkedStretch stretch = bedStretch(columns);
     stretch.strands = columns.size() >= 6 ? strandOf(columns[5]) : MarkStrands::Both;
 
     std::optional<RowPlace> place = settings.place;
@@ -225,11 +231,7 @@ MarkedStretch parseBedMethylLine(const Columns& columns,
     if (columns.size() < 11)
         throw BadMarksLine{"a bedMethyl line has at least 11 columns; this one has " +
                            numberWord(columns.size())};
-    MarkedStretch stretch;
-    stretch.sequenceName = sequenceNameOf(columns[0]);
-    Interval interval = bedInterval(columns[1], columns[2]);
-    stretch.firstPosition = interval.firstPosition;
-    stretch.lastPosition = interval.lastPosition;
+    MarkedStretch stretch = bedStretch(columns);
     if (columns[3].empty())
         throw BadMarksLine{"the modification code (column 4) is empty"};
     stretch.strands = strandOf(columns[5]);
