@@ -248,8 +248,6 @@ MarkedStretch parseBedMethylLine(const Columns& columns,
     return stretch;
 }
 
-constexpr std::array<std::string_view, 4> kPlaceWords = {"beside", "backbone", "major", "minor"};
-
 }  // namespace
 
 std::string_view marksFormName(MarksForm form) {
@@ -262,8 +260,8 @@ std::string_view marksFormName(MarksForm form) {
 }
 
 std::optional<RowPlace> rowPlaceNamed(std::string_view word) {
-    for (std::size_t index = 0; index < kPlaceWords.size(); ++index) {
-        std::string_view known = kPlaceWords[index];
+    for (std::size_t index = 0; index < kRowPlaceNames.size(); ++index) {
+        std::string_view known = kRowPlaceNames[index];
         if (word.size() != known.size())
             continue;
         bool same = true;

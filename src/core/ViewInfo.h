@@ -17,6 +17,11 @@ constexpr int kModificationRowCount = 8;
 // Where the symbols of a row stand: a strand's four rows follow this order.
 enum class RowPlace { BesideSequence, Backbone, MajorGroove, MinorGroove };
 
+// The places by name, in RowPlace's order, as the command lines, marks files and figures of
+// the tools write them.
+inline constexpr std::array<const char*, 4> kRowPlaceNames = {"beside", "backbone", "major",
+                                                              "minor"};
+
 enum class Strand { Forward, Reverse };
 
 // The meaning of a row number 1 to 8.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "console/CodePage437.h"
+#include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 
 namespace duplora {
@@ -21,7 +22,8 @@ constexpr SymbolKind kSymbolKinds[] = {
     {'s', "open-square"},   {'t', "open-triangle"}, {'^', "carat"},
 };
 
-constexpr const char* kPlaceNames[kSymbolPlaceCount] = {"beside", "backbone", "major", "minor"};
+// A figure's places are the rows' places, in the same order.
+static_assert(kRowPlaceNames.size() == static_cast<std::size_t>(kSymbolPlaceCount));
 
 // Sizes against the strands' font: the numbers and the legend a little smaller, the title a
 // little larger.
@@ -268,12 +270,12 @@ SymbolPlace placeOfRow(int row) {
 }
 
 const char* placeName(SymbolPlace place) {
-    return kPlaceNames[static_cast<int>(place)];
+    return kRowPlaceNames[static_cast<std::size_t>(place)];
 }
 
 std::optional<SymbolPlace> placeNamed(std::string_view name) {
     for (int index = 0; index < kSymbolPlaceCount; ++index)
-        if (name == kPlaceNames[index])
+        if (name == kRowPlaceNames[static_cast<std::size_t>(index)])
             return static_cast<SymbolPlace>(index);
     return std::nullopt;
 }
