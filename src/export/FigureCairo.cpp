@@ -11,12 +11,13 @@
 #include <png.h>
 
 #include "core/Error.h"
+#include "export/CairoOutput.h"
+#include "export/PngOutput.h"
 #include "export/VectorPlot.h"
 
 namespace duplora {
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMmPerInch = 25.4;
 constexpr double kPi = 3.14159265358979323846;
 // Rows drawn at a time for a PNG.
@@ -111,23 +112,6 @@ void drawSymbol(cairo_t* cairo, const FigureSymbol& symbol) {
         return;
     }
 }
-
-[[noreturn]] void throwCairoFailure(cairo_status_t status) {
-    if (status == CAIRO_STATUS_NO_MEMORY)
-        throw Error(ErrorNumber::OutOfStringSpace);
-    throw Error(ErrorNumber::DeviceFault);
-}
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-void appendToString(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flushNothing(png_structp) {}
 
 // What one PNG encoding needs. libpng leaves by longjmp on failure, so everything with a
 // destructor belongs to the caller and the frames it jumps over hold only plain values.
@@ -253,14 +237,7 @@ std::string figurePdf(const FigureLayout& layout) {
     cairo_scale(cairo, kPointsPerMm, kPointsPerMm);
     cairo_translate(cairo, -layout.origin.x, -layout.origin.y);
     drawFigure(cairo, layout);
-    cairo_status_t status = cairo_status(cairo);
-    cairo_destroy(cairo);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS)
-        status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throwCairoFailure(status);
+    finishCairoFile(cairo, surface);
     return bytes;
 }
 
@@ -284,14 +261,8 @@ std::string figurePng(const FigureLayout& layout, int dotsPerInch) {
     std::vector<png_byte> row(static_cast<std::size_t>(size.width) * 3);
     PngJob job{&layout, dotsPerInch, size, band, CAIRO_STATUS_SUCCESS, row.data()};
     std::string bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (png && info) {
-        png_set_write_fn(png, &bytes, appendToString, flushNothing);
-        written = encode(png, info, job);
-    }
-    png_destroy_write_struct(&png, &info);
+    const bool written = writePngBytes(
+        bytes, [&job](png_structp png, png_infop info) { return encode(png, info, job); });
     cairo_surface_destroy(band);
     if (job.cairoStatus != CAIRO_STATUS_SUCCESS)
         throwCairoFailure(job.cairoStatus);

@@ -8,16 +8,10 @@
 #include <png.h>
 
 #include "core/Error.h"
+#include "export/PngOutput.h"
 
 namespace duplora {
 namespace {
-
-void appendToString(png_structp png, png_bytep data, png_size_t length) {
-    auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
-    bytes->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flushNothing(png_structp) {}
 
 // Two pixels to a byte, the left one in the high half.
 void packRow(const IndexedImage& picture, int pictureRow, int columnRepeat, png_byte* packed,
@@ -79,14 +73,8 @@ std::string encodePicturePng(const IndexedImage& picture, const PngPalette& pale
     std::vector<png_byte> packed(static_cast<std::size_t>(width + 1) / 2);
     const PngJob job{picture, palette, layout.columnRepeat, width, height, packed.data(), packed.size()};
     std::string bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (png && info) {
-        png_set_write_fn(png, &bytes, appendToString, flushNothing);
-        written = encode(png, info, job);
-    }
-    png_destroy_write_struct(&png, &info);
+    const bool written = writePngBytes(
+        bytes, [&job](png_structp png, png_infop info) { return encode(png, info, job); });
     if (!written)
         throw Error(ErrorNumber::OutOfStringSpace);
     return bytes;

@@ -10,13 +10,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include "console/CodePage437.h"
-#include "core/Error.h"
+#include "export/CairoOutput.h"
 #include "export/PlotPage.h"
 
 namespace duplora {
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 // A character's cell along the line, in character widths; its body is centred a half width
 // from the cell's start.
 constexpr double kCellWidths = 1.5;
@@ -169,17 +168,6 @@ void releaseFontCaches() {
     FcFini();
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-[[noreturn]] void throwCairoFailure(cairo_status_t status) {
-    if (status == CAIRO_STATUS_NO_MEMORY)
-        throw Error(ErrorNumber::OutOfStringSpace);
-    throw Error(ErrorNumber::DeviceFault);
-}
-
 cairo_surface_t* createSurface(VectorForm form, std::string& bytes) {
     const double width = kPageWidthMm * kPointsPerMm;
     const double height = kPageHeightMm * kPointsPerMm;
@@ -229,14 +217,7 @@ std::string vectorPlot(const std::vector<PlotStep>& steps, VectorForm form, Figu
     cairo_t* cairo = cairo_create(surface);
     cairo_scale(cairo, kPointsPerMm, kPointsPerMm);
     drawPlotSteps(cairo, steps, colours);
-    cairo_status_t status = cairo_status(cairo);
-    cairo_destroy(cairo);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS)
-        status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throwCairoFailure(status);
+    finishCairoFile(cairo, surface);
     return bytes;
 }
 

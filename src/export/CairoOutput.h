@@ -1,0 +1,19 @@
+#pragma once
+#include <cairo.h>
+
+namespace duplora {
+
+// cairo measures its file pages in points.
+inline constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// Error 14 when cairo ran out of memory, error 25 for any other failure of cairo.
+[[noreturn]] void throwCairoFailure(cairo_status_t status);
+
+// A cairo write function: appends the bytes to the std::string that closure points to.
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length);
+
+// Ends a drawing on a file surface: frees the context, finishes and frees the surface, and
+// raises the context's failure, else the surface's, as throwCairoFailure does.
+void finishCairoFile(cairo_t* cairo, cairo_surface_t* surface);
+
+}  // namespace duplora
