@@ -1,13 +1,10 @@
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
-#include <langinfo.h>
 #include <unistd.h>
 
 #include "console/Console.h"
@@ -51,11 +48,8 @@ int main(int argc, char** argv) {
     }
     if (commandLine.request != CommandLine::Request::Run)
         return answerCommandLine(commandLine);
-    // The file name is in the user's encoding; the terminal then settles its own. Without a
-    // locale (LANG unset, or C) names are taken as UTF-8, as the terminal's keys are.
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The file name is in the user's encoding, the one the terminal then takes as well.
+    takeLocaleCharacters();
     std::optional<std::string> startFile;
     if (commandLine.file)
         startFile = typedTextOfArgument(*commandLine.file);

@@ -233,20 +233,6 @@ const char* capability(const char* name) {
     return value;
 }
 
-// Takes the character set of the user's locale where it has one of its own (Latin-1 and
-// the like), else UTF-8; true for UTF-8. Only the character type: numbers must keep their
-// decimal point whatever the user's language.
-bool takeLocaleCharacters() {
-    const char* chosen = std::setlocale(LC_CTYPE, "");
-    std::string_view codeset = nl_langinfo(CODESET);
-    if (codeset == "UTF-8")
-        return true;
-    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
-        return false;
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    return true;
-}
-
 // The character itself where the locale's character set has it, else a question mark.
 char32_t shownCharacter(char32_t character, bool utf8) {
     if (utf8 || character < 0x80)
@@ -339,6 +325,17 @@ void appendCapability(std::string& bytes, const char* name) {
 }
 
 }  // namespace
+
+bool takeLocaleCharacters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8")
+        return true;
+    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
+        return false;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
 
 CursesTerminal::CursesTerminal() {
     utf8_ = takeLocaleCharacters();

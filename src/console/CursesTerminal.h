@@ -24,6 +24,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Takes the character set of the user's locale where it has one of its own (Latin-1 and
+// the like), else UTF-8 (no locale, or C); true for UTF-8. Only the character type: numbers
+// must keep their decimal point whatever the user's language.
+bool takeLocaleCharacters();
+
 // The user's terminal, through curses on the controlling terminal, so that the screen works
 // with standard output redirected. Bytes are shown as the PC character set, keys arrive as
 // the PC's codes, and SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE
