@@ -298,15 +298,19 @@ std::string lastScreenText(const CellGrid& grid, bool utf8) {
     for (int row = 1; row <= kRows; ++row) {
         std::string line;
         for (int column = 1; column <= kColumns; ++column) {
-            char32_t character = shownCharacter(displayCharacterOf(grid.at(row, column).byte), utf8);
+            char32_t character = displayCharacterOf(grid.at(row, column).byte);
             if (utf8 || character < 0x80) {
                 appendUtf8(line, character);
                 continue;
             }
+            // A character the locale lacks is a question mark, as on the screen.
             char bytes[MB_LEN_MAX];
             std::mbstate_t state{};
             std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
-            line.append(bytes, length);
+            if (length == static_cast<std::size_t>(-1))
+                line += '?';
+            else
+                line.append(bytes, length);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);
