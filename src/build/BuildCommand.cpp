@@ -270,11 +270,6 @@ void checkOutputIsNoInput(const BuildRequest& request) {
                              quotedText(source.name)};
 }
 
-std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " +
-           std::to_string(error.number()) + ")";
-}
-
 // A device, a pipe or a socket.
 bool isSpecialFile(const std::string& name) {
     std::error_code failed;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "console/CodePage437.h"
+#include "console/MessageText.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
@@ -240,11 +241,6 @@ ExportRequest parseArguments(const std::vector<std::string>& arguments) {
         throw UsageError{"one view file and one output file, not " + quotedName(request.files[2])};
     checkForm(request);
     return request;
-}
-
-std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " +
-           std::to_string(error.number()) + ")";
 }
 
 bool isDirectory(const std::string& name) {
