@@ -13,6 +13,7 @@
 #include "console/MessageText.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
+#include "files/FileAccess.h"
 #include "files/FileName.h"
 #include "files/ReplacedFile.h"
 #include "files/SequenceImport.h"
@@ -270,35 +271,6 @@ void checkOutputIsNoInput(const BuildRequest& request) {
                              quotedText(source.name)};
 }
 
-std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " +
-           std::to_string(error.number()) + ")";
-}
-
-// A device, a pipe or a socket.
-bool isSpecialFile(const std::string& name) {
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(name, failed);
-    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-           !std::filesystem::is_directory(status);
-}
-
-// What error 75 means for a file to be read, where the number alone says little.
-std::string readErrorText(const std::string& name, const Error& error) {
-    std::string text = errorText(error);
-    if (error.code() != ErrorNumber::PathFileAccessError)
-        return text;
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(name, failed);
-    if (failed || !std::filesystem::exists(status))
-        return text;
-    if (std::filesystem::is_directory(status))
-        return text + ": it is a directory";
-    if (!std::filesystem::is_regular_file(status))
-        return text + ": it is not a plain file";
-    return text;
-}
-
 // A number with commas between groups of three digits, as genome browsers show positions.
 std::string withCommas(long number) {
     std::string digits = std::to_string(number);
@@ -375,7 +347,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         record = readSequenceRecord(*typedName);
     } catch (const Error& error) {
         err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
-            << readErrorText(sequenceName, error) << "\n";
+            << fileFailureText(sequenceName, error) << "\n";
         return kBuildFailed;
     }
     if (record.bases.empty()) {
@@ -401,7 +373,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
             reports.push_back(readMarksFile(source.name, source.settings, window, rows));
         } catch (const Error& error) {
             err << prefix << "cannot read the marks file " << quotedText(source.name) << ": "
-                << readErrorText(source.name, error) << "\n";
+                << fileFailureText(source.name, error) << "\n";
             return kBuildFailed;
         } catch (const MarksFileFailure& failure) {
             err << prefix << quotedText(source.name);

@@ -14,6 +14,7 @@
 #include <htslib/tbx.h>
 
 #include "console/MessageText.h"
+#include "files/CompressedByteSource.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
@@ -126,12 +127,6 @@ class StreamedLines {
 public:
     explicit StreamedLines(InputFile& file) : file_(file), buffer_(new char[kChunkSize]) {}
 
-    // The first bytes of the file, read ahead (for the look at its magic number).
-    std::string_view start() {
-        fill();
-        return std::string_view(buffer_.get() + begin_, end_ - begin_);
-    }
-
     // The next line without its line feed; false after the last.
     bool next(std::string_view& line) {
         for (;;) {
@@ -175,11 +170,6 @@ private:
     std::size_t end_ = 0;
     bool ended_ = false;
 };
-
-bool isCompressed(std::string_view start) {
-    return start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0x1F &&
-           static_cast<unsigned char>(start[1]) == 0x8B;
-}
 
 bool exists(const std::string& name) {
     struct stat status {};
@@ -313,8 +303,8 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
     MarksTaker taker(name, settings, window, rows);
     {
         InputFile file(name, NameForm::System);
-        StreamedLines lines(file);
-        if (!isCompressed(lines.start())) {
+        if (!startsLikeGzip(file)) {
+            StreamedLines lines(file);
             readStreamed(lines, taker);
             return taker.report();
         }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "console/MessageText.h"
+#include "core/Text.h"
 
 namespace duplora {
 namespace {
@@ -260,19 +261,10 @@ std::string_view marksFormName(MarksForm form) {
 }
 
 std::optional<RowPlace> rowPlaceNamed(std::string_view word) {
-    for (std::size_t index = 0; index < kRowPlaceNames.size(); ++index) {
-        std::string_view known = kRowPlaceNames[index];
-        if (word.size() != known.size())
-            continue;
-        bool same = true;
-        for (std::size_t at = 0; at < word.size() && same; ++at) {
-            char lower = word[at] >= 'A' && word[at] <= 'Z' ? static_cast<char>(word[at] - 'A' + 'a')
-                                                            : word[at];
-            same = lower == known[at];
-        }
-        if (same)
+    const std::string upper = upperCase(word);
+    for (std::size_t index = 0; index < kRowPlaceNames.size(); ++index)
+        if (upper == upperCase(kRowPlaceNames[index]))
             return static_cast<RowPlace>(index);
-    }
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/CodePage437.h"
+#include "core/Error.h"
 
 namespace duplora {
 namespace {
@@ -42,6 +43,11 @@ std::string escapedText(std::string_view text) {
 
 std::string quotedText(std::string_view text) {
     return "'" + escapedText(text) + "'";
+}
+
+std::string errorText(const Error& error) {
+    return std::string(errorMessage(error.number())) + " (error " +
+           std::to_string(error.number()) + ")";
 }
 
 }  // namespace duplora

@@ -2,16 +2,17 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
 #include "console/CodePage437.h"
+#include "console/MessageText.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "export/FigureArguments.h"
 #include "export/FigureCairo.h"
 #include "export/FigureExport.h"
+#include "files/FileAccess.h"
 #include "files/ReplacedFile.h"
 
 namespace duplora {
@@ -242,43 +243,11 @@ ExportRequest parseArguments(const std::vector<std::string>& arguments) {
     return request;
 }
 
-std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " +
-           std::to_string(error.number()) + ")";
-}
-
-bool isDirectory(const std::string& name) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(name, ignored);
-}
-
-// A device, a pipe or a socket, which the program does not read from.
-bool isSpecialFile(const std::string& name) {
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(name, failed);
-    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-           !std::filesystem::is_directory(status);
-}
-
 // What the numbered error means for the view file, where the number alone says little.
 std::string readFailureText(const std::string& name, const Error& error) {
-    std::string text = errorText(error);
     if (error.code() == ErrorNumber::InputPastEndOfFile)
-        text += ": it ends before the tenth record of a view file";
-    else if (error.code() == ErrorNumber::PathFileAccessError && isDirectory(name))
-        text += ": it is a directory";
-    else if (error.code() == ErrorNumber::PathFileAccessError && isSpecialFile(name))
-        text += ": it is not a plain file";
-    return text;
-}
-
-std::string writeFailureText(const std::string& name, const Error& error) {
-    std::string text = errorText(error);
-    if (error.code() == ErrorNumber::PathFileAccessError && isDirectory(name))
-        text += ": it is a directory";
-    else if (error.code() == ErrorNumber::PathFileAccessError && isSpecialFile(name))
-        text += ": it is not a plain file";
-    return text;
+        return errorText(error) + ": it ends before the tenth record of a view file";
+    return fileFailureText(name, error);
 }
 
 int exportFigure(const ExportRequest& request, std::ostream& err) {
@@ -325,7 +294,7 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
         replaceFile(outputName, bytes, NameForm::System);
     } catch (const Error& error) {
         err << prefix << "cannot write " << quotedName(outputName) << ": "
-            << writeFailureText(outputName, error) << "\n";
+            << fileFailureText(outputName, error) << "\n";
         return kExportFailed;
     }
     return kExportSucceeded;

@@ -1,10 +1,12 @@
 #include "files/FileAccess.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/MessageText.h"
 #include "console/WriteAll.h"
 #include "core/Error.h"
 
@@ -73,6 +75,25 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
 void InputFile::rewind() {
     if (::lseek(fd_, 0, SEEK_SET) < 0)
         throwErrno(errno);
+}
+
+bool isSpecialFile(const std::string& name) {
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(name, failed);
+    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
+std::string fileFailureText(const std::string& name, const Error& error) {
+    std::string text = errorText(error);
+    if (error.code() != ErrorNumber::PathFileAccessError)
+        return text;
+    std::error_code failed;
+    if (std::filesystem::is_directory(name, failed))
+        return text + ": it is a directory";
+    if (isSpecialFile(name))
+        return text + ": it is not a plain file";
+    return text;
 }
 
 }  // namespace duplora

@@ -6,6 +6,8 @@
 
 namespace duplora {
 
+class Error;
+
 // A file opened for reading; failures raise the numbered errors (52 empty name, 53 missing
 // file, 76 missing directory, 64 unacceptable name, 75 refused access, ...). Only plain files
 // are read: a directory, a device or a pipe is refused with 75, since a device such as
@@ -33,5 +35,12 @@ int openErrorNumber(const std::string& name, int errnoValue);
 
 // Raises error 52 for an empty name and 64 for a name the file system cannot take.
 void checkFileName(const std::string& name);
+
+// Whether name is a device, a pipe or a socket (named as the file system spells it).
+bool isSpecialFile(const std::string& name);
+
+// The command-line tools' text for an error on the file name: errorText, and for error 75,
+// where the number alone says little, whether name is a directory or not a plain file.
+std::string fileFailureText(const std::string& name, const Error& error);
 
 }  // namespace duplora
