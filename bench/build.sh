@@ -38,9 +38,7 @@ first=$(( lines - 99 ))
 last=$(( first + 79 ))
 echo "$(stat -c %s "$work/calls.bed") bytes, $lines lines; window chr1:$first-$last"
 
-now_ns() { date +%s%N; }
-div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+source bench/lib.sh
 
 # measure NAME RUNS -- OURS... -- THEIRS...: one row each and the ratios, runs interleaved.
 measure() {

@@ -39,9 +39,7 @@ entry_region="BIG:$(( entry_length - 79 ))-$entry_length"
 echo "genome.fa $(stat -c %s "$work/genome.fa") bytes, region $region"
 echo "entry.gb $(stat -c %s "$work/entry.gb") bytes, region $entry_region"
 
-now_ns() { date +%s%N; }
-div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+source bench/lib.sh
 
 # measure NAME RUNS PREPARE OURS... -- THEIRS...: runs interleaved, PREPARE before each run
 # of either program (a shell command, ":" for none).

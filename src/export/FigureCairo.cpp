@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,6 @@ namespace duplora {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kPi = 3.14159265358979323846;
 // Rows drawn at a time for a PNG.
 constexpr int kBandRows = 256;
 
@@ -92,7 +92,8 @@ void drawSymbol(cairo_t* cairo, const FigureSymbol& symbol) {
     case SymbolShapeKind::Circle:
     case SymbolShapeKind::FilledCircle:
         cairo_new_sub_path(cairo);
-        cairo_arc(cairo, symbol.at.x, symbol.at.y, shape.plotterRadius * kPlotterUnitMm, 0.0, 2.0 * kPi);
+        cairo_arc(cairo, symbol.at.x, symbol.at.y, shape.plotterRadius * kPlotterUnitMm, 0.0,
+                  2.0 * std::numbers::pi);
         cairo_close_path(cairo);
         if (shape.kind == SymbolShapeKind::FilledCircle)
             cairo_fill_preserve(cairo);

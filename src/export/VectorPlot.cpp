@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -109,7 +110,7 @@ void drawShape(cairo_t* cairo, const SymbolShape& shape, PlotPoint at) {
     case SymbolShapeKind::FilledCircle:
         cairo_new_sub_path(cairo);
         cairo_arc(cairo, centre.x, centre.y, shape.plotterRadius * kPlotterUnitMm, 0.0,
-                  2.0 * 3.14159265358979323846);
+                  2.0 * std::numbers::pi);
         cairo_close_path(cairo);
         if (shape.kind == SymbolShapeKind::FilledCircle)
             cairo_fill_preserve(cairo);
