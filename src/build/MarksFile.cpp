@@ -211,11 +211,13 @@ std::string namesText(const std::vector<std::string>& names) {
 void readIndexed(const std::string& name, const std::string& indexName, MarksTaker& taker,
                  const MarksWindow& window) {
     hts_set_log_level(HTS_LOG_OFF);
-    std::unique_ptr<htsFile, HtsFileCloser> file(hts_open(name.c_str(), "r"));
+    const std::string local = htslibFileName(name);
+    const std::string localIndex = htslibFileName(indexName);
+    std::unique_ptr<htsFile, HtsFileCloser> file(hts_open(local.c_str(), "r"));
     if (!file)
         throw MarksFileFailure{"", "htslib cannot open it as a compressed file"};
     std::unique_ptr<tbx_t, TabixIndexFreer> index(
-        tbx_index_load3(name.c_str(), indexName.c_str(), HTS_IDX_SILENT_FAIL));
+        tbx_index_load3(local.c_str(), localIndex.c_str(), HTS_IDX_SILENT_FAIL));
     if (!index)
         throw MarksFileFailure{"", "its index " + quotedText(indexName) + " cannot be read"};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <filesystem>
 #include <string>
 
 #include "export/ExportProcess.h"
@@ -138,6 +139,28 @@ TEST_F(ReadIndexedMarks, ABadLineFromTheIndexIsQuoted) {
                   failure.where);
         EXPECT_EQ("unknown symbol 'Q' in the name 'major:Q': use one of C c S s t ^", failure.reason);
     }
+}
+
+}  // namespace
+}  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// A relative name that looks like a URL to htslib ("data:" would be read as its own text)
+// is still the local file.
+TEST_F(ReadIndexedMarks, ARelativeNameLikeAUrlIsTheLocalFile) {
+    std::string bed;
+    for (long start = 1000100; start < 1000180; start += 10)
+        bed += "chr2\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\tmajor:C\t0\t+\n";
+    const std::filesystem::path gz = indexed("marks.bed", bed);
+    std::filesystem::rename(gz, folder_.path() / "data:marks.bed.gz");
+    std::filesystem::rename(gz.string() + ".tbi", folder_.path() / "data:marks.bed.gz.tbi");
+    WorkingDirectory inFolder(folder_.path());
+    MarkedRows rows(kChr2Window.firstPosition, kChr2Window.length);
+    MarksFileReport report = readMarksFile("data:marks.bed.gz", MarksSettings{}, kChr2Window, rows);
+    EXPECT_TRUE(report.indexed);
+    EXPECT_EQ(8, report.count.marksPlaced);
 }
 
 }  // namespace
