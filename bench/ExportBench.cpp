@@ -18,7 +18,7 @@
 #include "export/ExportViews.h"
 #include "export/FigureArguments.h"
 #include "export/FigureExport.h"
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 #include "files/ViewFile.h"
 
 extern char** environ;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "build/MarkedRows.h"
-#include "build/MarksFile.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
 #include "core/Error.h"
 
 namespace {

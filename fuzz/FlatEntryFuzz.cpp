@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         MemoryByteSource source(bytes);
         try {
-            recogniseSequenceFormat(source);
+            recognizeSequenceFormat(source);
         } catch (const Error& error) {
             check(error.code() == ErrorNumber::IllegalFunctionCall);
         }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "build/MarkedRows.h"
-#include "build/MarksFile.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

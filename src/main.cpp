@@ -10,7 +10,7 @@
 #include "console/Console.h"
 #include "console/CursesTerminal.h"
 #include "control/CommandLine.h"
-#include "control/ProgramEnd.h"
+#include "control/ProgramRun.h"
 #include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotWriter.h"

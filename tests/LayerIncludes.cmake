@@ -9,7 +9,7 @@ set(allowed_drawing core console files drawing)
 set(allowed_editing core console files drawing editing)
 set(allowed_control core console files drawing editing control)
 set(allowed_export core console files drawing export)
-set(allowed_build core console files build)
+set(allowed_marks core console files marks)
 
 set(faults "")
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

@@ -13,7 +13,7 @@
 #include "drawing/SerialPort.h"
 #include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 
 namespace duplora {
 namespace {

@@ -13,7 +13,7 @@
 #include "export/FigureCairo.h"
 #include "export/FigureExport.h"
 #include "files/FileAccess.h"
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 
 namespace duplora {
 namespace {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 
 namespace duplora {
 

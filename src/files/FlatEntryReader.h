@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/SequenceFormat.h"
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 
 namespace duplora {
 

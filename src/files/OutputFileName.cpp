@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 
 namespace duplora {
 namespace {

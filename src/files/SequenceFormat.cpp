@@ -95,7 +95,7 @@ int nameIndex(void* list, const char* name) {
 
 }  // namespace
 
-SequenceFormat recogniseSequenceFormat(ByteSource& source) {
+SequenceFormat recognizeSequenceFormat(ByteSource& source) {
     TextLineReader reader(source);
     std::string line;
     while (!reader.atEnd()) {

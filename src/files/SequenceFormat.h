@@ -19,7 +19,7 @@ enum class SequenceFormat { Gcg, Fasta, GenBank, Embl };
 // only its first 64 KiB are searched for such a line, and neither a header nor a line of
 // sequence letters and gap dots counts, so that a genome is not read whole to be told and
 // an alignment's gaps are not taken for the divider.
-SequenceFormat recogniseSequenceFormat(ByteSource& source);
+SequenceFormat recognizeSequenceFormat(ByteSource& source);
 
 // A typed name taken apart: the file, and the record (with its stretch) typed after it.
 struct SequenceName {

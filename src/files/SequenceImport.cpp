@@ -8,7 +8,7 @@
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileErrorRecovery.h"
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {

@@ -11,7 +11,7 @@
 #include "files/FileAccess.h"
 #include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 
 namespace duplora {
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "files/FileAccess.h"
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"
 

@@ -11,7 +11,7 @@
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
 #include "support/ScriptedTerminal.h"

@@ -1,4 +1,4 @@
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 
 #include <gtest/gtest.h>
 

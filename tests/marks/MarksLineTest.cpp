@@ -1,4 +1,4 @@
-#include "build/MarksLine.h"
+#include "marks/MarksLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "build/MarkedRows.h"
-#include "build/MarksLine.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksLine.h"
 
 namespace duplora {
 

@@ -1,4 +1,4 @@
-#include "build/BuildCommand.h"
+#include "marks/BuildCommand.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,18 +6,18 @@
 #include <optional>
 #include <ostream>
 
-#include "build/MarkedRows.h"
-#include "build/MarksFile.h"
-#include "build/MarksLine.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
 #include "console/CodePage437.h"
 #include "console/MessageText.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 #include "files/SequenceImport.h"
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
 
 namespace duplora {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "build/BuildRun.h"
+#include "marks/BuildRun.h"
 #include "support/TempDir.h"
 
 namespace duplora {

@@ -1,4 +1,4 @@
-#include "build/MarkedRows.h"
+#include "marks/MarkedRows.h"
 
 #include <algorithm>
 #include <cassert>

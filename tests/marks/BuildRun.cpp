@@ -1,8 +1,8 @@
-#include "build/BuildRun.h"
+#include "marks/BuildRun.h"
 
 #include <sstream>
 
-#include "build/BuildCommand.h"
+#include "marks/BuildCommand.h"
 
 namespace duplora {
 

@@ -1,4 +1,4 @@
-#include "files/ReplacedFile.h"
+#include "files/ReplacingFile.h"
 
 #include <cerrno>
 #include <random>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "build/BuildRun.h"
+#include "marks/BuildRun.h"
 #include "export/ExportProcess.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "build/BuildCommand.h"
+#include "marks/BuildCommand.h"
 
 // A view file from a sequence and marks files: duplora-build SEQUENCE ... -o VIEW, see --help.
 int main(int argc, char** argv) {

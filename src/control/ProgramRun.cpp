@@ -1,4 +1,4 @@
-#include "control/ProgramEnd.h"
+#include "control/ProgramRun.h"
 
 #include <exception>
 #include <new>

@@ -1,4 +1,4 @@
-#include "build/MarksFile.h"
+#include "marks/MarksFile.h"
 
 #include <gtest/gtest.h>
 

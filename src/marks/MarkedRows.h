@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "build/MarksLine.h"
+#include "marks/MarksLine.h"
 #include "core/ViewInfo.h"
 
 namespace duplora {

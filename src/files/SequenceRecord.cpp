@@ -1,4 +1,4 @@
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 
 #include <memory>
 #include <optional>
@@ -43,7 +43,7 @@ SequenceRecord readSequenceRecord(const std::string& name,
         source = std::make_unique<CompressedByteSource>(path);
     else
         source = std::make_unique<FileByteSource>(file);
-    SequenceFormat format = recogniseSequenceFormat(*source);
+    SequenceFormat format = recognizeSequenceFormat(*source);
     source->rewind();
     if (format == SequenceFormat::Fasta) {
         SequenceRecord record = readFastaRecord(path, parts.record);

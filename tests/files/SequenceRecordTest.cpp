@@ -1,4 +1,4 @@
-#include "files/SequenceSource.h"
+#include "files/SequenceRecord.h"
 
 #include <array>
 #include <cstdio>
@@ -99,7 +99,7 @@ std::vector<std::string> entryNames(const std::string& file) {
 
 SequenceFormat formatOf(const std::string& bytes) {
     MemoryByteSource source(bytes);
-    return recogniseSequenceFormat(source);
+    return recognizeSequenceFormat(source);
 }
 
 TEST(RecogniseSequenceFormat, ContentDecidesAndGcgDividersComeFirst) {
