@@ -9,7 +9,7 @@ packages=(
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
   emboss emboss-test hp2xx librsvg2-bin poppler-utils
-  libhts-dev samtools tabix
+  libhts-dev samtools tabix htslib-test python3-pysam python3-biopython snakemake
   libxml2-utils inkscape
   tmux chafa locales
   scdoc mandoc man-db dpkg-dev fakeroot file
