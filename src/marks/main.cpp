@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "files/Htslib.h"
 #include "marks/BuildCommand.h"
 
 // A view file from a sequence and marks files: duplora-build SEQUENCE ... -o VIEW, see --help.
 int main(int argc, char** argv) {
+    duplora::quietHtslibLog();
     try {
         const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
         const int status = duplora::runBuildCommand(arguments, std::cout, std::cerr);
