@@ -187,7 +187,7 @@ std::vector<SiteRequest> enzymeRequests(std::string_view text) {
         const Enzyme* enzyme = enzymeNamed(item.name);
         if (!enzyme)
             throw BadSiteRequest{"unknown enzyme " + quotedText(item.name) +
-                                 ": duplora-build --help names the enzymes it knows"};
+                                 ": duplora-build --list-enzymes names the enzymes it knows"};
         requests.push_back(enzymeRequest(*enzyme, item.marks));
     }
     return requests;

@@ -129,7 +129,7 @@ TEST(SiteRequests, LabelsAndRefusals) {
          "write a PAM as NAME, NAME:PLACE:SYMBOL or NAME:none, not 'NGG:major:C:x'"},
         {"unknown sites", sitesOf, "cpg,gatc", "unknown sites 'gatc': use cpg, dam or dcm"},
         {"an unknown enzyme", enzymes, "EcoRI,EcoXI",
-         "unknown enzyme 'EcoXI': duplora-build --help names the enzymes it knows"},
+         "unknown enzyme 'EcoXI': duplora-build --list-enzymes names the enzymes it knows"},
     };
     for (const Refused& c : cases) {
         try {
