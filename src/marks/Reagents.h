@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/ViewInfo.h"
+#include "core/Symbols.h"
 
 namespace duplora {
 

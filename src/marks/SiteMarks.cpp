@@ -6,6 +6,7 @@
 #include "marks/EnzymeTable.h"
 #include "marks/MarksLine.h"
 #include "console/MessageText.h"
+#include "core/Symbols.h"
 #include "core/Text.h"
 
 namespace duplora {
@@ -71,7 +72,7 @@ NamedItem namedItem(std::string_view text, PlacedSymbol usual, bool noneAllowed,
                                  quotedText(text) + ": use beside, backbone, major or minor"};
         if (parts[2].size() != 1 || !isSymbolCode(parts[2][0]))
             throw BadSiteRequest{"unknown symbol " + quotedText(parts[2]) + " in " +
-                                 quotedText(text) + ": use one of C c S s t ^"};
+                                 quotedText(text) + ": use one of " + symbolCodeList()};
         item.marks = PlacedSymbol{*place, parts[2][0]};
         return item;
     }
