@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "console/MessageText.h"
 #include "export/FigureCairo.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
@@ -22,6 +24,12 @@ constexpr NamedColour kNamedColours[] = {
 };
 
 const std::string kCodeList = "C c S s t ^";
+
+// A value that makes no sense: the message is before, the value quoted and escaped, after.
+[[noreturn]] void refuseValue(std::string_view before, std::string_view value,
+                              const std::string& after) {
+    throw UsageError{std::string(before) + quotedText(value) + after};
+}
 
 std::optional<long long> wholeNumber(std::string_view text) {
     if (text.empty() || text.size() > 18)
@@ -88,18 +96,18 @@ std::optional<InkColour> colourNamed(std::string_view text) {
 long long parseFirstBase(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < 1 || *number > kMostFirstBase)
-        throw FigureArgumentError{"--first-base ", std::string(text),
+        refuseValue("--first-base ", std::string(text),
                                   " is not a base number: give a whole number from 1 to " +
-                                      std::to_string(kMostFirstBase)};
+                                      std::to_string(kMostFirstBase));
     return *number;
 }
 
 int parseDotsPerInch(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < kLeastFigureDpi || *number > kMostFigureDpi)
-        throw FigureArgumentError{"--dpi ", std::string(text),
+        refuseValue("--dpi ", std::string(text),
                                   " is not a resolution: give a whole number of dots per inch from " +
-                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi)};
+                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi));
     return static_cast<int>(*number);
 }
 
@@ -139,16 +147,16 @@ void parseLegend(std::string_view text, FigureChoices& choices) {
         const std::size_t equals = part.find('=');
         const std::string_view code = trimmed(std::string_view(part).substr(0, equals));
         if (equals == std::string::npos || code.size() != 1 || !symbolCodeIndex(code[0]))
-            throw FigureArgumentError{"--legend ", part,
-                                      " does not name a symbol: write CODE=TEXT with a code of " + kCodeList};
+            refuseValue("--legend ", part,
+                                      " does not name a symbol: write CODE=TEXT with a code of " + kCodeList);
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
-            throw FigureArgumentError{"--legend ", part, " gives the symbol no text"};
+            refuseValue("--legend ", part, " gives the symbol no text");
         if (!isFigureText(meaning))
-            throw FigureArgumentError{"--legend ", part, " has a control character or a byte that is not UTF-8"};
+            refuseValue("--legend ", part, " has a control character or a byte that is not UTF-8");
         for (const LegendEntry& entry : choices.legend)
             if (entry.code == code[0])
-                throw FigureArgumentError{"--legend ", part, " names a symbol a second time"};
+                refuseValue("--legend ", part, " names a symbol a second time");
         choices.legend.push_back({code[0], meaning});
     }
 }
@@ -160,13 +168,13 @@ void parseColours(std::string_view text, FigureChoices& choices) {
         const std::optional<std::size_t> code = key.size() == 1 ? symbolCodeIndex(key[0]) : std::nullopt;
         const std::optional<SymbolPlace> place = placeNamed(key);
         if (equals == std::string::npos || (!code && !place))
-            throw FigureArgumentError{"--colour ", part,
+            refuseValue("--colour ", part,
                                       " does not name a symbol or a place: write KEY=COLOUR with a code of " +
-                                          kCodeList + " or beside, backbone, major, minor"};
+                                          kCodeList + " or beside, backbone, major, minor");
         const std::optional<InkColour> colour = colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
         if (!colour)
-            throw FigureArgumentError{"--colour ", part,
-                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue"};
+            refuseValue("--colour ", part,
+                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue");
         if (code)
             choices.codeColours[*code] = colour;
         else
