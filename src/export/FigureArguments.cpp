@@ -11,19 +11,6 @@
 namespace duplora {
 namespace {
 
-struct NamedColour {
-    std::string_view name;
-    InkColour colour;
-};
-
-constexpr NamedColour kNamedColours[] = {
-    {"black", {0x00, 0x00, 0x00}},        {"orange", {0xE6, 0x9F, 0x00}},
-    {"sky-blue", {0x56, 0xB4, 0xE9}},     {"bluish-green", {0x00, 0x9E, 0x73}},
-    {"yellow", {0xF0, 0xE4, 0x42}},       {"blue", {0x00, 0x72, 0xB2}},
-    {"vermillion", {0xD5, 0x5E, 0x00}},   {"reddish-purple", {0xCC, 0x79, 0xA7}},
-};
-
-const std::string kCodeList = "C c S s t ^";
 
 // A value that makes no sense: the message is before, the value quoted and escaped, after.
 [[noreturn]] void refuseValue(std::string_view before, std::string_view value,
@@ -74,7 +61,7 @@ int hexDigit(char character) {
 }
 
 std::optional<InkColour> colourNamed(std::string_view text) {
-    for (const auto& named : kNamedColours)
+    for (const NamedInk& named : kOkabeItoInks)
         if (text == named.name)
             return named.colour;
     if (text.empty() || text[0] != '#' || (text.size() != 4 && text.size() != 7))
@@ -146,9 +133,9 @@ void parseLegend(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         const std::string_view code = trimmed(std::string_view(part).substr(0, equals));
-        if (equals == std::string::npos || code.size() != 1 || !symbolCodeIndex(code[0]))
+        if (equals == std::string::npos || code.size() != 1 || !isSymbolCode(code[0]))
             refuseValue("--legend ", part,
-                                      " does not name a symbol: write CODE=TEXT with a code of " + kCodeList);
+                                      " does not name a symbol: write CODE=TEXT with a code of " + symbolCodeList());
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
             refuseValue("--legend ", part, " gives the symbol no text");
@@ -165,12 +152,12 @@ void parseColours(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         const std::string_view key = trimmed(std::string_view(part).substr(0, equals));
-        const std::optional<std::size_t> code = key.size() == 1 ? symbolCodeIndex(key[0]) : std::nullopt;
-        const std::optional<SymbolPlace> place = placeNamed(key);
+        const std::optional<std::size_t> code = key.size() == 1 ? symbolIndex(key[0]) : std::nullopt;
+        const std::optional<RowPlace> place = rowPlaceNamed(key);
         if (equals == std::string::npos || (!code && !place))
             refuseValue("--colour ", part,
                                       " does not name a symbol or a place: write KEY=COLOUR with a code of " +
-                                          kCodeList + " or beside, backbone, major, minor");
+                                          symbolCodeList() + " or beside, backbone, major, minor");
         const std::optional<InkColour> colour = colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
         if (!colour)
             refuseValue("--colour ", part,

@@ -187,7 +187,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         settings.place = place;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
-            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of C c S s t ^"};
+            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
     } else if (option == "--code") {
         if (value.empty())
