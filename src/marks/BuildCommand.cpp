@@ -1,5 +1,6 @@
 #include "marks/BuildCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -90,7 +91,11 @@ constexpr std::string_view kHelp =
     "               strands), with the place:symbol of the name column (such as\n"
     "               major:C) or --place and --symbol\n"
     "  bedMethyl    as modkit pileup writes it: code column 4, strand column 6,\n"
-    "               valid coverage column 10, percent modified column 11\n"
+    "               valid coverage column 10, percent modified column 11; strand\n"
+    "               . (modkit's --combine-strands) at the C of a CpG marks both of\n"
+    "               its Cs; calls must sit on the base their code modifies (C for\n"
+    "               m and h, A for a; the complement on -), or when more than a\n"
+    "               tenth do not, the run stops\n"
     "A mark on the forward strand goes to its base's column in rows 1 to 4, one on\n"
     "the reverse strand to the column of the base it pairs with, in rows 5 to 8.\n"
     "When two marks meet in one cell, the symbol that comes first in C S c s t ^\n"

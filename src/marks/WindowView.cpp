@@ -1,5 +1,6 @@
 #include "marks/WindowView.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -57,6 +58,9 @@ std::string countsText(const MarksFileReport& report) {
         text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
     if (count.otherCodeLines > 0)
         text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
+    if (count.offModifiedBase > 0)
+        text += ", " + counted(count.offModifiedBase, "call", "calls") +
+                " on a base that is not the modified base";
     return text;
 }
 
@@ -67,6 +71,17 @@ std::string formText(const MarksFileReport& report) {
     if (report.indexed)
         text += ", read through its index";
     return text;
+}
+
+// The window's bases and the record's base on either side of it, for checking calls. Only a
+// GCG file is known to end where its bases do: a named record may be a region of a longer one.
+ReferenceBases referenceAround(const SequenceRecord& record, long start, int length) {
+    const std::size_t first = static_cast<std::size_t>(start > 1 ? start - 2 : 0);
+    const std::size_t end =
+        std::min(record.bases.size(), static_cast<std::size_t>(start - 1 + length + 1));
+    return ReferenceBases{record.firstPosition + static_cast<long>(first),
+                          record.bases.substr(first, end - first),
+                          record.recordName.empty() && end == record.bases.size()};
 }
 
 // Reads every source's marks into the rows; a failure names the file.
@@ -133,8 +148,9 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     ViewInfo& view = built.view;
     view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(start));
     view.reverseStrand = complementStrand(view.forwardStrand);
-    MarksWindow window{record.recordName, record.firstPosition + start - 1,
-                       static_cast<int>(view.forwardStrand.size())};
+    const int length = static_cast<int>(view.forwardStrand.size());
+    MarksWindow window{record.recordName, record.firstPosition + start - 1, length,
+                       referenceAround(record, start, length)};
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, window.length);
     built.reports = readAllMarks(sources, window, rows, readMarks);
