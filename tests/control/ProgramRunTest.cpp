@@ -29,11 +29,14 @@ struct EndCase {
     // The row that shows how it ended, and the recovery file's name (empty for none).
     const char* shown;
     const char* kept;
+    // A view file the keys saved ("" for none).
+    const char* saved = "";
 };
 
 // The ways out of the program that main does not see as signals: an unrecoverable error
-// (here a terminal without pictures asked for the screen view, error 5) and Ctrl+C keep the
-// unsaved view; Quit keeps nothing; nothing is kept when nothing was changed.
+// (here a terminal without pictures asked for the screen view, error 5) and Ctrl+C, at a
+// line prompt or at any screen that waits for a key, keep the unsaved view; Quit keeps
+// nothing; nothing is kept when nothing was changed.
 const EndCase kEnds[] = {
     {"an unrecoverable error after an edit", kImportAndEdit + "1\r", true,
      Ending::LastScreenKept, "Unrecoverable error-- 5", "DUPLORA-recovered-1.DPL"},
@@ -44,6 +47,20 @@ const EndCase kEnds[] = {
      "Choose action:  *Break*", ""},
     {"Ctrl+C before there is a view", "1\x03", false, Ending::LastScreenKept,
      "DUPLORA of what GCG sequence file? *Break*", ""},
+    {"Ctrl+C at the first screen", "\x03", false, Ending::LastScreenKept, "Choose:   (1  or  2) *Break*", ""},
+    {"Ctrl+C at the window's Y", "1demo.seq\r\r\x03", false, Ending::LastScreenKept, "*Break*", ""},
+    {"Ctrl+C at the strand edit menu", kImportAndEdit + "3\r\x03", false,
+     Ending::LastScreenKept, "*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C in the comment line editor", "1demo.seq\r\rY3\rCpromoter\x03", false,
+     Ending::LastScreenKept, "promoter*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C in the symbol editor", kImportAndEdit + "3\rF\x03", false, Ending::LastScreenKept,
+     "*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C in the screen view's picture", kImportAndEdit + "1\r\x03", false,
+     Ending::LastScreenKept, "*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C at the plot's destination", kImportAndEdit + "2\r\x03", false,
+     Ending::LastScreenKept, "*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C after a save", kImportAndEdit + "4\r\r\x03", false, Ending::LastScreenKept,
+     " Press any key to return to the Options Menu.*Break*", "", "DEMO.DPL"},
 };
 
 bool rowShows(const ScriptedTerminal& terminal, const std::string& text) {
@@ -71,7 +88,10 @@ TEST(RunOnConsole, UnsavedViewIsKeptOnEveryWayOutButQuit) {
         EXPECT_TRUE(rowShows(terminal, c.shown)) << c.what;
         if (*c.kept == '\0') {
             EXPECT_EQ("", recovery.note()) << c.what;
-            EXPECT_EQ((std::vector<std::string>{"demo.seq"}), folderListing(".")) << c.what;
+            std::vector<std::string> files{"demo.seq"};
+            if (*c.saved != '\0')
+                files.insert(files.begin(), c.saved);
+            EXPECT_EQ(files, folderListing(".")) << c.what;
             continue;
         }
         EXPECT_EQ(std::string("duplora: the unsaved view is kept in ") + c.kept, recovery.note())
