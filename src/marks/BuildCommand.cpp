@@ -406,7 +406,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
             err << prefix << "cannot write " << quotedText(output) << ": " << errorText(error)
-                << (folder ? ": it is a directory" : "") << "\n";
+                << (folder ? ": it is a directory" : "") << foreignLinkText(error) << "\n";
             return kBuildFailed;
         }
     }
