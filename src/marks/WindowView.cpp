@@ -180,7 +180,8 @@ void writeViewBytes(const std::string& output, const std::string& bytes, std::os
         const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                             std::filesystem::is_directory(output, ignored);
         throw ToolFailure{"cannot write " + quotedText(output),
-                          errorText(error) + (folder ? ": it is a directory" : "")};
+                          errorText(error) + (folder ? ": it is a directory" : "") +
+                              foreignLinkText(error)};
     }
 }
 
