@@ -8,7 +8,7 @@ set(allowed_files core console files)
 set(allowed_drawing core console files drawing)
 set(allowed_editing core console files drawing editing)
 set(allowed_control core console files drawing editing control)
-set(allowed_tools core console tools)
+set(allowed_tools core tools)
 set(allowed_export core console files drawing tools export)
 set(allowed_marks core console files tools marks)
 

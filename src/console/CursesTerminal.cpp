@@ -24,11 +24,11 @@
 #include <curses.h>
 
 #include "console/CellPicture.h"
-#include "console/CodePage437.h"
 #include "console/TerminalType.h"
-#include "console/WriteAll.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
+#include "core/WriteAll.h"
 
 extern char** environ;
 

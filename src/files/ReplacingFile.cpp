@@ -7,8 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "console/WriteAll.h"
 #include "core/Error.h"
+#include "core/WriteAll.h"
 #include "files/FileAccess.h"
 
 namespace duplora {

@@ -6,12 +6,9 @@
 #include <optional>
 #include <ostream>
 
-#include "marks/MarkedRows.h"
-#include "marks/MarksFile.h"
-#include "marks/MarksLine.h"
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
@@ -19,6 +16,9 @@
 #include "files/SequenceImport.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 

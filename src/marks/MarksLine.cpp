@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "core/Text.h"
 
 namespace duplora {

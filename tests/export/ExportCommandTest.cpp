@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/CodePage437.h"
 #include "console/Console.h"
+#include "core/CodePage437.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
 #include "drawing/PlotWriter.h"

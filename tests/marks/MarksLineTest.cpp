@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 
 namespace duplora {
 namespace {
