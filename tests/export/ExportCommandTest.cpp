@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "control/PlotDialogue.h"
 #include "core/CodePage437.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
-#include "drawing/PlotWriter.h"
 #include "export/ExportViews.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
