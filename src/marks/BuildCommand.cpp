@@ -19,6 +19,7 @@
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/SiteOptions.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
@@ -64,6 +65,18 @@ constexpr std::string_view kHelp =
     "                     the sequence or a marks file; - for standard output\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
+    "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
+    "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
+    "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
+    "  --motif PATTERN    IUPAC letters, such as TATAWAW: its bases beside the\n"
+    "                     sequence as open triangles (default beside:t)\n"
+    "  --sites LIST       cpg, dam (GATC), dcm (CCWGG), with commas: the methylated\n"
+    "                     base of each site, in the major groove (default major:s)\n"
+    "  --crispr PAM       a PAM such as NGG: its bases (beside:t) and the cut 3\n"
+    "                     bases upstream of it, a caret on both backbones\n"
+    "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
+    "                     (beside:t) and a caret on each strand's backbone where it is\n"
+    "                     cut, under the base 3' of the cut\n"
     "These apply to the --marks files that follow them:\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
@@ -99,7 +112,10 @@ constexpr std::string_view kHelp =
     "stays (closed before open); the summary counts them as in conflict.\n"
     "\n"
     "Standard error ends with a summary for each marks file: lines read, marks\n"
-    "placed, outside the window, below the thresholds, in conflict.\n"
+    "placed, outside the window, below the thresholds, in conflict; and for each\n"
+    "kind of site: sites on each strand, marks placed, outside, in conflict. Sites\n"
+    "are marked after the files; a site the window cuts in half keeps the half\n"
+    "inside.\n"
     "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
     "cannot be read (a bad line is named with its number and nothing is written) or\n"
@@ -123,6 +139,7 @@ struct BuildRequest {
     // last --marks.
     MarksSettings settings;
     std::string pendingSetting;
+    SiteOptions sites;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -205,6 +222,8 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
+    if (takeSiteOption(options, request.sites))
+        return;
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);
@@ -347,6 +366,10 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
         }
     }
 
+    std::vector<SiteReport> siteReports;
+    for (const SiteRequest& site : request.sites.requests)
+        siteReports.push_back(placeSites(site, record.bases, record.firstPosition, rows));
+
     std::string where = windowText(record, sequenceName, window);
     view.commentLine =
         request.comment ? *request.comment : pcTextOrMarks(where).substr(0, kCommentColumns);
@@ -375,6 +398,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     for (const MarksFileReport& report : reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
+    for (const SiteReport& report : siteReports)
+        err << prefix << siteSummaryText(report) << "\n";
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
         << " marked\n";
@@ -389,6 +414,10 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
         kBuildProgramName, kHelp,
         [&request](OptionReader& options) { takeArgument(options, request); },
         [&request](std::ostream& out, std::ostream& err) {
+            if (request.sites.listEnzymes) {
+                out << enzymeListText();
+                return;
+            }
             checkRequest(request);
             checkOutputIsNoInput(request);
             buildView(request, out, err);
