@@ -14,6 +14,7 @@
 #include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
 #include "files/Htslib.h"
+#include "files/RecoveryFile.h"
 #include "terminal/CursesTerminal.h"
 
 namespace {
@@ -66,7 +67,10 @@ int main(int argc, char** argv) {
     ViewInfo view;
     const char* home = std::getenv("HOME");
     ViewRecovery recovery(view, home != nullptr ? home : "");
-    Console console{*terminal};
+    prepareCrashRecovery(home != nullptr ? home : "");
+    CursesTerminal::keepOnCrash(keepViewOnCrash);
+    CrashReadyTerminal crashReady(*terminal, recovery);
+    Console console{crashReady};
     ProgramSetup setup;
     setup.startFile = startFile;
     setup.fatalReport.interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);

@@ -19,7 +19,6 @@ constexpr std::size_t kReadChunk = 4096;
 
 constexpr int kEndOfFile = TextBytes::kEnd;
 
-
 void appendCharacter(std::string& text, int character) {
     if (text.size() >= kMaxTextLength)
         throw Error(ErrorNumber::IllegalFunctionCall);

@@ -412,7 +412,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
             throw ToolFailure{"cannot write " + quotedText(output),
-                              errorText(error) + (folder ? ": it is a directory" : "")};
+                              errorText(error) + (folder ? ": it is a directory" : "") +
+                                  foreignLinkText(error)};
         }
     }
     for (const MarksFileReport& report : reports)
