@@ -7,17 +7,17 @@
 #include <optional>
 #include <ostream>
 
-#include "marks/MarksFile.h"
-#include "marks/MarksLine.h"
-#include "marks/SiteOptions.h"
-#include "marks/WindowView.h"
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
+#include "marks/SiteOptions.h"
+#include "marks/WindowView.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 

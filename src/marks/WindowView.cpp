@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
 #include "files/ReplacingFile.h"
