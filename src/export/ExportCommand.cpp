@@ -1,5 +1,6 @@
 #include "export/ExportCommand.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -31,11 +32,23 @@ constexpr std::string_view kHelp =
     "\n"
     "Figure options (.svg .pdf .png):\n"
     "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
-    "                    and numbers at every tenth base along the forward strand\n"
-    "  --legend 'C=TEXT,c=TEXT,...'\n"
+    "                    and numbers at every tenth base over the forward strand;\n"
+    "                    a comment that is the screen view's column ruler is left\n"
+    "                    out\n"
+    "  --legend 'C=TEXT,major:c=TEXT,...'\n"
     "                    a legend below the helix, drawn with the symbols\n"
-    "                    C c S s t ^ in the order given; write a comma inside a\n"
-    "                    TEXT as \\,\n"
+    "                    C c S s t ^ in the order given; PLACE:CODE for a symbol\n"
+    "                    in one place (beside, backbone, major, minor), drawn in\n"
+    "                    that place's colour; write a comma inside a TEXT as \\,\n"
+    "  --tie leader|underline|label|none\n"
+    "                    what ties each mark in the helix band to its base: a\n"
+    "                    light line to its base's column (leader, the default), a\n"
+    "                    line under its base in its colour, its base's number\n"
+    "                    beside it, or nothing\n"
+    "  --width W         the figure W wide: 85mm for a journal's column, 180mm\n"
+    "                    for two; mm, cm, in or pt; set in tiers of fewer bases\n"
+    "                    where one row would put text below 6 pt (default: the\n"
+    "                    plot's scale, 80 bases over 250 mm)\n"
     "  --colour 'C=#0072B2,major=#D55E00,...'\n"
     "                    colours by symbol code or by place (beside, backbone,\n"
     "                    major, minor), as #RRGGBB, #RGB or an Okabe-Ito name\n"
@@ -166,6 +179,12 @@ bool takeFigureOption(const std::vector<std::string>& arguments, std::size_t& in
     } else if (auto color = optionValue(arguments, index, "--color")) {
         parseColours(*color, figure);
         given("--color");
+    } else if (auto tie = optionValue(arguments, index, "--tie")) {
+        figure.tie = parseTie(*tie);
+        given("--tie");
+    } else if (auto width = optionValue(arguments, index, "--width")) {
+        figure.widthMm = parseWidth(*width);
+        given("--width");
     } else if (auto dpi = optionValue(arguments, index, "--dpi")) {
         request.options.dotsPerInch = parseDotsPerInch(*dpi);
         given("--dpi");
@@ -243,6 +262,13 @@ ExportRequest parseArguments(const std::vector<std::string>& arguments) {
     return request;
 }
 
+// "85 mm wide" for the width asked for, in whole millimetres where it is one.
+std::string narrowWidthText(const FigureTooNarrow& narrow) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g mm wide", std::round(narrow.askedMm * 10.0) / 10.0);
+    return text;
+}
+
 // What the numbered error means for the view file, where the number alone says little.
 std::string readFailureText(const std::string& name, const Error& error) {
     if (error.code() == ErrorNumber::InputPastEndOfFile)
@@ -282,6 +308,11 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
     } catch (const Error& error) {
         err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": "
             << errorText(error) << "\n";
+        return kExportFailed;
+    } catch (const FigureTooNarrow& narrow) {
+        err << prefix << "cannot draw the figure for " << quotedName(outputName) << " " << narrowWidthText(narrow)
+            << ": it would set some of its text below " << kLeastTextPoints << " pt: give --width "
+            << narrow.leastMm << "mm or more, or a shorter title or legend\n";
         return kExportFailed;
     } catch (const FigureTooLarge& large) {
         err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": at "

@@ -1,6 +1,8 @@
 #include "export/FigureArguments.h"
 
 #include <charconv>
+#include <cmath>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,14 @@ std::vector<std::string> commaParts(std::string_view text) {
             parts.back() += text[index];
     }
     return parts;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& character : lower)
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<char>(character - 'A' + 'a');
+    return lower;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -137,20 +147,72 @@ bool isFigureText(std::string_view text) {
 void parseLegend(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
-        const std::string_view code = trimmed(std::string_view(part).substr(0, equals));
-        if (equals == std::string::npos || code.size() != 1 || !symbolCodeIndex(code[0]))
+        std::string_view key = trimmed(std::string_view(part).substr(0, equals));
+        std::optional<SymbolPlace> place;
+        const std::size_t colon = key.find(':');
+        if (equals != std::string::npos && colon != std::string_view::npos) {
+            place = placeNamed(lowerCase(trimmed(key.substr(0, colon))));
+            if (!place)
+                throw FigureArgumentError{"--legend ", part,
+                                          " does not name a place: write PLACE:CODE=TEXT with a place of beside, "
+                                          "backbone, major, minor"};
+            key = trimmed(key.substr(colon + 1));
+        }
+        if (equals == std::string::npos || key.size() != 1 || !symbolCodeIndex(key[0]))
             throw FigureArgumentError{"--legend ", part,
-                                      " does not name a symbol: write CODE=TEXT with a code of " + kCodeList};
+                                      std::string(" does not name a symbol: write ") +
+                                          (place ? "PLACE:CODE=TEXT" : "CODE=TEXT") + " with a code of " + kCodeList};
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
             throw FigureArgumentError{"--legend ", part, " gives the symbol no text"};
         if (!isFigureText(meaning))
             throw FigureArgumentError{"--legend ", part, " has a control character or a byte that is not UTF-8"};
         for (const LegendEntry& entry : choices.legend)
-            if (entry.code == code[0])
-                throw FigureArgumentError{"--legend ", part, " names a symbol a second time"};
-        choices.legend.push_back({code[0], meaning});
+            if (entry.code == key[0] && entry.place == place)
+                throw FigureArgumentError{"--legend ", part,
+                                          place ? " names a symbol in a place a second time"
+                                                : " names a symbol a second time"};
+        choices.legend.push_back({key[0], meaning, place});
     }
+}
+
+MarkTie parseTie(std::string_view text) {
+    constexpr std::pair<std::string_view, MarkTie> kTies[] = {
+        {"leader", MarkTie::Leader}, {"underline", MarkTie::Underline}, {"label", MarkTie::Label},
+        {"none", MarkTie::None}};
+    for (const auto& [name, tie] : kTies)
+        if (text == name)
+            return tie;
+    throw FigureArgumentError{"--tie ", std::string(text), " is not a tie: give leader, underline, label or none"};
+}
+
+double parseWidth(std::string_view text) {
+    constexpr std::pair<std::string_view, double> kUnits[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4},
+                                                              {"pt", 25.4 / 72.0}};
+    const auto refuse = [text]() {
+        return FigureArgumentError{"--width ", std::string(text),
+                                   " is not a width: give a number and mm, cm, in or pt, from " +
+                                       std::to_string(static_cast<int>(kLeastWidthMm)) + " to " +
+                                       std::to_string(static_cast<int>(kMostWidthMm)) + " mm, such as 85mm or 180mm"};
+    };
+    for (const auto& [unit, millimetres] : kUnits) {
+        if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit)
+            continue;
+        const std::string_view number = text.substr(0, text.size() - unit.size());
+        const std::size_t point = number.find('.');
+        const std::string_view whole = number.substr(0, point);
+        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+        const std::optional<long long> wholePart = whole.empty() && !fraction.empty() ? 0 : wholeNumber(whole);
+        const std::optional<long long> fractionPart = fraction.empty() ? 0 : wholeNumber(fraction);
+        if (!wholePart || !fractionPart || fraction.size() > 6 || (point != std::string_view::npos && fraction.empty()))
+            throw refuse();
+        const double value =
+            (*wholePart + *fractionPart / std::pow(10.0, static_cast<double>(fraction.size()))) * millimetres;
+        if (value < kLeastWidthMm || value > kMostWidthMm)
+            throw refuse();
+        return value;
+    }
+    throw refuse();
 }
 
 void parseColours(std::string_view text, FigureChoices& choices) {
