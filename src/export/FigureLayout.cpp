@@ -63,6 +63,9 @@ constexpr double kReverseBackboneShare = 0.55;
 constexpr double kReverseBackboneWidth = 2.0;
 // The most tiers a narrow page splits the figure into: ten bases each.
 constexpr int kMostTiers = 8;
+// The most height a tier's band takes against its width: the plot's band of 80 bases keeps
+// its own, 0.36.
+constexpr double kTierBandAspect = 0.6;
 
 // The smallest box around what has been drawn.
 class Extent {
@@ -269,11 +272,12 @@ struct Tier {
     bool last;
 };
 
-// The sizes every tier shares.
+// The sizes every tier shares, and how much of its height the band keeps (1 for the plot's).
 struct TierSizes {
     double strandMm;
     double cellMm;
     double penMm;
+    double bandSquash = 1.0;
 };
 
 // A PC text's characters of columns first to last as UTF-8, without the spaces at its end.
@@ -350,6 +354,7 @@ void layOutMarks(const PlotParts& parts, const FigureChoices& choices, const Tie
         const SymbolShape shape = *plotSymbolShape(step->code);
         PagePoint at = pageOfUser(step->at);
         if (inBand(step->row)) {
+            at.y = parts.topLine.from.y + (at.y - parts.topLine.from.y) * sizes.bandSquash;
             double up = 0.0;
             double down = 0.0;
             for (const PagePoint& point : symbolOutline(shape, {0.0, 0.0})) {
@@ -716,12 +721,29 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
 
     const FigureLayout look = layout;
     const int perTier = (kColumns + tiers - 1) / tiers;
+    // A narrow tier keeps the band no higher than kTierBandAspect of its width, so that a column
+    // of tiers still fits a page: the band is squashed towards its top line, which keeps every
+    // backbone line straight and every mark on its line or in its groove.
+    const double bandHeight = parts.bottomLine.from.y - parts.topLine.from.y;
+    const double squash = std::min(1.0, kTierBandAspect * perTier * sizes.cellMm / bandHeight);
+    PlotParts squashed = parts;
+    const double top = parts.topLine.from.y;
+    const auto squashY = [top, squash](PagePoint& point) { point.y = top + (point.y - top) * squash; };
+    squashY(squashed.bottomLine.from);
+    squashY(squashed.bottomLine.to);
+    for (auto* lines : {&squashed.forwardLines, &squashed.reverseLines})
+        for (FigureLine& line : *lines) {
+            squashY(line.from);
+            squashY(line.to);
+        }
+    TierSizes tierSizes = sizes;
+    tierSizes.bandSquash = squash;
     std::optional<double> left;
     double bottom = 0.0;
     for (int firstColumn = 1; firstColumn <= kColumns; firstColumn += perTier) {
         const int lastColumn = std::min(kColumns, firstColumn + perTier - 1);
         const Tier tier{firstColumn, lastColumn, firstColumn == 1, lastColumn == kColumns};
-        FigureLayout piece = layOutTier(parts, choices, tier, sizes, look);
+        FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, look);
         const Extent extent = extentOf(piece);
         PagePoint by{0.0, 0.0};
         if (left) {
