@@ -6,24 +6,19 @@
 #include <optional>
 #include <vector>
 
+#include "console/MessageText.h"
 #include "export/FigureCairo.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
 
-struct NamedColour {
-    std::string_view name;
-    InkColour colour;
-};
 
-constexpr NamedColour kNamedColours[] = {
-    {"black", {0x00, 0x00, 0x00}},        {"orange", {0xE6, 0x9F, 0x00}},
-    {"sky-blue", {0x56, 0xB4, 0xE9}},     {"bluish-green", {0x00, 0x9E, 0x73}},
-    {"yellow", {0xF0, 0xE4, 0x42}},       {"blue", {0x00, 0x72, 0xB2}},
-    {"vermillion", {0xD5, 0x5E, 0x00}},   {"reddish-purple", {0xCC, 0x79, 0xA7}},
-};
-
-const std::string kCodeList = "C c S s t ^";
+// A value that makes no sense: the message is before, the value quoted and escaped, after.
+[[noreturn]] void refuseValue(std::string_view before, std::string_view value,
+                              const std::string& after) {
+    throw UsageError{std::string(before) + quotedText(value) + after};
+}
 
 std::optional<long long> wholeNumber(std::string_view text) {
     if (text.empty() || text.size() > 18)
@@ -50,14 +45,6 @@ std::vector<std::string> commaParts(std::string_view text) {
     return parts;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& character : lower)
-        if (character >= 'A' && character <= 'Z')
-            character = static_cast<char>(character - 'A' + 'a');
-    return lower;
-}
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
@@ -76,7 +63,7 @@ int hexDigit(char character) {
 }
 
 std::optional<InkColour> colourNamed(std::string_view text) {
-    for (const auto& named : kNamedColours)
+    for (const NamedInk& named : kOkabeItoInks)
         if (text == named.name)
             return named.colour;
     if (text.empty() || text[0] != '#' || (text.size() != 4 && text.size() != 7))
@@ -98,18 +85,18 @@ std::optional<InkColour> colourNamed(std::string_view text) {
 long long parseFirstBase(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < 1 || *number > kMostFirstBase)
-        throw FigureArgumentError{"--first-base ", std::string(text),
+        refuseValue("--first-base ", std::string(text),
                                   " is not a base number: give a whole number from 1 to " +
-                                      std::to_string(kMostFirstBase)};
+                                      std::to_string(kMostFirstBase));
     return *number;
 }
 
 int parseDotsPerInch(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < kLeastFigureDpi || *number > kMostFigureDpi)
-        throw FigureArgumentError{"--dpi ", std::string(text),
+        refuseValue("--dpi ", std::string(text),
                                   " is not a resolution: give a whole number of dots per inch from " +
-                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi)};
+                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi));
     return static_cast<int>(*number);
 }
 
@@ -148,30 +135,29 @@ void parseLegend(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         std::string_view key = trimmed(std::string_view(part).substr(0, equals));
-        std::optional<SymbolPlace> place;
+        std::optional<RowPlace> place;
         const std::size_t colon = key.find(':');
         if (equals != std::string::npos && colon != std::string_view::npos) {
-            place = placeNamed(lowerCase(trimmed(key.substr(0, colon))));
+            place = rowPlaceNamed(trimmed(key.substr(0, colon)));
             if (!place)
-                throw FigureArgumentError{"--legend ", part,
-                                          " does not name a place: write PLACE:CODE=TEXT with a place of beside, "
-                                          "backbone, major, minor"};
+                refuseValue("--legend ", part,
+                            " does not name a place: write PLACE:CODE=TEXT with a place of beside, backbone, major, "
+                            "minor");
             key = trimmed(key.substr(colon + 1));
         }
-        if (equals == std::string::npos || key.size() != 1 || !symbolCodeIndex(key[0]))
-            throw FigureArgumentError{"--legend ", part,
-                                      std::string(" does not name a symbol: write ") +
-                                          (place ? "PLACE:CODE=TEXT" : "CODE=TEXT") + " with a code of " + kCodeList};
+        if (equals == std::string::npos || key.size() != 1 || !isSymbolCode(key[0]))
+            refuseValue("--legend ", part,
+                        std::string(" does not name a symbol: write ") + (place ? "PLACE:CODE=TEXT" : "CODE=TEXT") +
+                            " with a code of " + symbolCodeList());
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
-            throw FigureArgumentError{"--legend ", part, " gives the symbol no text"};
+            refuseValue("--legend ", part, " gives the symbol no text");
         if (!isFigureText(meaning))
-            throw FigureArgumentError{"--legend ", part, " has a control character or a byte that is not UTF-8"};
+            refuseValue("--legend ", part, " has a control character or a byte that is not UTF-8");
         for (const LegendEntry& entry : choices.legend)
             if (entry.code == key[0] && entry.place == place)
-                throw FigureArgumentError{"--legend ", part,
-                                          place ? " names a symbol in a place a second time"
-                                                : " names a symbol a second time"};
+                refuseValue("--legend ", part,
+                            place ? " names a symbol in a place a second time" : " names a symbol a second time");
         choices.legend.push_back({key[0], meaning, place});
     }
 }
@@ -183,18 +169,23 @@ MarkTie parseTie(std::string_view text) {
     for (const auto& [name, tie] : kTies)
         if (text == name)
             return tie;
-    throw FigureArgumentError{"--tie ", std::string(text), " is not a tie: give leader, underline, label or none"};
+    refuseValue("--tie ", text, " is not a tie: give leader, underline, label or none");
 }
+
+namespace {
+
+[[noreturn]] void refuseWidth(std::string_view text) {
+    refuseValue("--width ", text,
+                " is not a width: give a number and mm, cm, in or pt, from " +
+                    std::to_string(static_cast<int>(kLeastWidthMm)) + " to " +
+                    std::to_string(static_cast<int>(kMostWidthMm)) + " mm, such as 85mm or 180mm");
+}
+
+}  // namespace
 
 double parseWidth(std::string_view text) {
     constexpr std::pair<std::string_view, double> kUnits[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4},
                                                               {"pt", 25.4 / 72.0}};
-    const auto refuse = [text]() {
-        return FigureArgumentError{"--width ", std::string(text),
-                                   " is not a width: give a number and mm, cm, in or pt, from " +
-                                       std::to_string(static_cast<int>(kLeastWidthMm)) + " to " +
-                                       std::to_string(static_cast<int>(kMostWidthMm)) + " mm, such as 85mm or 180mm"};
-    };
     for (const auto& [unit, millimetres] : kUnits) {
         if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit)
             continue;
@@ -205,30 +196,30 @@ double parseWidth(std::string_view text) {
         const std::optional<long long> wholePart = whole.empty() && !fraction.empty() ? 0 : wholeNumber(whole);
         const std::optional<long long> fractionPart = fraction.empty() ? 0 : wholeNumber(fraction);
         if (!wholePart || !fractionPart || fraction.size() > 6 || (point != std::string_view::npos && fraction.empty()))
-            throw refuse();
+            refuseWidth(text);
         const double value =
             (*wholePart + *fractionPart / std::pow(10.0, static_cast<double>(fraction.size()))) * millimetres;
         if (value < kLeastWidthMm || value > kMostWidthMm)
-            throw refuse();
+            refuseWidth(text);
         return value;
     }
-    throw refuse();
+    refuseWidth(text);
 }
 
 void parseColours(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         const std::string_view key = trimmed(std::string_view(part).substr(0, equals));
-        const std::optional<std::size_t> code = key.size() == 1 ? symbolCodeIndex(key[0]) : std::nullopt;
-        const std::optional<SymbolPlace> place = placeNamed(key);
+        const std::optional<std::size_t> code = key.size() == 1 ? symbolIndex(key[0]) : std::nullopt;
+        const std::optional<RowPlace> place = rowPlaceNamed(key);
         if (equals == std::string::npos || (!code && !place))
-            throw FigureArgumentError{"--colour ", part,
+            refuseValue("--colour ", part,
                                       " does not name a symbol or a place: write KEY=COLOUR with a code of " +
-                                          kCodeList + " or beside, backbone, major, minor"};
+                                          symbolCodeList() + " or beside, backbone, major, minor");
         const std::optional<InkColour> colour = colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
         if (!colour)
-            throw FigureArgumentError{"--colour ", part,
-                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue"};
+            refuseValue("--colour ", part,
+                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue");
         if (code)
             choices.codeColours[*code] = colour;
         else

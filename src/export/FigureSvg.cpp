@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Symbols.h"
+#include "core/ViewInfo.h"
 #include "export/XmlWriter.h"
 
 namespace duplora {
@@ -85,7 +87,7 @@ void writeLine(XmlWriter& xml, const FigureLine& line, std::string_view name = {
 void addMarkData(std::vector<XmlAttribute>& attributes, const FigureSymbol& symbol) {
     attributes.emplace_back("data-position", std::to_string(symbol.position));
     attributes.emplace_back("data-strand", symbol.row <= 4 ? "forward" : "reverse");
-    attributes.emplace_back("data-place", placeName(placeOfRow(symbol.row)));
+    attributes.emplace_back("data-place", std::string(rowPlaceName(rowRole(symbol.row).place)));
     attributes.emplace_back("data-symbol", std::string(1, symbol.shape.code));
 }
 
@@ -154,7 +156,7 @@ bool filled(const SymbolShape& shape) {
 
 std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first, std::string extraClass = {}) {
     const std::string colour = hexOf(first.colour);
-    std::string name = symbolKindName(code);
+    std::string name(symbolKindOf(code)->svgClass);
     if (!extraClass.empty())
         name = extraClass + " " + name;
     return {{"class", name}, {"fill", filled(first.shape) ? colour : "none"}, {"stroke", colour}};
@@ -173,9 +175,10 @@ void writeRows(XmlWriter& xml, const FigureLayout& layout) {
         if (inRow.empty())
             continue;
         xml.open("g", {{"class", "row row-" + std::to_string(row) + (row <= 4 ? " forward " : " reverse ") +
-                                     placeName(placeOfRow(row))}});
+                                     std::string(rowPlaceName(rowRole(row).place))}});
         // One group per kind: a row's symbols of one code share their colour.
-        for (char code : kSymbolCodes) {
+        for (const SymbolKind& kind : kSymbolKinds) {
+            const char code = static_cast<char>(kind.code);
             std::vector<const FigureSymbol*> ofKind;
             for (const FigureSymbol* symbol : inRow)
                 if (symbol->shape.code == code)
@@ -256,9 +259,9 @@ void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
         if (text.role != FigureTextRole::LegendText || entry >= layout.legendSymbols.size())
             continue;
         const FigureSymbol& symbol = layout.legendSymbols[entry++];
-        std::string entryClass = std::string("entry ") + symbolKindName(symbol.shape.code);
+        std::string entryClass = "entry " + std::string(symbolKindOf(symbol.shape.code)->svgClass);
         if (symbol.place)
-            entryClass += std::string(" ") + placeName(*symbol.place);
+            entryClass += " " + std::string(rowPlaceName(*symbol.place));
         xml.open("g", {{"class", entryClass}});
         xml.open("g", kindGroup(symbol.shape.code, symbol, "key"));
         writeSymbol(xml, symbol);

@@ -1,7 +1,6 @@
 #include "files/SequenceFormat.h"
 
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
 #include <sys/stat.h>
 
 #include "core/Error.h"
@@ -131,7 +130,6 @@ SequenceName splitSequenceName(const std::string& name) {
 
 std::optional<RecordStretch> matchRecord(const std::string& typed,
                                          const std::vector<std::string>& names) {
-    hts_set_log_level(HTS_LOG_OFF);
     NameList list{&names};
     int index = -1;
     hts_pos_t begin = 0;

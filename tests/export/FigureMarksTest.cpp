@@ -486,7 +486,7 @@ TEST(FigureWidth, TooNarrowSaysTheLeastWidth) {
     EXPECT_EQ(1, narrow.status);
     std::smatch least;
     ASSERT_TRUE(std::regex_match(narrow.err, least,
-                                 std::regex("duplora-export: cannot draw the figure for 'figure.svg' 20 mm wide: it "
+                                 std::regex("duplora-export: cannot draw the figure for 'figure.svg': at 20 mm wide it "
                                             "would set some of its text below 6 pt: give --width ([0-9]+)mm or "
                                             "more, or a shorter title or legend\n")))
         << narrow.err;
