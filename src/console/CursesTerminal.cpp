@@ -226,6 +226,25 @@ std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
 }
 
 // Curses answers "absent" and "cancelled" for capabilities in two ways.
+// The colour pairs of the cells that stand out; pair 0 is the terminal's own colours.
+constexpr short kYellowPair = 1;
+constexpr short kCyanPair = 2;
+constexpr short kMagentaPair = 3;
+
+short colourPairOf(CellColour colour) {
+    switch (colour) {
+    case CellColour::Default:
+        return 0;
+    case CellColour::Yellow:
+        return kYellowPair;
+    case CellColour::Cyan:
+        return kCyanPair;
+    case CellColour::Magenta:
+        return kMagentaPair;
+    }
+    return 0;
+}
+
 const char* capability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<char*>(-1))
@@ -430,8 +449,23 @@ CursesTerminal::CursesTerminal() {
     for (auto byte = typedEarly.rbegin(); byte != typedEarly.rend(); ++byte)
         ungetch(static_cast<unsigned char>(*byte));
 
+    // Only a terminal that draws the picture in cells gets colours, for its symbols and strands.
+    if (encoder_->form() == PictureForm::Cells) {
+        terminalLooks_ = terminalLooksFor(environment, has_colors(), capability("rev") != nullptr,
+                                          capability("bold") != nullptr);
+        if (terminalLooks_.colour && (start_color() != OK || use_default_colors() != OK))
+            terminalLooks_.colour = false;
+        if (terminalLooks_.colour) {
+            init_pair(kYellowPair, COLOR_YELLOW, -1);
+            init_pair(kCyanPair, COLOR_CYAN, -1);
+            init_pair(kMagentaPair, COLOR_MAGENTA, -1);
+        }
+    }
+
     std::string farewell = "\r\n";
     appendCapability(farewell, "sgr0");
+    if (terminalLooks_.colour)
+        appendCapability(farewell, "op");
     appendCapability(farewell, "cnorm");
     appendCapability(farewell, "rmkx");
     appendCapability(farewell, "rmcup");
@@ -508,8 +542,10 @@ void CursesTerminal::showPicture(const IndexedImage& picture) {
     pictureWidth_ = picture.width;
     pictureHeight_ = picture.height;
     pictureCharacters_.clear();
-    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr)
+    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr) {
         pictureCharacters_ = cellCharactersOf(picture, cellGlyphs_, lineSymbolsFor(cellGlyphs_));
+        pictureLooks_ = cellLooksOf(picture);
+    }
     showingPicture_ = true;
     try {
         drawPicture();
@@ -732,11 +768,18 @@ void CursesTerminal::drawCellPicture() {
     int left = (COLS - kColumns) / 2;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            char32_t character =
-                pictureCharacters_[static_cast<std::size_t>(row) * kColumns + column];
+            const std::size_t index = static_cast<std::size_t>(row) * kColumns + column;
+            char32_t character = pictureCharacters_[index];
             wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
+            const CellAttributes look = cellAttributesOf(
+                index < pictureLooks_.size() ? pictureLooks_[index] : CellLook::Plain, terminalLooks_);
+            attr_t attributes = A_NORMAL;
+            if (look.bold)
+                attributes |= A_BOLD;
+            if (look.reverse)
+                attributes |= A_REVERSE;
             cchar_t cell;
-            setcchar(&cell, text, A_NORMAL, 0, nullptr);
+            setcchar(&cell, text, attributes, colourPairOf(look.colour), nullptr);
             mvwadd_wch(stdscr, top + row, left + column, &cell);
         }
     }

@@ -94,6 +94,9 @@ private:
     std::vector<std::uint8_t> picturePixels_;
     // The picture as the characters of its cells, where the terminal draws it so.
     std::vector<char32_t> pictureCharacters_;
+    // And how each cell stands out, with what the terminal has for it.
+    std::vector<CellLook> pictureLooks_;
+    TerminalLooks terminalLooks_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     bool showingPicture_ = false;
