@@ -34,7 +34,7 @@ std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs g
                                        LineSymbols lines);
 
 // What sets a cell of the picture apart beside its character: a symbol, or a backbone line of
-// one strand alone; anything else is plain.
+// one strand alone (not where it meets a helix line); anything else is plain.
 enum class CellLook : std::uint8_t { Plain, Symbol, ForwardBackbone, ReverseBackbone };
 
 // The look of each of the 80 by 25 cells, rows from the top. A picture without cells is plain.

@@ -62,8 +62,10 @@ private:
 
 void drawHelix(Picture& picture) {
     const HelixLayout& helix = kScreenHelix;
-    picture.drawLine(kHelixLineStartX, helix.topLineY, kHelixLineEndX, helix.topLineY, kInk);
-    picture.drawLine(kHelixLineStartX, helix.bottomLineY, kHelixLineEndX, helix.bottomLineY, kInk);
+    for (float y : {helix.topLineY, helix.bottomLineY}) {
+        picture.drawLine(kHelixLineStartX, y, kHelixLineEndX, y, kInk);
+        picture.markBackbone(kHelixLineStartX, y, kHelixLineEndX, y, kHelixLine);
+    }
     for (int i = 0; i < kBackbonePairs; ++i) {
         for (const auto& [line, backbone] : {std::pair{forwardBackboneLine(helix, i), kForwardBackbone},
                                               std::pair{reverseBackboneLine(helix, i), kReverseBackbone}}) {
