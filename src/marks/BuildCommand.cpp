@@ -9,6 +9,7 @@
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/SiteOptions.h"
 #include "console/CodePage437.h"
 #include "console/MessageText.h"
 #include "core/Error.h"
@@ -19,6 +20,8 @@
 #include "files/SequenceImport.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "tools/OptionReader.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
@@ -62,6 +65,18 @@ constexpr std::string_view kHelp =
     "                     the sequence or a marks file; - for standard output\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
+    "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
+    "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
+    "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
+    "  --motif PATTERN    IUPAC letters, such as TATAWAW: its bases beside the\n"
+    "                     sequence as open triangles (default beside:t)\n"
+    "  --sites LIST       cpg, dam (GATC), dcm (CCWGG), with commas: the methylated\n"
+    "                     base of each site, in the major groove (default major:s)\n"
+    "  --crispr PAM       a PAM such as NGG: its bases (beside:t) and the cut 3\n"
+    "                     bases upstream of it, a caret on both backbones\n"
+    "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
+    "                     (beside:t) and a caret on each strand's backbone where it is\n"
+    "                     cut, under the base 3' of the cut\n"
     "These apply to the --marks files that follow them:\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
@@ -97,7 +112,10 @@ constexpr std::string_view kHelp =
     "stays (closed before open); the summary counts them as in conflict.\n"
     "\n"
     "Standard error ends with a summary for each marks file: lines read, marks\n"
-    "placed, outside the window, below the thresholds, in conflict.\n"
+    "placed, outside the window, below the thresholds, in conflict; and for each\n"
+    "kind of site: sites on each strand, marks placed, outside, in conflict. Sites\n"
+    "are marked after the files; a site the window cuts in half keeps the half\n"
+    "inside.\n"
     "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
     "cannot be read (a bad line is named with its number and nothing is written) or\n"
@@ -112,17 +130,16 @@ struct MarksSource {
 };
 
 struct BuildRequest {
-    bool help = false;
-    bool version = false;
     std::vector<std::string> sequences;
     long start = 1;
     std::vector<MarksSource> marks;
     std::optional<std::string> comment;
     std::optional<std::string> output;
-};
-
-struct UsageError {
-    std::string reason;
+    // The settings for the --marks files still to come, and the last one given since the
+    // last --marks.
+    MarksSettings settings;
+    std::string pendingSetting;
+    SiteOptions sites;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -151,22 +168,15 @@ constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",
                                               "-o",      "--place", "--symbol",  "--code",
                                               "--high",  "--low",   "--min-coverage"};
 
-bool takesValue(std::string_view option) {
-    for (std::string_view known : kValueOptions)
-        if (option == known)
-            return true;
-    return false;
-}
-
-void takeOption(std::string_view option, const std::string& value, BuildRequest& request,
-                MarksSettings& settings, std::string& pendingSetting) {
+void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
+    MarksSettings& settings = request.settings;
     if (option == "--start") {
         request.start = wholeNumberOption(option, value, 1);
     } else if (option == "--marks") {
         if (settings.low > settings.high)
             throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
         request.marks.push_back({value, settings});
-        pendingSetting.clear();
+        request.pendingSetting.clear();
         return;
     } else if (option == "--comment") {
         std::optional<std::string> text = pcTextOf(value);
@@ -189,7 +199,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         settings.place = place;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
-            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of C c S s t ^"};
+            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
     } else if (option == "--code") {
         if (value.empty())
@@ -204,43 +214,27 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
     }
     if (option == "--place" || option == "--symbol" || option == "--code" || option == "--high" ||
         option == "--low" || option == "--min-coverage")
-        pendingSetting = std::string(option);
+        request.pendingSetting = std::string(option);
 }
 
-BuildRequest parseArguments(const std::vector<std::string>& arguments) {
-    BuildRequest request;
-    MarksSettings settings;
-    std::string pendingSetting;
-    bool optionsEnded = false;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            request.sequences.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            request.help = true;
-        } else if (argument == "--version") {
-            request.version = true;
-        } else if (takesValue(argument)) {
-            if (index + 1 == arguments.size())
-                throw UsageError{argument + " needs a value"};
-            takeOption(argument, arguments[++index], request, settings, pendingSetting);
-        } else if (std::size_t equals = argument.find('=');
-                   equals != std::string::npos && argument.starts_with("--") &&
-                   takesValue(std::string_view(argument).substr(0, equals))) {
-            takeOption(std::string_view(argument).substr(0, equals), argument.substr(equals + 1),
-                       request, settings, pendingSetting);
-        } else {
-            throw UsageError{"unknown option " + quotedText(argument)};
-        }
+void takeArgument(OptionReader& options, BuildRequest& request) {
+    if (options.atOperand()) {
+        request.sequences.push_back(options.argument());
+        return;
     }
-    if (request.help || request.version)
-        return request;
-    if (!pendingSetting.empty())
-        throw UsageError{pendingSetting +
+    if (takeSiteOption(options, request.sites))
+        return;
+    for (std::string_view option : kValueOptions)
+        if (std::optional<std::string> value = options.value(option)) {
+            takeOption(option, *value, request);
+            return;
+        }
+    options.refuse();
+}
+
+void checkRequest(const BuildRequest& request) {
+    if (!request.pendingSetting.empty())
+        throw UsageError{request.pendingSetting +
                          " comes after the last --marks and applies to no file: put it before "
                          "the --marks it is for"};
     if (request.sequences.empty())
@@ -249,7 +243,6 @@ BuildRequest parseArguments(const std::vector<std::string>& arguments) {
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
     if (!request.output)
         throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
-    return request;
 }
 
 // Whether two names lead to one existing file.
@@ -325,40 +318,32 @@ std::string formText(const MarksFileReport& report) {
     return text;
 }
 
-int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
+void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
     if (isSpecialFile(*request.output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
-        err << prefix << "cannot write " << quotedText(*request.output)
-            << ": it is not a plain file; -o - writes the view to standard output\n";
-        return kBuildFailed;
+        throw ToolFailure{"cannot write " + quotedText(*request.output),
+                          "it is not a plain file; -o - writes the view to standard output"};
     }
 
     SequenceRecord record;
+    const std::string reading = "cannot read the sequence " + quotedText(sequenceName);
     try {
         const std::optional<std::string> typedName = typedSequenceName(sequenceName);
-        if (!typedName) {
-            err << prefix << "cannot read the sequence " << quotedText(sequenceName)
-                << ": its name has a character that the PC character set lacks\n";
-            return kBuildFailed;
-        }
+        if (!typedName)
+            throw ToolFailure{reading, "its name has a character that the PC character set lacks"};
         record = readSequenceRecord(*typedName);
     } catch (const Error& error) {
-        err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
-            << fileFailureText(sequenceName, error) << "\n";
-        return kBuildFailed;
+        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
     }
-    if (record.bases.empty()) {
-        err << prefix << "the sequence " << quotedText(sequenceName) << " holds no bases\n";
-        return kBuildFailed;
-    }
-    if (static_cast<std::size_t>(request.start) > record.bases.size()) {
-        err << prefix << "--start " << request.start << " lies beyond the "
-            << record.bases.size() << " bases of " << quotedText(sequenceName) << "\n";
-        return kBuildFailed;
-    }
+    if (record.bases.empty())
+        throw ToolFailure{"", "the sequence " + quotedText(sequenceName) + " holds no bases"};
+    if (static_cast<std::size_t>(request.start) > record.bases.size())
+        throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
+                                  std::to_string(record.bases.size()) + " bases of " +
+                                  quotedText(sequenceName)};
 
     ViewInfo view;
     view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(request.start));
@@ -372,17 +357,18 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         try {
             reports.push_back(readMarksFile(source.name, source.settings, window, rows));
         } catch (const Error& error) {
-            err << prefix << "cannot read the marks file " << quotedText(source.name) << ": "
-                << fileFailureText(source.name, error) << "\n";
-            return kBuildFailed;
+            throw ToolFailure{"cannot read the marks file " + quotedText(source.name),
+                              fileFailureText(source.name, error)};
         } catch (const MarksFileFailure& failure) {
-            err << prefix << quotedText(source.name);
-            if (!failure.where.empty())
-                err << ", " << failure.where;
-            err << ": " << failure.reason << "\n";
-            return kBuildFailed;
+            throw ToolFailure{quotedText(source.name) +
+                                  (failure.where.empty() ? "" : ", " + failure.where),
+                              failure.reason};
         }
     }
+
+    std::vector<SiteReport> siteReports;
+    for (const SiteRequest& site : request.sites.requests)
+        siteReports.push_back(placeSites(site, record.bases, record.firstPosition, rows));
 
     std::string where = windowText(record, sequenceName, window);
     view.commentLine =
@@ -405,18 +391,18 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
             std::error_code ignored;
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
-            err << prefix << "cannot write " << quotedText(output) << ": " << errorText(error)
-                << (folder ? ": it is a directory" : "") << "\n";
-            return kBuildFailed;
+            throw ToolFailure{"cannot write " + quotedText(output),
+                              errorText(error) + (folder ? ": it is a directory" : "")};
         }
     }
     for (const MarksFileReport& report : reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
+    for (const SiteReport& report : siteReports)
+        err << prefix << siteSummaryText(report) << "\n";
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
         << " marked\n";
-    return kBuildSucceeded;
 }
 
 }  // namespace
@@ -424,24 +410,19 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
 int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err) {
     BuildRequest request;
-    try {
-        request = parseArguments(arguments);
-        if (!request.help && !request.version)
+    const ToolCommand command{
+        kBuildProgramName, kHelp,
+        [&request](OptionReader& options) { takeArgument(options, request); },
+        [&request](std::ostream& out, std::ostream& err) {
+            if (request.sites.listEnzymes) {
+                out << enzymeListText();
+                return;
+            }
+            checkRequest(request);
             checkOutputIsNoInput(request);
-    } catch (const UsageError& usage) {
-        err << kBuildProgramName << ": " << usage.reason << "\n"
-            << "Try '" << kBuildProgramName << " --help' for more information.\n";
-        return kBuildUsageError;
-    }
-    if (request.help) {
-        out << kHelp;
-        return kBuildSucceeded;
-    }
-    if (request.version) {
-        out << kBuildProgramName << " " << kBuildVersion << "\n";
-        return kBuildSucceeded;
-    }
-    return buildView(request, out, err);
+            buildView(request, out, err);
+        }};
+    return runToolCommand(command, arguments, out, err);
 }
 
 }  // namespace duplora

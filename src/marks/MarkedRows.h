@@ -45,6 +45,10 @@ public:
     // Rows 1 to 8, each 80 columns long.
     const std::string& row(int row) const;
 
+    // The reference positions of the window: firstPosition() to firstPosition() + length() - 1.
+    long firstPosition() const { return firstPosition_; }
+    int length() const { return length_; }
+
 private:
     void placeOne(int row, long column, char symbol, MarksCount& count);
 

@@ -1,7 +1,6 @@
 #include "marks/MarksFile.h"
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,8 +35,9 @@ public:
         report_.name = name;
     }
 
-    // Takes one line; where names it in a failure.
-    void take(std::string_view line, const std::function<std::string()>& where) {
+    // Takes one line; where() names it in a failure, and is called only then.
+    template <typename Where>
+    void take(std::string_view line, const Where& where) {
         ++report_.count.linesRead;
         if (isMarksCommentLine(line))
             return;
@@ -73,7 +73,8 @@ public:
     }
 
     // Learns the form from a data line, which is checked but not placed.
-    void recognize(std::string_view line, const std::function<std::string()>& where) {
+    template <typename Where>
+    void recognize(std::string_view line, const Where& where) {
         try {
             report_.form = recognizeMarksForm(line);
             parseMarksLine(report_.form, line, settings_);
@@ -87,7 +88,8 @@ public:
     MarksFileReport& report() { return report_; }
 
 private:
-    bool isWindowSequence(std::string_view name, const std::function<std::string()>& where) {
+    template <typename Where>
+    bool isWindowSequence(std::string_view name, const Where& where) {
         if (window_.sequenceName.empty()) {
             // A GCG sequence has no name: every line counts, as long as all name the same one.
             if (firstName_.empty()) {

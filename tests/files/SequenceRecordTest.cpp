@@ -18,6 +18,7 @@
 #include "files/SequenceFormat.h"
 #include "files/SequenceImport.h"
 #include "files/TextLineReader.h"
+#include "support/EmbossRun.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -41,27 +42,6 @@ int errorNumberOf(auto&& operation) {
     return 0;
 }
 
-bool haveTool(const char* name) {
-    return std::system(("command -v "s + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The standard output of a shell command, and whether it ran well.
-std::pair<bool, std::string> run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"),
-                                              pclose);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-        output.append(buffer.data(), count);
-    int status = pclose(pipe.release());
-    return {status == 0, output};
-}
-
-std::string shellQuoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
 // What the GCG import takes from the GCG file seqret writes for a sequence: the oracle for
 // every other format. Error 5 when the sequence is longer than the import takes.
 struct OracleResult {
@@ -69,12 +49,21 @@ struct OracleResult {
     std::string bases;
 };
 
-OracleResult basesThroughSeqret(const TempDir& folder, const std::string& sequence) {
+// The standard output of a shell command, and whether it ran well.
+std::pair<bool, std::string> run(const std::string& command) {
+    ToolOutput output = runTool(command);
+    return {output.ran, output.out};
+}
+
+// The file (and entry, unless empty) goes to seqret as a plain copy: EMBOSS would read a
+// checkout's path holding ":" or a folder beginning with "-" as a query.
+OracleResult basesThroughSeqret(const TempDir& folder, const std::string& file,
+                                const std::string& entry = "") {
     std::string output = folder.file("oracle.gcg");
     fs::remove(output);
-    auto [ran, ignored] = run("seqret -sequence " + shellQuoted(sequence) +
-                              " -osformat gcg -outseq " + shellQuoted(output) + " -auto");
-    EXPECT_TRUE(ran) << "seqret " << sequence;
+    ToolOutput seqret =
+        runEmboss(folder, "seqret", file, entry, "-osformat gcg -outseq oracle.gcg -auto");
+    EXPECT_TRUE(seqret.ran) << "seqret " << file << ":" << entry;
     OracleResult result;
     result.error = errorNumberOf([&] {
         InputFile file(output);
@@ -86,12 +75,11 @@ OracleResult basesThroughSeqret(const TempDir& folder, const std::string& sequen
     return result;
 }
 
-std::vector<std::string> entryNames(const std::string& file) {
-    auto [ran, listing] =
-        run("infoseq -sequence " + shellQuoted(file) + " -only -name -noheading -auto");
-    EXPECT_TRUE(ran) << file;
+std::vector<std::string> entryNames(const TempDir& folder, const std::string& file) {
+    ToolOutput listing = runEmboss(folder, "infoseq", file, "", "-only -name -noheading -auto");
+    EXPECT_TRUE(listing.ran) << file;
     std::vector<std::string> names;
-    std::istringstream lines(listing);
+    std::istringstream lines(listing.out);
     for (std::string name; lines >> name;)
         names.push_back(name);
     return names;
@@ -244,10 +232,10 @@ TEST(ReadSequenceRecord, GenBankAndEmblEntriesGiveSeqretsBases) {
         kEmbossTest + "/data/dna.m-embl",
     };
     for (const std::string& file : files) {
-        std::vector<std::string> names = entryNames(file);
+        std::vector<std::string> names = entryNames(folder, file);
         ASSERT_FALSE(names.empty()) << file;
         for (const std::string& name : names) {
-            OracleResult expected = basesThroughSeqret(folder, file + ":" + name);
+            OracleResult expected = basesThroughSeqret(folder, file, name);
             SequenceRecord record;
             int error = errorNumberOf([&] { record = readSequenceRecord(file + ":" + name); });
             EXPECT_EQ(expected.error, error) << file << ":" << name;
@@ -257,7 +245,7 @@ TEST(ReadSequenceRecord, GenBankAndEmblEntriesGiveSeqretsBases) {
             }
         }
         // The name alone takes the first entry.
-        OracleResult first = basesThroughSeqret(folder, file + ":" + names[0]);
+        OracleResult first = basesThroughSeqret(folder, file, names[0]);
         SequenceRecord record;
         EXPECT_EQ(first.error, errorNumberOf([&] { record = readSequenceRecord(file); })) << file;
         EXPECT_EQ(first.bases, record.bases) << file;
