@@ -1,6 +1,7 @@
 #include "files/IndexedFastaReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,13 @@ public:
         if (bgzf_seek(stream_.get(), block.fileOffset << 16, SEEK_SET) < 0)
             return false;
         return skip(offset - block.textOffset);
+    }
+    // Moves on to an offset of the text after where reading stands: in a bgzip file, by
+    // reading on when it lies in the same block or the next.
+    bool seekNear(std::int64_t offset) {
+        if (bgzip_ && offset >= position_ && offset - position_ <= kBgzfBlockBytes)
+            return skip(offset - position_);
+        return seek(offset);
     }
     // Passes over bytes from where reading stands; false when the text ends first.
     bool skip(std::int64_t count) {
@@ -123,33 +131,39 @@ __int128 recordSpan(const FastaIndexEntry& entry) {
 }
 
 // The header line that ends just before the record's first base, without its ">", read as
-// streaming reads it; nothing when it is not there or names another record.
+// streaming reads it; nothing when it is not there or names another record. The line is
+// looked for in the last kilobyte before the base first, as most headers are short.
 std::optional<std::string> readHeader(IndexedText& text, const FastaIndexEntry& entry) {
-    const std::int64_t start = std::max<std::int64_t>(0, entry.offset - kHeaderSearchBytes);
-    std::string bytes(static_cast<std::size_t>(entry.offset - start), '\0');
-    if (!text.seek(start))
-        return std::nullopt;
-    for (std::size_t have = 0; have < bytes.size();) {
-        ssize_t got = text.read(bytes.data() + have, bytes.size() - have);
-        if (got <= 0)
+    for (std::int64_t before : {std::int64_t{1024}, kHeaderSearchBytes}) {
+        const std::int64_t start = std::max<std::int64_t>(0, entry.offset - before);
+        std::string bytes(static_cast<std::size_t>(entry.offset - start), '\0');
+        if (!text.seek(start))
             return std::nullopt;
-        have += static_cast<std::size_t>(got);
+        for (std::size_t have = 0; have < bytes.size();) {
+            ssize_t got = text.read(bytes.data() + have, bytes.size() - have);
+            if (got <= 0)
+                return std::nullopt;
+            have += static_cast<std::size_t>(got);
+        }
+        if (!bytes.ends_with('\n'))
+            return std::nullopt;
+        bytes.pop_back();
+        std::size_t lineStart = bytes.rfind('\n');
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        if (lineStart == 0 && start != 0)
+            continue;
+        if (bytes.compare(lineStart, 1, ">") != 0)
+            return std::nullopt;
+        std::string header = bytes.substr(lineStart + 1);
+        if (header.ends_with('\r'))
+            header.pop_back();
+        if (fastaHeaderName(header) != entry.name)
+            return std::nullopt;
+        if (header.size() > kMaxTextLength)
+            throw Error(ErrorNumber::IllegalFunctionCall);
+        return header;
     }
-    if (!bytes.ends_with('\n'))
-        return std::nullopt;
-    bytes.pop_back();
-    std::size_t lineStart = bytes.rfind('\n');
-    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-    if ((lineStart == 0 && start != 0) || bytes.compare(lineStart, 1, ">") != 0)
-        return std::nullopt;
-    std::string header = bytes.substr(lineStart + 1);
-    if (header.ends_with('\r'))
-        header.pop_back();
-    if (fastaHeaderName(header) != entry.name)
-        return std::nullopt;
-    if (header.size() > kMaxTextLength)
-        throw Error(ErrorNumber::IllegalFunctionCall);
-    return header;
+    return std::nullopt;
 }
 
 // Whether the record ends where the .fai puts its end: after its last base come only line
@@ -176,16 +190,18 @@ std::optional<std::string> readBases(IndexedText& text, const FastaIndexEntry& e
                                      const RecordStretch& stretch) {
     const std::int64_t into = stretch.begin / entry.lineBases * entry.lineBytes +
                               stretch.begin % entry.lineBases;
-    if (into > static_cast<std::int64_t>(kChunkBytes) ? !text.seek(entry.offset + into)
-                                                      : !text.skip(into))
+    if (!text.seekNear(entry.offset + into))
         return std::nullopt;
     const std::int64_t recordEnd = entry.offset + static_cast<std::int64_t>(recordSpan(entry));
     std::int64_t position = entry.offset + into;
     std::int64_t wanted = stretch.end - stretch.begin;
-    auto buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+    // The bytes of the lines the stretch lies on, as a first read.
+    const std::size_t chunkBytes = static_cast<std::size_t>(std::min<std::int64_t>(
+        kChunkBytes, (wanted / entry.lineBases + 2) * entry.lineBytes));
+    auto buffer = std::make_unique_for_overwrite<char[]>(chunkBytes);
     std::string bases;
     while (wanted > 0) {
-        ssize_t got = text.read(buffer.get(), kChunkBytes);
+        ssize_t got = text.read(buffer.get(), chunkBytes);
         if (got < 0)
             throw Error(ErrorNumber::DeviceIoError);
         if (got == 0)
@@ -240,8 +256,10 @@ std::optional<SequenceRecord> readThroughIndex(InputFile& file, const std::strin
     case FastaIndexLookup::Found:
         break;
     }
-    // A header line comes before the first base; the last base lies inside the text.
-    if (entry.offset < 2 || entry.offset + recordSpan(entry) > textSize)
+    // A header line comes before the first base; the lines and the last base lie inside
+    // the text.
+    if (entry.offset < 2 || entry.lineBytes > textSize ||
+        entry.offset + recordSpan(entry) > textSize)
         return std::nullopt;
     IndexedText text = bgzip ? IndexedText(file.descriptor(), std::move(blocks))
                              : IndexedText(file.descriptor());
