@@ -237,10 +237,12 @@ std::optional<SequenceRecord> readThroughIndex(InputFile& file, const std::strin
         textSize = (blocks.empty() ? 0 : blocks.back().textOffset) + kBgzfBlockBytes;
     }
     RecordStretch stretch{0, kToRecordEnd};
+    // htslib reads the typed record as a C string, up to a byte of code 0.
+    const std::string_view typedText = typed ? std::string_view(typed->c_str()) : "";
     auto wanted = [&](std::string_view name) {
         if (!typed)
             return true;
-        if (!mayName(*typed, name))
+        if (!mayName(typedText, name))
             return false;
         std::optional<RecordStretch> match = matchRecord(*typed, {std::string(name)});
         if (match)
