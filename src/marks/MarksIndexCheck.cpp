@@ -5,7 +5,7 @@
 #include <htslib/hts.h>
 #include <htslib/tbx.h>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "marks/MarksFile.h"
 
 namespace duplora {
