@@ -9,6 +9,7 @@
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/Reagents.h"
 #include "marks/SiteOptions.h"
 #include "console/CodePage437.h"
 #include "console/MessageText.h"
@@ -90,6 +91,16 @@ constexpr std::string_view kHelp =
     "                     (default 20); below it, nothing\n"
     "  --min-coverage N   bedMethyl: nothing where the valid coverage is below N\n"
     "                     (default 5)\n"
+    "  --reagent NAME     table and BED: lines that name no place go where the\n"
+    "                     reagent attacks the base under the mark: dms (G major, A\n"
+    "                     minor), kmno4 (T major), depc (A, G major), hydroxyl and\n"
+    "                     enu (any base, backbone), bisulfite (C major); marks on\n"
+    "                     other bases are counted as not a target\n"
+    "  --protected        table and BED: a closed circle for a negative change\n"
+    "  --enhanced         table and BED: an open circle for a positive change; the\n"
+    "                     change is a table's last column or, with both options, a\n"
+    "                     BED's score; a file without changes holds marks of the one\n"
+    "                     kind asked for\n"
     "\n"
     "Places: beside (the sequence), backbone, major (groove), minor (groove).\n"
     "Symbols: C closed circle, c open circle, S closed square, s open square,\n"
@@ -99,7 +110,10 @@ constexpr std::string_view kHelp =
     "  marks table  tab-separated: position strand place symbol, such as\n"
     "               1000105<TAB>-<TAB>major<TAB>C; position is the reference\n"
     "               position (from 1), strand + (forward), - (reverse) or . (both);\n"
-    "               # begins a comment\n"
+    "               # begins a comment. Place and symbol may be left out (or be .)\n"
+    "               for --reagent, --place, --symbol, --protected, --enhanced to\n"
+    "               give; a signed change of reactivity may follow as the last\n"
+    "               column: position strand [place symbol] [change]\n"
     "  BED          3 to 12 columns, 0-based and half-open: every base from start\n"
     "               to end is marked on the strand of column 6 (. or none: both\n"
     "               strands), with the place:symbol of the name column (such as\n"
@@ -224,6 +238,10 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
     }
     if (takeSiteOption(options, request.sites))
         return;
+    if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
+        request.pendingSetting = *setting;
+        return;
+    }
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);
@@ -295,7 +313,7 @@ std::string counted(long count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string countsText(const MarksFileReport& report) {
+std::string countsText(const MarksFileReport& report, const MarksSettings& settings) {
     const MarksCount& count = report.count;
     std::string text = counted(count.linesRead, "line", "lines") + " read, " +
                        counted(count.marksPlaced, "mark", "marks") + " placed, " +
@@ -306,6 +324,16 @@ std::string countsText(const MarksFileReport& report) {
         text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
     if (count.otherCodeLines > 0)
         text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
+    if (count.notTargets > 0 && settings.reagent)
+        text += ", " + std::to_string(count.notTargets) + " not a target of " +
+                std::string(settings.reagent->name);
+    else if (count.notTargets > 0)
+        text += ", " + std::to_string(count.notTargets) + " not a target";
+    if (count.unchanged > 0)
+        text += ", " + std::to_string(count.unchanged) +
+                (settings.enhancedMarks == settings.protectedMarks ? " unchanged"
+                 : settings.protectedMarks                         ? " not protected"
+                                                                   : " not enhanced");
     return text;
 }
 
@@ -350,7 +378,7 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     view.reverseStrand = complementStrand(view.forwardStrand);
     MarksWindow window{record.recordName, record.firstPosition + request.start - 1,
                        static_cast<int>(view.forwardStrand.size())};
-    MarkedRows rows(window.firstPosition, window.length);
+    MarkedRows rows(window.firstPosition, view.forwardStrand);
 
     std::vector<MarksFileReport> reports;
     for (const MarksSource& source : request.marks) {
@@ -395,9 +423,9 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                               errorText(error) + (folder ? ": it is a directory" : "")};
         }
     }
-    for (const MarksFileReport& report : reports)
-        err << prefix << quotedText(report.name) << " (" << formText(report)
-            << "): " << countsText(report) << "\n";
+    for (std::size_t index = 0; index < reports.size(); ++index)
+        err << prefix << quotedText(reports[index].name) << " (" << formText(reports[index])
+            << "): " << countsText(reports[index], request.marks[index].settings) << "\n";
     for (const SiteReport& report : siteReports)
         err << prefix << siteSummaryText(report) << "\n";
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))

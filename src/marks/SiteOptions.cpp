@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "marks/EnzymeTable.h"
+#include "marks/Reagents.h"
+#include "console/MessageText.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
@@ -50,6 +52,28 @@ bool takeSiteOption(OptionReader& options, SiteOptions& sites) {
         return true;
     }
     return false;
+}
+
+std::optional<std::string> takeReagentOption(OptionReader& options, MarksSettings& settings) {
+    if (options.flag("--protected")) {
+        settings.protectedMarks = true;
+        return "--protected";
+    }
+    if (options.flag("--enhanced")) {
+        settings.enhancedMarks = true;
+        return "--enhanced";
+    }
+    std::optional<std::string> name = options.value("--reagent", "a reagent, such as dms");
+    if (!name)
+        return std::nullopt;
+    settings.reagent = reagentNamed(*name);
+    if (!settings.reagent) {
+        std::string names;
+        for (const Reagent& reagent : reagentTable())
+            names += (names.empty() ? "" : ", ") + std::string(reagent.name);
+        throw UsageError{"unknown reagent " + quotedText(*name) + ": use one of " + names};
+    }
+    return "--reagent";
 }
 
 std::string siteSummaryText(const SiteReport& report) {
