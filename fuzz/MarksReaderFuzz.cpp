@@ -1,13 +1,16 @@
 // Feeds arbitrary bytes to the marks readers as one file's lines: the first byte chooses the
-// window (named or not, where it starts) and the bedMethyl code, so that recognition, every
-// form's columns, the window's edges and the conflicts all meet odd input.
+// window (named or not, where it starts), the bedMethyl code and the footprint settings, so
+// that recognition, every form's columns, the window's edges and the conflicts all meet odd
+// input.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "files/Htslib.h"
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
+#include "marks/Reagents.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     duplora::quietHtslibLog();
@@ -30,7 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.place = duplora::RowPlace::Backbone;
     if (choice & 0x20)
         settings.symbol = 't';
-    duplora::MarkedRows rows(window.firstPosition, window.length);
+    // Both: a DMS footprint of protections and enhancements, placed by the bases below.
+    if ((choice & 0x60) == 0x60) {
+        settings.reagent = duplora::reagentNamed("dms");
+        settings.protectedMarks = settings.enhancedMarks = true;
+    }
+    const std::string bases = std::string("ACGTNacgtR").substr(0, 10) + std::string(70, 'G');
+    duplora::MarkedRows rows(window.firstPosition,
+                             std::string_view(bases).substr(0, static_cast<std::size_t>(window.length)));
     try {
         duplora::MarksFileReport report = duplora::readMarksText("fuzz", text, settings, window, rows);
         (void)report;

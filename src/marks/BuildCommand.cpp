@@ -78,7 +78,8 @@ constexpr std::string_view kHelp =
     "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
     "                     (beside:t) and a caret on each strand's backbone where it is\n"
     "                     cut, under the base 3' of the cut\n"
-    "These apply to the --marks files that follow them:\n"
+    "These apply to the --marks files that follow them (of --place and --reagent\n"
+    "the last given counts, as does the last of --symbol and --protected/--enhanced):\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
     "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
@@ -211,10 +212,14 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
             throw UsageError{"unknown place " + quotedText(value) +
                              ": use beside, backbone, major or minor"};
         settings.place = place;
+        // The last of --place and --reagent decides for the files that follow.
+        settings.reagent = nullptr;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
             throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
+        // As does the last of --symbol and the pair --protected, --enhanced.
+        settings.protectedMarks = settings.enhancedMarks = false;
     } else if (option == "--code") {
         if (value.empty())
             throw UsageError{"--code needs a modification code, such as m or h"};

@@ -57,16 +57,19 @@ bool takeSiteOption(OptionReader& options, SiteOptions& sites) {
 std::optional<std::string> takeReagentOption(OptionReader& options, MarksSettings& settings) {
     if (options.flag("--protected")) {
         settings.protectedMarks = true;
+        settings.symbol.reset();
         return "--protected";
     }
     if (options.flag("--enhanced")) {
         settings.enhancedMarks = true;
+        settings.symbol.reset();
         return "--enhanced";
     }
     std::optional<std::string> name = options.value("--reagent", "a reagent, such as dms");
     if (!name)
         return std::nullopt;
     settings.reagent = reagentNamed(*name);
+    settings.place.reset();
     if (!settings.reagent) {
         std::string names;
         for (const Reagent& reagent : reagentTable())

@@ -187,3 +187,43 @@ TEST(MarkedRowsReagent, AnAmbiguousBaseIsNoTarget) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// The window of the example view, the pUC polylinker and the lac operator beside it.
+constexpr const char* kExampleWindow =
+    "GATCCGGAATTCCTGCAGGCATGCAAGCTTGGCACTGGCCGTCGTTTTACAACGTCGTGACTGGGAAAACCCTGGCGTTA";
+
+// Footprints as a sequencing pipeline writes them, positions and strands with or without a
+// change, land in the groove of each base: DMS protections and enhancements, permanganate
+// on thymines, ENU on the backbone.
+TEST(BuildReagent, AFootprintOfPositionsAndStrandsGivesTheView) {
+    TempDir folder;
+    folder.write("window.seq", "Example window\r\n  window.seq  Length: 80  ..\r\n  1  " +
+                                   std::string(kExampleWindow) + "\r\n");
+    folder.write("dms.tsv", "# position\tstrand\tchange\n7\t+\t-0.9\n8\t+\t-0.6\n12\t-\t+1.4\n"
+                            "13\t+\t0\n10\t+\t-0.5\n");
+    folder.write("kmno4.tsv", "46\t+\n47\t-\n");
+    folder.write("enu.tsv", "30\t-\n");
+    WorkingDirectory inFolder(folder.path());
+    BuildRun run = runBuild({"window.seq", "--reagent", "dms", "--protected", "--enhanced",
+                             "--marks", "dms.tsv", "--reagent", "kmno4", "--symbol", "S",
+                             "--marks", "kmno4.tsv", "--reagent", "enu", "--symbol", "t",
+                             "--marks", "enu.tsv", "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(rowsAre(run.out, {{3, 7, 'C'}, {4, 8, 'C'}, {7, 12, 'c'}, {3, 46, 'S'},
+                                  {6, 30, 't'}}));
+    EXPECT_EQ("duplora-build: 'dms.tsv' (marks table): 6 lines read, 3 marks placed, 0 outside "
+              "the window, 0 below the thresholds, 0 in conflict, 1 not a target of dms, "
+              "1 unchanged\n"
+              "duplora-build: 'kmno4.tsv' (marks table): 2 lines read, 1 mark placed, 0 outside "
+              "the window, 0 below the thresholds, 0 in conflict, 1 not a target of kmno4\n"
+              "duplora-build: 'enu.tsv' (marks table): 1 line read, 1 mark placed, 0 outside the "
+              "window, 0 below the thresholds, 0 in conflict\n"
+              "duplora-build: wrote the view of window.seq bases 1-80: 5 cells marked\n",
+              run.err);
+}
+
+}  // namespace
+}  // namespace duplora
