@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: MarksReadDriver FILE SEQUENCE FIRST LENGTH\n");
         return 2;
     }
-    duplora::MarksWindow window{argv[2], std::atol(argv[3]), std::atoi(argv[4])};
+    duplora::MarksWindow window{argv[2], std::atol(argv[3]), std::atoi(argv[4]), {}};
     duplora::MarkedRows rows(window.firstPosition, window.length);
     try {
         duplora::MarksFileReport report =

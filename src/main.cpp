@@ -15,6 +15,7 @@
 #include "core/ViewInfo.h"
 #include "drawing/PlotWriter.h"
 #include "files/Htslib.h"
+#include "files/RecoveryFile.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ int main(int argc, char** argv) {
     ViewInfo view;
     const char* home = std::getenv("HOME");
     ViewRecovery recovery(view, home != nullptr ? home : "");
-    Console console{*terminal};
+    prepareCrashRecovery(home != nullptr ? home : "");
+    CursesTerminal::keepOnCrash(keepViewOnCrash);
+    CrashReadyTerminal crashReady(*terminal, recovery);
+    Console console{crashReady};
     ProgramSetup setup;
     setup.startFile = startFile;
     setup.fatalReport.interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);

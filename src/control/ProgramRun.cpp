@@ -26,6 +26,13 @@ void ViewRecovery::keep() {
     } catch (const std::exception&) {
         note_ = "duplora: the unsaved view could not be kept";
     }
+    // Kept once: a crash from here on has nothing more to keep.
+    clearCrashRecovery();
+}
+
+void ViewRecovery::keepReadyForCrash() {
+    if (!note_)
+        updateCrashRecovery(view_);
 }
 
 const std::string& ViewRecovery::note() const {

@@ -149,13 +149,14 @@ void saveViewFile(Console& console, ViewInfo& view) {
     for (std::string_view line : kSaveExplanation)
         console.printText(line, LineEnd::Yes);
     std::string name;
+    BackupOutcome backup = BackupOutcome::AsAsked;
     try {
         std::string stem = outputStem(view.sourceFileName);
         console.printText("File name: (* " + stem + "DPL *)");
         name = outputFileName(console.readField("", QuestionMark::Yes), stem, "DPL");
         std::string bytes = viewFileBytes(view);
         // The default name makes replacing a day's work easy: the old view stays as NAME~.
-        replaceFile(name, bytes, NameForm::Typed, Backup::Kept);
+        backup = replaceFile(name, bytes, NameForm::Typed, Backup::Kept);
         view.savedBytes = std::move(bytes);
     } catch (const Error& error) {
         reportActionFailure(console, error);
@@ -164,6 +165,9 @@ void saveViewFile(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
     // The name as it is on the disk, where case matters.
     console.printText(" The file, " + name + ", has been saved.", LineEnd::Yes);
+    if (backup == BackupOutcome::AnotherUsersLeft)
+        console.printText(" " + name + "~ belongs to another user: no backup was made.",
+                          LineEnd::Yes);
     console.printText(" Press any key to return to the Options Menu.");
     console.waitKey();
 }

@@ -1,5 +1,6 @@
 #include "marks/BuildCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -120,7 +121,11 @@ constexpr std::string_view kHelp =
     "               strands), with the place:symbol of the name column (such as\n"
     "               major:C) or --place and --symbol\n"
     "  bedMethyl    as modkit pileup writes it: code column 4, strand column 6,\n"
-    "               valid coverage column 10, percent modified column 11\n"
+    "               valid coverage column 10, percent modified column 11; strand\n"
+    "               . (modkit's --combine-strands) at the C of a CpG marks both of\n"
+    "               its Cs; calls must sit on the base their code modifies (C for\n"
+    "               m and h, A for a; the complement on -), or when more than a\n"
+    "               tenth do not, the run stops\n"
     "A mark on the forward strand goes to its base's column in rows 1 to 4, one on\n"
     "the reverse strand to the column of the base it pairs with, in rows 5 to 8.\n"
     "When two marks meet in one cell, the symbol that comes first in C S c s t ^\n"
@@ -329,6 +334,9 @@ std::string countsText(const MarksFileReport& report, const MarksSettings& setti
         text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
     if (count.otherCodeLines > 0)
         text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
+    if (count.offModifiedBase > 0)
+        text += ", " + counted(count.offModifiedBase, "call", "calls") +
+                " on a base that is not the modified base";
     if (count.notTargets > 0 && settings.reagent)
         text += ", " + std::to_string(count.notTargets) + " not a target of " +
                 std::string(settings.reagent->name);
@@ -349,6 +357,17 @@ std::string formText(const MarksFileReport& report) {
     if (report.indexed)
         text += ", read through its index";
     return text;
+}
+
+// The window's bases and the record's base on either side of it, for checking calls. Only a
+// GCG file is known to end where its bases do: a named record may be a region of a longer one.
+ReferenceBases referenceAround(const SequenceRecord& record, long start, int length) {
+    const std::size_t first = static_cast<std::size_t>(start > 1 ? start - 2 : 0);
+    const std::size_t end =
+        std::min(record.bases.size(), static_cast<std::size_t>(start - 1 + length + 1));
+    return ReferenceBases{record.firstPosition + static_cast<long>(first),
+                          record.bases.substr(first, end - first),
+                          record.recordName.empty() && end == record.bases.size()};
 }
 
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
@@ -381,8 +400,9 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     ViewInfo view;
     view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(request.start));
     view.reverseStrand = complementStrand(view.forwardStrand);
-    MarksWindow window{record.recordName, record.firstPosition + request.start - 1,
-                       static_cast<int>(view.forwardStrand.size())};
+    const int length = static_cast<int>(view.forwardStrand.size());
+    MarksWindow window{record.recordName, record.firstPosition + request.start - 1, length,
+                       referenceAround(record, request.start, length)};
     MarkedRows rows(window.firstPosition, view.forwardStrand);
 
     std::vector<MarksFileReport> reports;
@@ -425,7 +445,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
             throw ToolFailure{"cannot write " + quotedText(output),
-                              errorText(error) + (folder ? ": it is a directory" : "")};
+                              errorText(error) + (folder ? ": it is a directory" : "") +
+                                  foreignLinkText(error)};
         }
     }
     for (std::size_t index = 0; index < reports.size(); ++index)

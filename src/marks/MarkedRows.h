@@ -35,6 +35,10 @@ struct MarksCount {
     // Lines about another sequence than the window's, and bedMethyl lines of another code.
     long otherSequenceLines = 0;
     long otherCodeLines = 0;
+    // bedMethyl calls on + and - whose base the reference knows, and those of them whose
+    // base is not the one their code modifies.
+    long callsChecked = 0;
+    long offModifiedBase = 0;
 };
 
 // The eight modification rows of a window being filled from marks files.

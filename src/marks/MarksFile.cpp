@@ -61,7 +61,21 @@ public:
             ++report_.count.otherCodeLines;
             return;
         }
+        if (report_.form == MarksForm::BedMethyl) {
+            try {
+                placeMethylCall(stretch, settings_.code, window_.reference, rows_, report_.count);
+            } catch (const BadMarksLine& bad) {
+                throw MarksFileFailure{where(), bad.reason};
+            }
+            return;
+        }
         rows_.place(stretch, report_.count);
+    }
+
+    // After the last line: bedMethyl calls that do not fit the reference stop the run.
+    void judgeCalls() {
+        if (std::optional<std::string> mismatch = callBasesMismatch(report_.count, settings_.code))
+            throw MarksFileFailure{"", *mismatch};
     }
 
     // After the last line: a file whose every line is about another sequence is a mistake.
@@ -299,6 +313,7 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
         if (!startsLikeGzip(file)) {
             StreamedLines lines(file);
             readStreamed(lines, taker);
+            taker.judgeCalls();
             return taker.report();
         }
     }
@@ -309,6 +324,7 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
                                        "): compress it with bgzip and index it with 'tabix -p "
                                        "bed', or give it uncompressed"};
     readIndexed(name, *indexName, taker, window);
+    taker.judgeCalls();
     return taker.report();
 }
 
@@ -325,6 +341,7 @@ MarksFileReport readMarksText(const std::string& name, std::string_view text,
         taker.take(line, [lineNumber] { return lineWhere(lineNumber); });
     }
     taker.finish();
+    taker.judgeCalls();
     return taker.report();
 }
 
