@@ -7,9 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/WriteAll.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
+#include "core/WriteAll.h"
 #include "files/ViewFile.h"
 
 namespace duplora {

@@ -7,14 +7,9 @@
 #include <optional>
 #include <ostream>
 
-#include "marks/MarkedRows.h"
-#include "marks/MarksFile.h"
-#include "marks/MarksLine.h"
-#include "marks/Reagents.h"
-#include "marks/SiteOptions.h"
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
@@ -22,6 +17,11 @@
 #include "files/SequenceImport.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
+#include "marks/Reagents.h"
+#include "marks/SiteOptions.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 

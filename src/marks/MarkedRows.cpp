@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "marks/Reagents.h"
 #include "core/Sizes.h"
+#include "marks/Reagents.h"
 
 namespace duplora {
 namespace {

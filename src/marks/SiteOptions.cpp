@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "core/MessageText.h"
 #include "marks/EnzymeTable.h"
 #include "marks/Reagents.h"
-#include "console/MessageText.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 

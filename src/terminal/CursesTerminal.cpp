@@ -1,4 +1,4 @@
-#include "console/CursesTerminal.h"
+#include "terminal/CursesTerminal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,11 +25,11 @@
 #include <curses.h>
 
 #include "console/CellPicture.h"
-#include "console/CodePage437.h"
-#include "console/TerminalType.h"
-#include "console/WriteAll.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
+#include "core/WriteAll.h"
+#include "terminal/TerminalType.h"
 
 extern char** environ;
 
