@@ -8,14 +8,14 @@
 #include <unistd.h>
 
 #include "console/Console.h"
-#include "console/CursesTerminal.h"
 #include "control/CommandLine.h"
+#include "control/PlotDialogue.h"
 #include "control/ProgramRun.h"
 #include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
-#include "drawing/PlotWriter.h"
 #include "files/Htslib.h"
 #include "files/RecoveryFile.h"
+#include "terminal/CursesTerminal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "console/Console.h"
-#include "files/FileErrorRecovery.h"
+#include "control/FileErrorRecoveryDialogue.h"
 
 namespace duplora {
 

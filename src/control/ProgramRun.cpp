@@ -6,10 +6,10 @@
 
 #include "console/Console.h"
 #include "control/FatalReport.h"
+#include "control/FileErrorRecoveryDialogue.h"
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
 #include "core/Error.h"
-#include "files/FileErrorRecovery.h"
 #include "files/RecoveryFile.h"
 
 namespace duplora {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "export/FigureCairo.h"
 #include "tools/ToolCommand.h"
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/MessageText.h"
-#include "console/WriteAll.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
+#include "core/WriteAll.h"
 #include "files/ReplacingFile.h"
 
 namespace duplora {

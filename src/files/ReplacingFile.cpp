@@ -7,9 +7,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "console/MessageText.h"
-#include "console/WriteAll.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
+#include "core/WriteAll.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
