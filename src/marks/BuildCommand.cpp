@@ -10,6 +10,8 @@
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/ReadsOptions.h"
+#include "marks/ReadsPileup.h"
 #include "marks/SiteOptions.h"
 #include "console/CodePage437.h"
 #include "console/MessageText.h"
@@ -145,6 +147,7 @@ struct BuildRequest {
     MarksSettings settings;
     std::string pendingSetting;
     SiteOptions sites;
+    ReadsOptions reads;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -229,6 +232,12 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
     }
     if (takeSiteOption(options, request.sites))
         return;
+    const std::size_t readsBefore = request.reads.sources.size();
+    if (takeReadsOption(options, request.reads, request.settings)) {
+        if (request.reads.sources.size() != readsBefore)
+            request.pendingSetting.clear();
+        return;
+    }
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);
@@ -240,14 +249,18 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
 void checkRequest(const BuildRequest& request) {
     if (!request.pendingSetting.empty())
         throw UsageError{request.pendingSetting +
-                         " comes after the last --marks and applies to no file: put it before "
-                         "the --marks it is for"};
+                         " comes after the last --marks or --reads and applies to no file: put "
+                         "it before the --marks or --reads it is for"};
     if (request.sequences.empty())
         throw UsageError{"a sequence is needed"};
     if (request.sequences.size() > 1)
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
     if (!request.output)
         throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
+    if (request.reads.pileupOut && request.reads.sources.empty())
+        throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
+    if (request.reads.pileupOut == "-" && *request.output == "-")
+        throw UsageError{"the view and --pileup-out cannot both go to standard output"};
 }
 
 // Whether two names lead to one existing file.
@@ -267,6 +280,43 @@ void checkOutputIsNoInput(const BuildRequest& request) {
         if (sameFile(output, source.name))
             throw UsageError{"the output " + quotedText(output) + " is the marks file " +
                              quotedText(source.name)};
+    for (const ReadsSource& source : request.reads.sources)
+        for (const std::optional<std::string>& written : {request.output, request.reads.pileupOut})
+            if (written && *written != "-" && sameFile(*written, source.name))
+                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
+                                 quotedText(source.name)};
+}
+
+// Places the marks of the --reads files: each one's counts as bedMethyl rows, read as a
+// bedMethyl file of that content would be. The rows of all go to pileup.
+void placeReads(const BuildRequest& request, const MarksWindow& window, MarkedRows& rows,
+                std::vector<MarksFileReport>& reports, std::vector<std::string>& readsLines,
+                std::string& pileup) {
+    const std::optional<std::string> reference =
+        request.reads.reference ? request.reads.reference
+                                : std::optional<std::string>(sequenceFilePath(request.sequences.front()));
+    for (const ReadsSource& source : request.reads.sources) {
+        WindowReads reads;
+        try {
+            reads = readWindowReads(source.name, reference, request.reads.settings, window);
+        } catch (const Error& error) {
+            throw ToolFailure{"cannot read the reads file " + quotedText(source.name),
+                              fileFailureText(source.name, error)};
+        } catch (const ToolFailure& failure) {
+            throw ToolFailure{quotedText(source.name), failure.reason};
+        }
+        try {
+            MarksFileReport report =
+                readMarksText(source.name, reads.bedMethyl, source.marks, window, rows);
+            report.fromReads = true;
+            reports.push_back(report);
+        } catch (const MarksFileFailure& failure) {
+            throw ToolFailure{quotedText(source.name), failure.reason};
+        }
+        readsLines.push_back(quotedText(source.name) + " (reads): " +
+                             readsSummaryText(reads.summary));
+        pileup += reads.bedMethyl;
+    }
 }
 
 // A number with commas between groups of three digits, as genome browsers show positions.
@@ -320,6 +370,8 @@ std::string countsText(const MarksFileReport& report) {
 std::string formText(const MarksFileReport& report) {
     if (report.empty)
         return "no data";
+    if (report.fromReads)
+        return "its calls as bedMethyl";
     std::string text(marksFormName(report.form));
     if (report.indexed)
         text += ", read through its index";
@@ -386,6 +438,10 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
         }
     }
 
+    std::vector<std::string> readsLines;
+    std::string pileup;
+    placeReads(request, window, rows, reports, readsLines, pileup);
+
     std::vector<SiteReport> siteReports;
     for (const SiteRequest& site : request.sites.requests)
         siteReports.push_back(placeSites(site, record.bases, record.firstPosition, rows));
@@ -415,6 +471,19 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                               errorText(error) + (folder ? ": it is a directory" : "")};
         }
     }
+    if (const std::optional<std::string>& pileupOut = request.reads.pileupOut) {
+        if (*pileupOut == "-") {
+            out << pileup;
+        } else {
+            try {
+                replaceFile(*pileupOut, pileup, NameForm::System);
+            } catch (const Error& error) {
+                throw ToolFailure{"cannot write " + quotedText(*pileupOut), errorText(error)};
+            }
+        }
+    }
+    for (const std::string& line : readsLines)
+        err << prefix << line << "\n";
     for (const MarksFileReport& report : reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
