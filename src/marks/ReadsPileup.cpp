@@ -6,11 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include <htslib/faidx.h>
 #include <htslib/hts.h>
 #include <htslib/sam.h>
 
 #include "console/MessageText.h"
 #include "files/CompressedByteSource.h"
+#include "files/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/Htslib.h"
 #include "marks/ReadCalls.h"
@@ -264,10 +266,21 @@ WindowReads readWindowReads(const std::string& readsName,
             throw ToolFailure{"", "a CRAM file needs its reference as a FASTA file: give it "
                                   "with --reference"};
         // The reference is set here, so htslib does not look for it through REF_PATH and
-        // REF_CACHE or fetch it from the network by the header's M5 sums.
-        if (hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
+        // REF_CACHE or fetch it from the network by the header's M5 sums. It is tried first:
+        // htslib keeps what it had read of a file it then refuses.
+        bool compressed = false;
+        {
+            InputFile reference(*referenceName, NameForm::System);
+            compressed = startsLikeGzip(reference);
+        }
+        FaidxHandle index = loadFastaIndex(*referenceName, compressed);
+        if (!index ||
+            hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                   " as its reference: give a FASTA file with --reference"};
+        if (!window.sequenceName.empty() && !faidx_has_seq(index.get(), window.sequenceName.c_str()))
+            throw ToolFailure{"", "its reference " + quotedText(*referenceName) +
+                                  " has no record " + quotedText(window.sequenceName)};
     }
     std::unique_ptr<sam_hdr_t, HeaderFreer> header(sam_hdr_read(file.get()));
     if (!header)
