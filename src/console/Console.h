@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,8 +15,9 @@ namespace duplora {
 enum class LineEnd { No, Yes };
 enum class QuestionMark { No, Yes };
 
-// Ctrl+C while a line was read: "*Break*" has been printed and the program is to close
-// from "Hit any key to return to system" on.
+// Ctrl+C while a line or a key was read: "*Break*" has been printed (over the text screen,
+// back in place of a picture) and the program is to close from "Hit any key to return to
+// system" on.
 class BreakRequested : public std::runtime_error {
 public:
     BreakRequested() : std::runtime_error("break") {}
@@ -56,17 +58,22 @@ public:
     // (after "Overflow" for a number out of range) and the question again.
     int readInteger(std::string_view prompt, QuestionMark questionMark);
 
-    // Waits for one key, without echo: one character, 0 for an extended key.
+    // Waits for one key, without echo: one character, 0 for an extended key. Here, in
+    // pollKey and in waitKey, Ctrl+C ends the program as it does in a line: BreakRequested.
     unsigned char readKey();
     // Returns at once: an empty text, one character, or code 0 and the scan code.
     std::string pollKey();
     // As pollKey, but waits for the key without using the processor.
     std::string waitKey();
+    // As readKey, with Ctrl+C a key like any other: for the last wait of a program that is
+    // ending already.
+    unsigned char readAnyKey();
     // Throws away every key typed so far.
     void discardKeys();
     // Raises TerminalClosed when the program has been told to stop (a signal, a closed
-    // terminal), without taking a key: for waits that are not for keys.
-    void checkClosed() { terminal_.checkClosed(); }
+    // terminal), and BreakRequested after Ctrl+C, for waits that are not for keys; other
+    // keys typed meanwhile wait for the next read.
+    void checkClosed();
 
     // The cursor's row; when pending at column 80, the next row (24 from rows 24 and 25).
     int cursorRow() const;
@@ -92,8 +99,13 @@ private:
     std::string editLine();
     void flushWithCursor(bool visible);
     std::optional<KeyCode> takeKey(bool wait);
+    // A key read for a screen: Ctrl+C prints "*Break*" and raises BreakRequested.
+    std::optional<KeyCode> takeScreenKey(bool wait);
+    [[noreturn]] void breakOff();
 
     Terminal& terminal_;
+    // Keys taken from the terminal while checkClosed looked for Ctrl+C, not yet read.
+    std::deque<KeyCode> typedAhead_;
     CellGrid grid_;
     TextCursor cursor_;
     bool cursorVisible_ = false;

@@ -6,6 +6,8 @@
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
 #include "control/ProgramSetup.h"
+#include "control/SequenceImportDialogue.h"
+#include "control/ViewFileDialogue.h"
 #include "core/ViewInfo.h"
 #include "files/SequenceImport.h"
 #include "files/StartFileKind.h"

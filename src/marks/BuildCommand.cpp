@@ -7,15 +7,9 @@
 #include <optional>
 #include <ostream>
 
-#include "marks/MarkedRows.h"
-#include "marks/MarksFile.h"
-#include "marks/MarksLine.h"
-#include "marks/ReadsOptions.h"
-#include "marks/ReadsPileup.h"
-#include "marks/SiteOptions.h"
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
@@ -23,6 +17,12 @@
 #include "files/SequenceImport.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
+#include "marks/ReadsOptions.h"
+#include "marks/ReadsPileup.h"
+#include "marks/SiteOptions.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
@@ -484,7 +484,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
             throw ToolFailure{"cannot write " + quotedText(output),
-                              errorText(error) + (folder ? ": it is a directory" : "")};
+                              errorText(error) + (folder ? ": it is a directory" : "") +
+                                  foreignLinkText(error)};
         }
     }
     if (const std::optional<std::string>& pileupOut = request.reads.pileupOut) {

@@ -11,7 +11,7 @@
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "files/CompressedByteSource.h"
 #include "files/FileAccess.h"
 #include "files/Htslib.h"

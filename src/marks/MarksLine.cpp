@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "core/Text.h"
 
 namespace duplora {

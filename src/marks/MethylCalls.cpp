@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 
 namespace duplora {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 

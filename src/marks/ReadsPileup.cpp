@@ -10,7 +10,7 @@
 #include <htslib/hts.h>
 #include <htslib/sam.h>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "files/CompressedByteSource.h"
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"

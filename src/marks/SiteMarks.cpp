@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <tuple>
 
-#include "marks/EnzymeTable.h"
-#include "marks/MarksLine.h"
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "core/Symbols.h"
 #include "core/Text.h"
+#include "marks/EnzymeTable.h"
+#include "marks/MarksLine.h"
 
 namespace duplora {
 namespace {

@@ -382,5 +382,56 @@ TEST(Keys, WaitKeyWaitsInsteadOfPolling) {
     EXPECT_EQ(0, terminal.polls());
 }
 
+// Ctrl+C ends the program at every key read as in a line: "*Break*" at the cursor, on the
+// text screen even when it came while a picture was shown. Only the last wait of an ending
+// program takes it as a key.
+TEST(Keys, CtrlCBreaksEveryKeyReadButTheLast) {
+    struct Case {
+        const char* what;
+        void (*read)(Console&);
+    };
+    const Case cases[] = {
+        {"readKey", [](Console& console) { console.readKey(); }},
+        {"pollKey", [](Console& console) { console.pollKey(); }},
+        {"waitKey", [](Console& console) { console.waitKey(); }},
+    };
+    for (const auto& c : cases) {
+        for (bool picture : {false, true}) {
+            ScriptedTerminal terminal;
+            terminal.press(keys::kCtrlC);
+            Console console{terminal};
+            console.printText("Choose:");
+            const std::uint8_t pixels[4] = {1, 2, 3, 4};
+            if (picture)
+                console.showPicture(IndexedImage{2, 2, pixels});
+            EXPECT_THROW(c.read(console), BreakRequested) << c.what << " " << picture;
+            EXPECT_EQ("Choose:*Break*", terminal.rowText(1)) << c.what << " " << picture;
+            EXPECT_FALSE(terminal.showingPicture()) << c.what << " " << picture;
+        }
+    }
+    ScriptedTerminal terminal;
+    terminal.press(keys::kCtrlC);
+    Console console{terminal};
+    EXPECT_EQ(keys::kCtrlC, console.readAnyKey());
+}
+
+// A wait that reads no keys (a plotter holding CTS off) ends on Ctrl+C as well; the keys
+// typed before it, or during a wait without one, are read later in their order.
+TEST(Keys, CtrlCEndsAWaitThatReadsNoKeys) {
+    ScriptedTerminal typing{"ab"};
+    Console waiting{typing};
+    waiting.checkClosed();
+    waiting.checkClosed();
+    EXPECT_EQ('a', waiting.readKey());
+    EXPECT_EQ("b", waiting.pollKey());
+    EXPECT_EQ("", waiting.pollKey());
+
+    ScriptedTerminal breaking{"a\x03" "b"};
+    Console console{breaking};
+    console.printText("Sending instructions to plotter.");
+    EXPECT_THROW(console.checkClosed(), BreakRequested);
+    EXPECT_EQ("Sending instructions to plotter.*Break*", breaking.rowText(1));
+}
+
 }  // namespace
 }  // namespace duplora

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "control/PlotDialogue.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
-#include "drawing/PlotWriter.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {
@@ -400,7 +400,8 @@ TEST(WritePlotToPort, SignalDuringTheWaitEndsThePlotAtOnce) {
             caught = closed.signalNumber();
         }
         EXPECT_EQ(signalNumber, caught);
-        EXPECT_EQ(3, terminal.closedChecks());
+        // Seen at the next look at the terminal: the second check's look for Ctrl+C.
+        EXPECT_EQ(2, terminal.closedChecks());
         EXPECT_EQ(0, view.plotterCoordinates);
         EXPECT_EQ("", first.unreadNow());
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "control/SequenceImportDialogue.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/SequenceImport.h"

@@ -1,3 +1,4 @@
+#include "control/SequenceImportDialogue.h"
 #include "files/SequenceImport.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 
 namespace duplora {
 namespace {
