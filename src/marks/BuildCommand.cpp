@@ -12,34 +12,18 @@
 #include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
-#include "files/FileName.h"
-#include "files/ReplacingFile.h"
-#include "files/SequenceImport.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
-#include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
 #include "marks/ReadsOptions.h"
-#include "marks/ReadsPileup.h"
 #include "marks/SiteOptions.h"
+#include "marks/WindowView.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
-
-// The import takes names as the keyboard types them (code page 437); a command line holds
-// them as the file system spells them. Empty when the name has a letter the PC lacks.
-std::optional<std::string> typedSequenceName(const std::string& name) {
-    std::string typed = typedFileName(name);
-    try {
-        if (systemFileName(typed) == name)
-            return typed;
-    } catch (const Error&) {
-    }
-    return std::nullopt;
-}
 
 constexpr std::string_view kHelp =
     "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
@@ -96,7 +80,9 @@ constexpr std::string_view kHelp =
     "  --combine-strands  the two Cs of each CpG summed at the forward C (strand .)\n"
     "  --pileup-out FILE  the window's counts as bedMethyl, modkit's 18 columns;\n"
     "                     - for standard output\n"
-    "These apply to the --marks and --reads files that follow them:\n"
+    "These apply to the --marks and --reads files that follow them (of --place\n"
+    "and --reagent the last given counts, as does the last of --symbol and\n"
+    "--protected/--enhanced):\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
     "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
@@ -109,6 +95,16 @@ constexpr std::string_view kHelp =
     "                     (default 20); below it, nothing\n"
     "  --min-coverage N   bedMethyl: nothing where the valid coverage is below N\n"
     "                     (default 5)\n"
+    "  --reagent NAME     table and BED: lines that name no place go where the\n"
+    "                     reagent attacks the base under the mark: dms (G major, A\n"
+    "                     minor), kmno4 (T major), depc (A, G major), hydroxyl and\n"
+    "                     enu (any base, backbone), bisulfite (C major); marks on\n"
+    "                     other bases are counted as not a target\n"
+    "  --protected        table and BED: a closed circle for a negative change\n"
+    "  --enhanced         table and BED: an open circle for a positive change; the\n"
+    "                     change is a table's last column or, with both options, a\n"
+    "                     BED's score; a file without changes holds marks of the one\n"
+    "                     kind asked for\n"
     "\n"
     "Places: beside (the sequence), backbone, major (groove), minor (groove).\n"
     "Symbols: C closed circle, c open circle, S closed square, s open square,\n"
@@ -118,7 +114,10 @@ constexpr std::string_view kHelp =
     "  marks table  tab-separated: position strand place symbol, such as\n"
     "               1000105<TAB>-<TAB>major<TAB>C; position is the reference\n"
     "               position (from 1), strand + (forward), - (reverse) or . (both);\n"
-    "               # begins a comment\n"
+    "               # begins a comment. Place and symbol may be left out (or be .)\n"
+    "               for --reagent, --place, --symbol, --protected, --enhanced to\n"
+    "               give; a signed change of reactivity may follow as the last\n"
+    "               column: position strand [place symbol] [change]\n"
     "  BED          3 to 12 columns, 0-based and half-open: every base from start\n"
     "               to end is marked on the strand of column 6 (. or none: both\n"
     "               strands), with the place:symbol of the name column (such as\n"
@@ -147,23 +146,15 @@ constexpr std::string_view kHelp =
 // The longest comment the comment line holds on the screen.
 constexpr std::size_t kCommentColumns = 80;
 
-struct MarksSource {
-    std::string name;
-    MarksSettings settings;
-};
-
 struct BuildRequest {
     std::vector<std::string> sequences;
     long start = 1;
-    std::vector<MarksSource> marks;
-    std::optional<std::string> comment;
+    ViewSources sources;
     std::optional<std::string> output;
     // The settings for the --marks files still to come, and the last one given since the
     // last --marks.
     MarksSettings settings;
     std::string pendingSetting;
-    SiteOptions sites;
-    ReadsOptions reads;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -199,7 +190,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
     } else if (option == "--marks") {
         if (settings.low > settings.high)
             throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
-        request.marks.push_back({value, settings});
+        request.sources.marks.push_back({value, settings});
         request.pendingSetting.clear();
         return;
     } else if (option == "--comment") {
@@ -210,7 +201,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         if (text->size() > kCommentColumns)
             throw UsageError{"the comment has " + std::to_string(text->size()) +
                              " characters; the comment line holds 80"};
-        request.comment = *text;
+        request.sources.comment = *text;
     } else if (option == "--output" || option == "-o") {
         if (value.empty())
             throw UsageError{"the output name is empty"};
@@ -221,10 +212,14 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
             throw UsageError{"unknown place " + quotedText(value) +
                              ": use beside, backbone, major or minor"};
         settings.place = place;
+        // The last of --place and --reagent decides for the files that follow.
+        settings.reagent = nullptr;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
             throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
+        // As does the last of --symbol and the pair --protected, --enhanced.
+        settings.protectedMarks = settings.enhancedMarks = false;
     } else if (option == "--code") {
         if (value.empty())
             throw UsageError{"--code needs a modification code, such as m or h"};
@@ -246,11 +241,15 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sites))
+    if (takeSiteOption(options, request.sources.sites))
         return;
-    const std::size_t readsBefore = request.reads.sources.size();
-    if (takeReadsOption(options, request.reads, request.settings)) {
-        if (request.reads.sources.size() != readsBefore)
+    if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
+        request.pendingSetting = *setting;
+        return;
+    }
+    const std::size_t readsBefore = request.sources.reads.sources.size();
+    if (takeReadsOption(options, request.sources.reads, request.settings)) {
+        if (request.sources.reads.sources.size() != readsBefore)
             request.pendingSetting.clear();
         return;
     }
@@ -273,9 +272,10 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
     if (!request.output)
         throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
-    if (request.reads.pileupOut && request.reads.sources.empty())
+    const ReadsOptions& reads = request.sources.reads;
+    if (reads.pileupOut && reads.sources.empty())
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
-    if (request.reads.pileupOut == "-" && *request.output == "-")
+    if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
 }
 
@@ -288,226 +288,48 @@ bool sameFile(const std::string& first, const std::string& second) {
 // A view written over its own input would lose the data it came from.
 void checkOutputIsNoInput(const BuildRequest& request) {
     const std::string& output = *request.output;
+    const ReadsOptions& reads = request.sources.reads;
+    for (const ReadsSource& source : reads.sources)
+        for (const std::optional<std::string>& written : {request.output, reads.pileupOut})
+            if (written && *written != "-" && sameFile(*written, source.name))
+                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
+                                 quotedText(source.name)};
     if (output == "-")
         return;
     if (sameFile(output, sequenceFilePath(request.sequences.front())))
         throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
-    for (const MarksSource& source : request.marks)
+    for (const MarksSource& source : request.sources.marks)
         if (sameFile(output, source.name))
             throw UsageError{"the output " + quotedText(output) + " is the marks file " +
                              quotedText(source.name)};
-    for (const ReadsSource& source : request.reads.sources)
-        for (const std::optional<std::string>& written : {request.output, request.reads.pileupOut})
-            if (written && *written != "-" && sameFile(*written, source.name))
-                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
-                                 quotedText(source.name)};
-}
-
-// Places the marks of the --reads files: each one's counts as bedMethyl rows, read as a
-// bedMethyl file of that content would be. The rows of all go to pileup.
-void placeReads(const BuildRequest& request, const MarksWindow& window, MarkedRows& rows,
-                std::vector<MarksFileReport>& reports, std::vector<std::string>& readsLines,
-                std::string& pileup) {
-    const std::optional<std::string> reference =
-        request.reads.reference ? request.reads.reference
-                                : std::optional<std::string>(sequenceFilePath(request.sequences.front()));
-    for (const ReadsSource& source : request.reads.sources) {
-        WindowReads reads;
-        try {
-            reads = readWindowReads(source.name, reference, request.reads.settings, window);
-        } catch (const Error& error) {
-            throw ToolFailure{"cannot read the reads file " + quotedText(source.name),
-                              fileFailureText(source.name, error)};
-        } catch (const ToolFailure& failure) {
-            throw ToolFailure{quotedText(source.name), failure.reason};
-        }
-        try {
-            MarksFileReport report =
-                readMarksText(source.name, reads.bedMethyl, source.marks, window, rows);
-            report.fromReads = true;
-            reports.push_back(report);
-        } catch (const MarksFileFailure& failure) {
-            throw ToolFailure{quotedText(source.name), failure.reason};
-        }
-        readsLines.push_back(quotedText(source.name) + " (reads): " +
-                             readsSummaryText(reads.summary));
-        pileup += reads.bedMethyl;
-    }
-}
-
-// A number with commas between groups of three digits, as genome browsers show positions.
-std::string withCommas(long number) {
-    std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % 3 == 0)
-            text += ',';
-        text += digits[index];
-    }
-    return text;
-}
-
-// Where the window lies: chr2:1,000,101-1,000,180 for a named record, else the file's name
-// and the base numbers, cut to the comment line's width.
-std::string windowText(const SequenceRecord& record, const std::string& sequenceName,
-                       const MarksWindow& window) {
-    const long last = window.firstPosition + window.length - 1;
-    std::string text;
-    if (!record.recordName.empty())
-        text = record.recordName + ":" + withCommas(window.firstPosition) + "-" + withCommas(last);
-    else
-        text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
-               " bases " + withCommas(window.firstPosition) + "-" + withCommas(last);
-    return text;
-}
-
-// A count with its noun, "1 line" or "2 lines".
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string countsText(const MarksFileReport& report) {
-    const MarksCount& count = report.count;
-    std::string text = counted(count.linesRead, "line", "lines") + " read, " +
-                       counted(count.marksPlaced, "mark", "marks") + " placed, " +
-                       std::to_string(count.outsideWindow) + " outside the window, " +
-                       std::to_string(count.belowThresholds) + " below the thresholds, " +
-                       std::to_string(count.inConflict) + " in conflict";
-    if (count.otherSequenceLines > 0)
-        text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
-    if (count.otherCodeLines > 0)
-        text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
-    if (count.offModifiedBase > 0)
-        text += ", " + counted(count.offModifiedBase, "call", "calls") +
-                " on a base that is not the modified base";
-    return text;
-}
-
-std::string formText(const MarksFileReport& report) {
-    if (report.empty)
-        return "no data";
-    if (report.fromReads)
-        return "its calls as bedMethyl";
-    std::string text(marksFormName(report.form));
-    if (report.indexed)
-        text += ", read through its index";
-    return text;
-}
-
-// The window's bases and the record's base on either side of it, for checking calls. Only a
-// GCG file is known to end where its bases do: a named record may be a region of a longer one.
-ReferenceBases referenceAround(const SequenceRecord& record, long start, int length) {
-    const std::size_t first = static_cast<std::size_t>(start > 1 ? start - 2 : 0);
-    const std::size_t end =
-        std::min(record.bases.size(), static_cast<std::size_t>(start - 1 + length + 1));
-    return ReferenceBases{record.firstPosition + static_cast<long>(first),
-                          record.bases.substr(first, end - first),
-                          record.recordName.empty() && end == record.bases.size()};
 }
 
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
-    if (isSpecialFile(*request.output)) {
+    const std::string& output = *request.output;
+    if (isSpecialFile(output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
-        throw ToolFailure{"cannot write " + quotedText(*request.output),
+        throw ToolFailure{"cannot write " + quotedText(output),
                           "it is not a plain file; -o - writes the view to standard output"};
     }
-
-    SequenceRecord record;
-    const std::string reading = "cannot read the sequence " + quotedText(sequenceName);
-    try {
-        const std::optional<std::string> typedName = typedSequenceName(sequenceName);
-        if (!typedName)
-            throw ToolFailure{reading, "its name has a character that the PC character set lacks"};
-        record = readSequenceRecord(*typedName);
-    } catch (const Error& error) {
-        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
-    }
-    if (record.bases.empty())
-        throw ToolFailure{"", "the sequence " + quotedText(sequenceName) + " holds no bases"};
+    const SequenceRecord record = readBuildSequence(sequenceName);
     if (static_cast<std::size_t>(request.start) > record.bases.size())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.bases.size()) + " bases of " +
                                   quotedText(sequenceName)};
-
-    ViewInfo view;
-    view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(request.start));
-    view.reverseStrand = complementStrand(view.forwardStrand);
-    const int length = static_cast<int>(view.forwardStrand.size());
-    MarksWindow window{record.recordName, record.firstPosition + request.start - 1, length,
-                       referenceAround(record, request.start, length)};
-    MarkedRows rows(window.firstPosition, window.length);
-
-    std::vector<MarksFileReport> reports;
-    for (const MarksSource& source : request.marks) {
-        try {
-            reports.push_back(readMarksFile(source.name, source.settings, window, rows));
-        } catch (const Error& error) {
-            throw ToolFailure{"cannot read the marks file " + quotedText(source.name),
-                              fileFailureText(source.name, error)};
-        } catch (const MarksFileFailure& failure) {
-            throw ToolFailure{quotedText(source.name) +
-                                  (failure.where.empty() ? "" : ", " + failure.where),
-                              failure.reason};
-        }
-    }
-
-    std::vector<std::string> readsLines;
-    std::string pileup;
-    placeReads(request, window, rows, reports, readsLines, pileup);
-
-    std::vector<SiteReport> siteReports;
-    for (const SiteRequest& site : request.sites.requests)
-        siteReports.push_back(placeSites(site, record.bases, record.firstPosition, rows));
-
-    std::string where = windowText(record, sequenceName, window);
-    view.commentLine =
-        request.comment ? *request.comment : pcTextOrMarks(where).substr(0, kCommentColumns);
-    long cellsMarked = 0;
-    for (int row = 1; row <= kModificationRowCount; ++row) {
-        view.modificationRow(row) = rows.row(row);
-        for (char cell : rows.row(row))
-            cellsMarked += cell != ' ';
-    }
-
-    const std::string bytes = viewFileBytes(view);
-    const std::string& output = *request.output;
-    if (output == "-") {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    } else {
-        try {
-            replaceFile(output, bytes, NameForm::System);
-        } catch (const Error& error) {
-            std::error_code ignored;
-            const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
-                                std::filesystem::is_directory(output, ignored);
-            throw ToolFailure{"cannot write " + quotedText(output),
-                              errorText(error) + (folder ? ": it is a directory" : "") +
-                                  foreignLinkText(error)};
-        }
-    }
-    if (const std::optional<std::string>& pileupOut = request.reads.pileupOut) {
-        if (*pileupOut == "-") {
-            out << pileup;
-        } else {
-            try {
-                replaceFile(*pileupOut, pileup, NameForm::System);
-            } catch (const Error& error) {
-                throw ToolFailure{"cannot write " + quotedText(*pileupOut), errorText(error)};
-            }
-        }
-    }
-    for (const std::string& line : readsLines)
-        err << prefix << line << "\n";
-    for (const MarksFileReport& report : reports)
-        err << prefix << quotedText(report.name) << " (" << formText(report)
-            << "): " << countsText(report) << "\n";
-    for (const SiteReport& report : siteReports)
-        err << prefix << siteSummaryText(report) << "\n";
+    const WindowView built = makeWindowView(
+        record, sequenceName, request.start, request.sources,
+        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+            return readSourceMarks(request.sources.marks[index], window, rows);
+        });
+    writeViewBytes(output, viewFileBytes(built.view), out);
+    if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
+        writeViewBytes(*pileupOut, built.pileup, out);
+    reportWindowSources(built, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
-        << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
+        << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")
         << " marked\n";
 }
 
@@ -520,7 +342,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
         kBuildProgramName, kHelp,
         [&request](OptionReader& options) { takeArgument(options, request); },
         [&request](std::ostream& out, std::ostream& err) {
-            if (request.sites.listEnzymes) {
+            if (request.sources.sites.listEnzymes) {
                 out << enzymeListText();
                 return;
             }

@@ -29,6 +29,8 @@ struct MarksFileReport {
     bool empty = true;
     // The lines are the counts of a reads file's calls.
     bool fromReads = false;
+    // The settings it was read with, which name what the counts mean.
+    MarksSettings settings;
     MarksCount count;
 };
 

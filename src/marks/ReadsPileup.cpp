@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include <sys/stat.h>
 
-#include <htslib/faidx.h>
 #include <htslib/hts.h>
 #include <htslib/sam.h>
 
@@ -35,6 +35,32 @@ struct RecordFreer {
 struct ModStateFreer {
     void operator()(hts_base_mod_state* state) const { hts_base_mod_state_free(state); }
 };
+
+// A CRAM file's reference is tried before htslib takes it: htslib 1.16 keeps what it had
+// read of a file it then refuses, and would look elsewhere for a record the file lacks.
+void checkCramReference(const std::string& name, const MarksWindow& window) {
+    bool compressed = false;
+    struct stat status {};
+    {
+        InputFile reference(name, NameForm::System);
+        compressed = startsLikeGzip(reference);
+    }
+    const bool indexed = ::stat(name.c_str(), &status) == 0 &&
+                         (hasFreshFastaIndex(name, compressed, status) ||
+                          makeFastaIndex(name, compressed));
+    if (!indexed)
+        throw ToolFailure{"", "htslib cannot use " + quotedText(name) +
+                              " as its reference: give a FASTA file with --reference, indexed "
+                              "(samtools faidx) where its folder cannot take the index"};
+    if (window.sequenceName.empty())
+        return;
+    FastaIndexEntry entry;
+    const FastaIndexLookup found = findFastaIndexEntry(
+        name, [&window](std::string_view record) { return record == window.sequenceName; }, entry);
+    if (found != FastaIndexLookup::Found)
+        throw ToolFailure{"", "its reference " + quotedText(name) + " has no record " +
+                              quotedText(window.sequenceName)};
+}
 
 // The share of the window's listed calls that an estimated threshold filters, as modkit
 // filters by default.
@@ -268,19 +294,10 @@ WindowReads readWindowReads(const std::string& readsName,
         // The reference is set here, so htslib does not look for it through REF_PATH and
         // REF_CACHE or fetch it from the network by the header's M5 sums. It is tried first:
         // htslib keeps what it had read of a file it then refuses.
-        bool compressed = false;
-        {
-            InputFile reference(*referenceName, NameForm::System);
-            compressed = startsLikeGzip(reference);
-        }
-        FaidxHandle index = loadFastaIndex(*referenceName, compressed);
-        if (!index ||
-            hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
+        checkCramReference(*referenceName, window);
+        if (hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                   " as its reference: give a FASTA file with --reference"};
-        if (!window.sequenceName.empty() && !faidx_has_seq(index.get(), window.sequenceName.c_str()))
-            throw ToolFailure{"", "its reference " + quotedText(*referenceName) +
-                                  " has no record " + quotedText(window.sequenceName)};
     }
     std::unique_ptr<sam_hdr_t, HeaderFreer> header(sam_hdr_read(file.get()));
     if (!header)
