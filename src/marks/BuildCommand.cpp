@@ -18,6 +18,7 @@
 #include "marks/MarksLine.h"
 #include "marks/RegionBatch.h"
 #include "marks/RegionOptions.h"
+#include "marks/ReadsOptions.h"
 #include "marks/SiteOptions.h"
 #include "marks/WindowView.h"
 #include "tools/OptionReader.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
     "                     -o VIEW.DPL\n"
+    "       duplora-build SEQUENCE --reads FILE.bam|FILE.cram [--reference FASTA]\n"
+    "                     [--pileup-out FILE] -o VIEW.DPL\n"
     "       duplora-build FASTA --regions WINDOWS.bed [--centre] [-j N]\n"
     "                     [--marks FILE]... -o DIR/\n"
     "\n"
@@ -79,7 +82,23 @@ constexpr std::string_view kHelp =
     "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
     "                     (beside:t) and a caret on each strand's backbone where it is\n"
     "                     cut, under the base 3' of the cut\n"
-    "These apply to the --marks files that follow them:\n"
+    "Base modifications from aligned reads with MM and ML tags:\n"
+    "  --reads FILE       a BAM or CRAM file, sorted and indexed (samtools index):\n"
+    "                     the window's calls counted per position, strand and code,\n"
+    "                     placed as bedMethyl lines of those counts would be (may\n"
+    "                     be repeated)\n"
+    "  --reference FASTA  the reference of a CRAM file (default: the sequence's\n"
+    "                     file); htslib looks for no other\n"
+    "  --filter-threshold P  calls less probable than P are filtered (default 0.5);\n"
+    "                     auto: the 10th percentile of the window's calls\n"
+    "  --min-mapq N       reads mapped with a lower quality are passed by (default 0)\n"
+    "  --cpg              only the Cs of reference CpGs count, on both strands\n"
+    "  --combine-strands  the two Cs of each CpG summed at the forward C (strand .)\n"
+    "  --pileup-out FILE  the window's counts as bedMethyl, modkit's 18 columns;\n"
+    "                     - for standard output\n"
+    "These apply to the --marks and --reads files that follow them (of --place\n"
+    "and --reagent the last given counts, as does the last of --symbol and\n"
+    "--protected/--enhanced):\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
     "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
@@ -92,6 +111,16 @@ constexpr std::string_view kHelp =
     "                     (default 20); below it, nothing\n"
     "  --min-coverage N   bedMethyl: nothing where the valid coverage is below N\n"
     "                     (default 5)\n"
+    "  --reagent NAME     table and BED: lines that name no place go where the\n"
+    "                     reagent attacks the base under the mark: dms (G major, A\n"
+    "                     minor), kmno4 (T major), depc (A, G major), hydroxyl and\n"
+    "                     enu (any base, backbone), bisulfite (C major); marks on\n"
+    "                     other bases are counted as not a target\n"
+    "  --protected        table and BED: a closed circle for a negative change\n"
+    "  --enhanced         table and BED: an open circle for a positive change; the\n"
+    "                     change is a table's last column or, with both options, a\n"
+    "                     BED's score; a file without changes holds marks of the one\n"
+    "                     kind asked for\n"
     "\n"
     "Places: beside (the sequence), backbone, major (groove), minor (groove).\n"
     "Symbols: C closed circle, c open circle, S closed square, s open square,\n"
@@ -101,7 +130,10 @@ constexpr std::string_view kHelp =
     "  marks table  tab-separated: position strand place symbol, such as\n"
     "               1000105<TAB>-<TAB>major<TAB>C; position is the reference\n"
     "               position (from 1), strand + (forward), - (reverse) or . (both);\n"
-    "               # begins a comment\n"
+    "               # begins a comment. Place and symbol may be left out (or be .)\n"
+    "               for --reagent, --place, --symbol, --protected, --enhanced to\n"
+    "               give; a signed change of reactivity may follow as the last\n"
+    "               column: position strand [place symbol] [change]\n"
     "  BED          3 to 12 columns, 0-based and half-open: every base from start\n"
     "               to end is marked on the strand of column 6 (. or none: both\n"
     "               strands), with the place:symbol of the name column (such as\n"
@@ -205,10 +237,14 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
             throw UsageError{"unknown place " + quotedText(value) +
                              ": use beside, backbone, major or minor"};
         settings.place = place;
+        // The last of --place and --reagent decides for the files that follow.
+        settings.reagent = nullptr;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
             throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
+        // As does the last of --symbol and the pair --protected, --enhanced.
+        settings.protectedMarks = settings.enhancedMarks = false;
     } else if (option == "--code") {
         if (value.empty())
             throw UsageError{"--code needs a modification code, such as m or h"};
@@ -232,6 +268,16 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
     }
     if (takeSiteOption(options, request.sources.sites) || takeRegionOption(options, request.regions))
         return;
+    if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
+        request.pendingSetting = *setting;
+        return;
+    }
+    const std::size_t readsBefore = request.sources.reads.sources.size();
+    if (takeReadsOption(options, request.sources.reads, request.settings)) {
+        if (request.sources.reads.sources.size() != readsBefore)
+            request.pendingSetting.clear();
+        return;
+    }
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);
@@ -243,14 +289,19 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
 void checkRequest(const BuildRequest& request) {
     if (!request.pendingSetting.empty())
         throw UsageError{request.pendingSetting +
-                         " comes after the last --marks and applies to no file: put it before "
-                         "the --marks it is for"};
+                         " comes after the last --marks or --reads and applies to no file: put "
+                         "it before the --marks or --reads it is for"};
     if (request.sequences.empty())
         throw UsageError{"a sequence is needed"};
     if (request.sequences.size() > 1)
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
     if (!request.output)
         throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
+    const ReadsOptions& reads = request.sources.reads;
+    if (reads.pileupOut && reads.sources.empty())
+        throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
+    if (reads.pileupOut == "-" && *request.output == "-")
+        throw UsageError{"the view and --pileup-out cannot both go to standard output"};
 }
 
 // With --regions, SEQUENCE is the FASTA the windows are read from and -o names a folder.
@@ -262,6 +313,8 @@ void checkRegionRequest(const BuildRequest& request) {
     }
     if (request.startGiven)
         throw UsageError{"--start is for one window; with --regions each BED line gives its own"};
+    if (request.sources.reads.pileupOut)
+        throw UsageError{"--pileup-out is for one window, not for --regions"};
     const std::string& output = *request.output;
     std::error_code failed;
     if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
@@ -277,6 +330,12 @@ bool sameFile(const std::string& first, const std::string& second) {
 // A view written over its own input would lose the data it came from.
 void checkOutputIsNoInput(const BuildRequest& request) {
     const std::string& output = *request.output;
+    const ReadsOptions& reads = request.sources.reads;
+    for (const ReadsSource& source : reads.sources)
+        for (const std::optional<std::string>& written : {request.output, reads.pileupOut})
+            if (written && *written != "-" && sameFile(*written, source.name))
+                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
+                                 quotedText(source.name)};
     if (output == "-")
         return;
     if (sameFile(output, sequenceFilePath(request.sequences.front())))
@@ -308,6 +367,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             return readSourceMarks(request.sources.marks[index], window, rows);
         });
     writeViewBytes(output, viewFileBytes(built.view), out);
+    if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
+        writeViewBytes(*pileupOut, built.pileup, out);
     reportWindowSources(built, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")

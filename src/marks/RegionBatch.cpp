@@ -3,11 +3,12 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <thread>
 
-#include <htslib/faidx.h>
+#include <sys/stat.h>
 
 #include "core/Error.h"
 #include "core/MessageText.h"
@@ -35,27 +36,45 @@ struct SourceLines {
     std::optional<WindowMarksLines> lines;
 };
 
-// The length of each record the FASTA's index knows; nothing when it has no index.
+// The length of each record the FASTA's index knows, looked up once a record; nothing when
+// the file has no index and none can be made beside it.
 class RecordLengths {
 public:
-    explicit RecordLengths(const std::string& path) {
+    explicit RecordLengths(const std::string& path) : path_(path) {
         try {
             InputFile file(path, NameForm::System);
-            index_ = loadFastaIndex(path, startsLikeGzip(file));
+            const bool bgzip = startsLikeGzip(file);
+            struct stat status {};
+            indexed_ = ::stat(path.c_str(), &status) == 0 &&
+                       (hasFreshFastaIndex(path, bgzip, status) || makeFastaIndex(path, bgzip));
         } catch (const Error&) {
         }
     }
     // -1 for a record the index lacks; nothing without an index.
     std::optional<long> length(const std::string& record) const {
-        if (!index_)
+        if (!indexed_)
             return std::nullopt;
-        if (!faidx_has_seq(index_.get(), record.c_str()))
-            return -1;
-        return static_cast<long>(faidx_seq_len(index_.get(), record.c_str()));
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto known = lengths_.find(record);
+        if (known != lengths_.end())
+            return known->second;
+        FastaIndexEntry entry;
+        std::optional<long> length;
+        switch (findFastaIndexEntry(path_, [&record](std::string_view name) { return name == record; },
+                                    entry)) {
+        case FastaIndexLookup::Found: length = static_cast<long>(entry.length); break;
+        case FastaIndexLookup::NoSuchRecord: length = -1; break;
+        case FastaIndexLookup::Damaged: break;
+        }
+        lengths_.emplace(record, length);
+        return length;
     }
 
 private:
-    FaidxHandle index_;
+    std::string path_;
+    bool indexed_ = false;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::optional<long>> lengths_;
 };
 
 std::string regionText(const std::string& record, long first, long last) {

@@ -13,6 +13,8 @@
 #include "files/SequenceImport.h"
 #include "files/ViewFile.h"
 #include "marks/MarkedRows.h"
+#include "marks/Reagents.h"
+#include "marks/ReadsMarks.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -61,12 +63,25 @@ std::string countsText(const MarksFileReport& report) {
     if (count.offModifiedBase > 0)
         text += ", " + counted(count.offModifiedBase, "call", "calls") +
                 " on a base that is not the modified base";
+    const MarksSettings& settings = report.settings;
+    if (count.notTargets > 0 && settings.reagent)
+        text += ", " + std::to_string(count.notTargets) + " not a target of " +
+                std::string(settings.reagent->name);
+    else if (count.notTargets > 0)
+        text += ", " + std::to_string(count.notTargets) + " not a target";
+    if (count.unchanged > 0)
+        text += ", " + std::to_string(count.unchanged) +
+                (settings.enhancedMarks == settings.protectedMarks ? " unchanged"
+                 : settings.protectedMarks                         ? " not protected"
+                                                                   : " not enhanced");
     return text;
 }
 
 std::string formText(const MarksFileReport& report) {
     if (report.empty)
         return "no data";
+    if (report.fromReads)
+        return "its calls as bedMethyl";
     std::string text(marksFormName(report.form));
     if (report.indexed)
         text += ", read through its index";
@@ -152,8 +167,12 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     MarksWindow window{record.recordName, record.firstPosition + start - 1, length,
                        referenceAround(record, start, length)};
     built.firstPosition = window.firstPosition;
-    MarkedRows rows(window.firstPosition, window.length);
+    MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
+    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+    built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
+    built.readsLines = std::move(reads.lines);
+    built.pileup = std::move(reads.pileup);
     for (const SiteRequest& site : sources.sites.requests)
         built.siteReports.push_back(placeSites(site, record.bases, record.firstPosition, rows));
 
@@ -186,6 +205,8 @@ void writeViewBytes(const std::string& output, const std::string& bytes, std::os
 }
 
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err) {
+    for (const std::string& line : built.readsLines)
+        err << prefix << line << "\n";
     for (const MarksFileReport& report : built.reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
