@@ -8,15 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <htslib/bgzf.h>
-#include <htslib/faidx.h>
-#include <htslib/hts.h>
 
 #include "core/Error.h"
 #include "files/CompressedByteSource.h"
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
-#include "files/Htslib.h"
+#include "files/IndexedFastaReader.h"
 #include "files/SequenceFormat.h"
 #include "files/TextLineReader.h"
 
@@ -24,20 +21,6 @@ namespace duplora {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr hts_pos_t kFetchBases = 64 * 1024;
-// How far before its first base an indexed record's header line is looked for.
-constexpr std::size_t kHeaderSearchBytes = 64 * 1024;
-
-BgzfStream openStream(const std::string& path) {
-    errno = 0;
-    BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
-    if (!stream) {
-        if (errno != 0)
-            throwErrno(errno);
-        throw Error(ErrorNumber::DeviceIoError);
-    }
-    return stream;
-}
 
 // A printing character of ASCII, as isgraph in the C locale that htslib runs in.
 bool isGraph(char character) {
@@ -50,22 +33,6 @@ std::int64_t graphCount(const char* from, const char* to) {
     for (; from < to; ++from)
         count += static_cast<unsigned char>(*from) - 33u < 94u;
     return count;
-}
-
-bool isSpace(char character) {
-    return std::isspace(static_cast<unsigned char>(character)) != 0;
-}
-
-// The record name of a header: its first word, as htslib takes it (leading blanks skipped,
-// a byte of code 0 ends it as it ends a C string).
-std::string headerName(const std::string& header) {
-    std::size_t begin = 0;
-    while (begin < header.size() && isSpace(header[begin]))
-        ++begin;
-    std::size_t end = begin;
-    while (end < header.size() && !isSpace(header[end]) && header[end] != '\0')
-        ++end;
-    return header.substr(begin, end - begin);
 }
 
 void throwIfEmpty(const RecordStretch& stretch) {
@@ -97,7 +64,7 @@ SequenceRecord finishRecord(const std::string& header, StretchBases& taken) {
         throw Error(ErrorNumber::FileNotFound);
     SequenceRecord record;
     record.nameLine = header;
-    record.recordName = headerName(header);
+    record.recordName = fastaHeaderName(header);
     record.firstPosition = static_cast<long>(taken.stretch.begin + 1);
     record.bases = std::move(taken.bases);
     return record;
@@ -124,7 +91,7 @@ SequenceRecord readStreaming(ByteSource& source, const std::optional<std::string
         if (!typed)
             stretch = RecordStretch{0, kToRecordEnd};
         else
-            stretch = matchRecord(*typed, {headerName(header)});
+            stretch = matchRecord(*typed, {fastaHeaderName(header)});
         if (!stretch)
             return;
         throwIfEmpty(*stretch);
@@ -216,109 +183,80 @@ SequenceRecord readStreaming(ByteSource& source, const std::optional<std::string
     throw Error(ErrorNumber::FileNotFound);
 }
 
-// The header line of an indexed record without its ">": the line that ends just before the
-// record's first base, read as streaming reads it. Only the record name when the header
-// cannot be found there.
-std::string indexedHeader(const std::string& path, const std::string& name,
-                          const FastaIndexEntry& entry, bool bgzip) {
-    if (entry.offset <= 0)
-        return name;
-    BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
-    if (!stream ||
-        (bgzip && bgzf_index_load(stream.get(), htslibFileName(path).c_str(), ".gzi") != 0))
-        return name;
-    std::int64_t start =
-        std::max<std::int64_t>(0, entry.offset - static_cast<std::int64_t>(kHeaderSearchBytes));
-    if (bgzf_useek(stream.get(), start, SEEK_SET) != 0)
-        return name;
-    std::string bytes(static_cast<std::size_t>(entry.offset - start), '\0');
-    if (bgzf_read(stream.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        return name;
-    if (!bytes.ends_with('\n'))
-        return name;
-    bytes.pop_back();
-    std::size_t lineStart = bytes.rfind('\n');
-    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-    if ((lineStart == 0 && start != 0) || bytes.compare(lineStart, 1, ">") != 0)
-        return name;
-    std::string header = bytes.substr(lineStart + 1);
-    if (header.ends_with('\r'))
-        header.pop_back();
-    if (header.size() > kMaxTextLength)
-        throw Error(ErrorNumber::IllegalFunctionCall);
-    return header;
+// The bytes of a file whose lines end with a carriage return alone, as old Macintosh
+// programs wrote them, with every carriage return read as a line feed: a blank line more
+// where one stands before a line feed, which a FASTA reader passes over.
+class CarriageReturnLines : public ByteSource {
+public:
+    explicit CarriageReturnLines(ByteSource& source) : source_(source) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+        std::size_t count = source_.read(buffer, size);
+        std::replace(buffer, buffer + count, '\r', '\n');
+        return count;
+    }
+    void rewind() override { source_.rewind(); }
+
+private:
+    ByteSource& source_;
+};
+
+// Whether the first line of the file ends with a carriage return alone. htslib cannot
+// index such a file, and reads it as one header line.
+bool endsLinesWithCarriageReturns(ByteSource& source) {
+    char buffer[4096];
+    bool carriageReturn = false;
+    bool decided = false;
+    for (std::size_t read = 0; !decided && read < kChunkBytes;) {
+        std::size_t count = source.read(buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        read += count;
+        for (std::size_t at = 0; at < count && !decided; ++at) {
+            if (carriageReturn) {
+                decided = true;
+                carriageReturn = buffer[at] != '\n';
+            } else if (buffer[at] == '\n') {
+                decided = true;
+            } else {
+                carriageReturn = buffer[at] == '\r';
+            }
+        }
+    }
+    source.rewind();
+    return carriageReturn;
 }
 
-// The record through the index; nothing when the index holds a line htslib cannot use,
-// which a file of a few odd bytes can give.
-std::optional<SequenceRecord> readIndexed(const std::string& path, faidx_t* index,
-                                          const std::optional<std::string>& typed, bool bgzip) {
-    if (faidx_nseq(index) == 0)
-        throw Error(typed ? ErrorNumber::FileNotFound : ErrorNumber::InputPastEndOfFile);
-    int id = 0;
-    RecordStretch stretch{0, kToRecordEnd};
-    if (typed) {
-        hts_pos_t begin = 0;
-        hts_pos_t end = 0;
-        const char* rest =
-            fai_parse_region(index, typed->c_str(), &id, &begin, &end, HTS_PARSE_THOUSANDS_SEP);
-        if (!rest || *rest != '\0' || id < 0)
-            throw Error(ErrorNumber::FileNotFound);
-        stretch = {begin, end};
-    }
-    // Without a record typed the first one with a base is taken, as when streaming.
-    while (!typed && id + 1 < faidx_nseq(index) && faidx_seq_len(index, faidx_iseq(index, id)) <= 0)
-        ++id;
-    std::string name = faidx_iseq(index, id);
-    std::int64_t length = faidx_seq_len(index, name.c_str());
-    stretch.end = std::min<std::int64_t>(stretch.end, length);
-    if (!typed && length <= 0)
-        throw Error(ErrorNumber::InputPastEndOfFile);
-    throwIfEmpty(stretch);
-    std::optional<FastaIndexEntry> entry = readFastaIndexEntry(path, name);
-    if (!entry || !isUsable(*entry))
-        return std::nullopt;
-
-    SequenceRecord record;
-    record.recordName = name;
-    record.firstPosition = static_cast<long>(stretch.begin + 1);
-    for (hts_pos_t from = stretch.begin; from < stretch.end; from += kFetchBases) {
-        hts_pos_t to = std::min<hts_pos_t>(from + kFetchBases, stretch.end);
-        hts_pos_t fetched = 0;
-        HtslibMemory<char> text(faidx_fetch_seq64(index, name.c_str(), from, to - 1, &fetched));
-        if (!text || fetched < 0)
-            throw Error(ErrorNumber::DeviceIoError);
-        appendResidueBases(std::string_view(text.get(), static_cast<std::size_t>(fetched)),
-                           record.bases);
-    }
-    record.nameLine = indexedHeader(path, name, *entry, bgzip);
-    return record;
+SequenceRecord readStreamingLines(ByteSource& source, const std::optional<std::string>& typed) {
+    if (!endsLinesWithCarriageReturns(source))
+        return readStreaming(source, typed);
+    CarriageReturnLines lines(source);
+    return readStreaming(lines, typed);
 }
 
 }  // namespace
 
-SequenceRecord readFastaRecord(const std::string& path, const std::optional<std::string>& record,
-                               FastaIndexUse use) {
-    int compression = 0;
-    {
-        BgzfStream stream = openStream(path);
-        compression = bgzf_compression(stream.get());
-    }
-    // A plain gzip stream cannot be indexed; bgzip (2) and plain files (0) can.
-    if (use == FastaIndexUse::WhereItCan && compression != 1) {
-        bool bgzip = compression == 2;
-        if (FaidxHandle index = loadFastaIndex(path, bgzip))
-            if (std::optional<SequenceRecord> taken = readIndexed(path, index.get(), record, bgzip))
-                return std::move(*taken);
-    }
+SequenceRecord readFastaRecord(InputFile& file, const std::string& path,
+                               const std::optional<std::string>& record, FastaIndexUse use) {
+    const Compression compression = compressionOf(file);
+    // A plain gzip stream cannot be indexed; bgzip and plain files can.
+    if (use == FastaIndexUse::WhereItCan && compression != Compression::Gzip)
+        if (std::optional<SequenceRecord> taken =
+                readIndexedFastaRecord(file, path, compression == Compression::Bgzip, record))
+            return std::move(*taken);
     // A plain file is read straight into the buffer, without htslib's copy of each block.
-    if (compression == 0) {
-        InputFile file(path, NameForm::System);
+    if (compression == Compression::None) {
         FileByteSource source(file);
-        return readStreaming(source, record);
+        source.rewind();
+        return readStreamingLines(source, record);
     }
     CompressedByteSource source(path);
-    return readStreaming(source, record);
+    return readStreamingLines(source, record);
+}
+
+SequenceRecord readFastaRecord(const std::string& path, const std::optional<std::string>& record,
+                               FastaIndexUse use) {
+    InputFile file(path, NameForm::System);
+    return readFastaRecord(file, path, record, use);
 }
 
 }  // namespace duplora

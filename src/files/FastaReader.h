@@ -6,6 +6,8 @@
 
 namespace duplora {
 
+class InputFile;
+
 // Whether a FASTA file is read through its index. Tests ask for Never to try the streaming
 // road on files in folders they can write.
 enum class FastaIndexUse { WhereItCan, Never };
@@ -18,7 +20,14 @@ enum class FastaIndexUse { WhereItCan, Never };
 // Positions count every printing character of the sequence lines, as samtools faidx does;
 // the A, C, G and T among them are the bases. Error 53 when no record has that name or the
 // stretch lies beyond the record; 5 beyond 32,767 bases; 57 for a damaged file.
+// A file whose first line ends with a carriage return alone has its lines so ended.
 SequenceRecord readFastaRecord(const std::string& path, const std::optional<std::string>& record,
+                               FastaIndexUse use = FastaIndexUse::WhereItCan);
+
+// The same from the file already open as path, which is read from that descriptor; path
+// names the index beside it (and the file itself for gzip, which htslib reopens).
+SequenceRecord readFastaRecord(InputFile& file, const std::string& path,
+                               const std::optional<std::string>& record,
                                FastaIndexUse use = FastaIndexUse::WhereItCan);
 
 }  // namespace duplora

@@ -46,7 +46,7 @@ SequenceRecord readSequenceRecord(const std::string& name,
     SequenceFormat format = recognizeSequenceFormat(*source);
     source->rewind();
     if (format == SequenceFormat::Fasta) {
-        SequenceRecord record = readFastaRecord(path, parts.record);
+        SequenceRecord record = readFastaRecord(file, path, parts.record);
         nameLineRead(record.nameLine);
         return record;
     }
