@@ -346,54 +346,14 @@ void appendCapability(std::string& bytes, const char* name) {
         bytes += value;
 }
 
-}  // namespace
-
-bool takeLocaleCharacters() {
-    const char* chosen = std::setlocale(LC_CTYPE, "");
-    std::string_view codeset = nl_langinfo(CODESET);
-    if (codeset == "UTF-8")
-        return true;
-    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
-        return false;
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    return true;
-}
-
-CursesTerminal::CursesTerminal() {
-    utf8_ = takeLocaleCharacters();
-    ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ttyFd_ < 0)
-        throw NoTerminal("there is no terminal to run on");
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        ::close(ttyFd_);
-        throw NoTerminal("the terminal cannot be watched for signals");
-    }
-    pipeRead_ = pipeEnds[0];
-    pipeWrite_ = pipeEnds[1];
-
-    std::vector<std::string> environment = environmentEntries();
-    std::string typedEarly;
-    SixelAnswer sixelAnswer = SixelAnswer::None;
-    // xterm draws sixels only when set up as a VT340 or the like, which its environment does
-    // not show: ask it.
-    if (asksWhetherSixelsAreDrawn(environment)) {
-        std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
-        // A slow terminal answers after the wait: its answer must not count as typed keys.
-        if (!primaryAttributesIn(answers).has_value())
-            lateAnswerUntil_ = std::chrono::steady_clock::now() + kLateAnswerWait;
-        if (answerListsSixels(answers))
-            sixelAnswer = SixelAnswer::DrawsSixels;
-        imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
-    }
-    encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
-    cellGlyphs_ = cellGlyphsFor(environment, utf8_);
-
-    tcgetattr(ttyFd_, &signalHook.foundModes);
-    signalHook.ttyFd = ttyFd_;
-    signalHook.pipeWrite = pipeWrite_;
+// Takes the stop, resize, suspend and fatal signals for the terminal on ttyFd, whose
+// handlers wake the wait for keys through pipeWrite. Installed before curses starts, so that
+// curses leaves these signals to us.
+void installSignalHandlers(int ttyFd, int pipeWrite) {
+    tcgetattr(ttyFd, &signalHook.foundModes);
+    signalHook.ttyFd = ttyFd;
+    signalHook.pipeWrite = pipeWrite;
     signalHook.pendingSignal = 0;
-    // Installed before curses starts, so that curses leaves these signals to us.
     struct sigaction action{};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -419,7 +379,80 @@ CursesTerminal::CursesTerminal() {
         sigaddset(&action.sa_mask, fatal);
     for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
         sigaction(kFatalSignals[index], &action, &signalHook.previousFatal[index]);
+}
 
+// What a signal handler writes to give the terminal back: attributes off, the cursor shown,
+// the keypad and the alternate screen left. Taken from the terminal's capabilities now,
+// since a handler may not ask curses.
+void keepFarewellForSignals() {
+    std::string farewell = "\r\n";
+    appendCapability(farewell, "sgr0");
+    appendCapability(farewell, "cnorm");
+    appendCapability(farewell, "rmkx");
+    appendCapability(farewell, "rmcup");
+    farewell = farewell.substr(0, sizeof signalHook.farewell);
+    std::memcpy(signalHook.farewell, farewell.data(), farewell.size());
+    signalHook.farewellLength = farewell.size();
+}
+
+}  // namespace
+
+bool takeLocaleCharacters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8")
+        return true;
+    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
+        return false;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
+
+CursesTerminal::CursesTerminal() {
+    utf8_ = takeLocaleCharacters();
+    openTerminal();
+    const std::string typedEarly = learnWhatTheTerminalDraws();
+    installSignalHandlers(ttyFd_, pipeWrite_);
+    startCurses(typedEarly);
+    keepFarewellForSignals();
+    curs_set(0);
+    screenLost_ = true;
+}
+
+void CursesTerminal::openTerminal() {
+    ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd_ < 0)
+        throw NoTerminal("there is no terminal to run on");
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ::close(ttyFd_);
+        throw NoTerminal("the terminal cannot be watched for signals");
+    }
+    pipeRead_ = pipeEnds[0];
+    pipeWrite_ = pipeEnds[1];
+}
+
+std::string CursesTerminal::learnWhatTheTerminalDraws() {
+    std::vector<std::string> environment = environmentEntries();
+    std::string typedEarly;
+    SixelAnswer sixelAnswer = SixelAnswer::None;
+    // xterm draws sixels only when set up as a VT340 or the like, which its environment does
+    // not show: ask it.
+    if (asksWhetherSixelsAreDrawn(environment)) {
+        std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
+        // A slow terminal answers after the wait: its answer must not count as typed keys.
+        if (!primaryAttributesIn(answers).has_value())
+            lateAnswerUntil_ = std::chrono::steady_clock::now() + kLateAnswerWait;
+        if (answerListsSixels(answers))
+            sixelAnswer = SixelAnswer::DrawsSixels;
+        imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
+    }
+    encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
+    cellGlyphs_ = cellGlyphsFor(environment, utf8_);
+    return typedEarly;
+}
+
+void CursesTerminal::startCurses(const std::string& typedEarly) {
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
     if (output_ != nullptr && input_ != nullptr) {
@@ -459,18 +492,6 @@ CursesTerminal::CursesTerminal() {
         define_key(key.sequence, key.curses);
     for (auto byte = typedEarly.rbegin(); byte != typedEarly.rend(); ++byte)
         ungetch(static_cast<unsigned char>(*byte));
-
-    std::string farewell = "\r\n";
-    appendCapability(farewell, "sgr0");
-    appendCapability(farewell, "cnorm");
-    appendCapability(farewell, "rmkx");
-    appendCapability(farewell, "rmcup");
-    farewell = farewell.substr(0, sizeof signalHook.farewell);
-    std::memcpy(signalHook.farewell, farewell.data(), farewell.size());
-    signalHook.farewellLength = farewell.size();
-
-    curs_set(0);
-    screenLost_ = true;
 }
 
 CursesTerminal::~CursesTerminal() {

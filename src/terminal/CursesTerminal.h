@@ -68,6 +68,13 @@ public:
     static void keepOnCrash(CrashKeeper keeper);
 
 private:
+    // The steps of the constructor: the terminal device and the pipe its signals wake the
+    // wait through; the picture form and the cell glyphs, from the environment and, where
+    // only the terminal knows, its answer (giving the keys typed while it answered); curses
+    // on the device, with those keys put back.
+    void openTerminal();
+    std::string learnWhatTheTerminalDraws();
+    void startCurses(const std::string& typedEarly);
     void release();
     void redraw();
     void drawGrid();
