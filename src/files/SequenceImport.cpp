@@ -5,7 +5,6 @@
 
 #include "core/Error.h"
 #include "core/Sizes.h"
-#include "core/ViewInfo.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
