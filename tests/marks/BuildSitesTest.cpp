@@ -120,3 +120,22 @@ TEST(BuildSites, ARegionsSitesKeepTheirReferencePositions) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+TEST(BuildHelp, EveryLineFitsEightyColumns) {
+    BuildRun help = runBuild({"--help"});
+    ASSERT_EQ(0, help.status);
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+        std::size_t end = help.out.find('\n', start);
+        if (end == std::string::npos)
+            end = help.out.size();
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+}  // namespace
+}  // namespace duplora
