@@ -291,7 +291,7 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     // One base more on each side, in case the index counts from 1 where BED counts from 0.
     const hts_pos_t begin = std::max(0L, window.firstPosition - 2);
     const hts_pos_t end = window.firstPosition + window.length;
-    TabixIterator iterator(
+    HtsIterator iterator(
         tbx_itr_queryi(index.get(), sequenceId, begin, end));
     if (!iterator)
         throw MarksFileFailure{"", "its index cannot be searched"};
