@@ -98,6 +98,9 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         std::snprintf(threshold, sizeof threshold, "%g", summary.threshold);
     text += "; " + std::to_string(summary.callsCounted) + " calls counted, " +
             std::to_string(summary.callsFiltered) + " filtered below " + threshold;
+    if (summary.callsOffReference > 0)
+        text += ", " + std::to_string(summary.callsOffReference) +
+                " where the reference has another base";
     return text;
 }
 

@@ -150,6 +150,7 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
     const std::string dir = folder.path().string();
     folder.write("ref.fa", kReference);
     folder.write("other.fa", ">chrX\n" + kBases + "\n");
+    folder.write("as.fa", ">chrT\n" + std::string(100, 'A') + "\n");
     const std::string sorted = writeBam(folder, "reads", kHeader + kReads);
     folder.write("unindexed.bam", folder.read("reads.bam"));
     ASSERT_EQ(0, runProcess("/usr/bin/samtools",
@@ -180,6 +181,10 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
         {"record not in the header", "other.fa", "reads.bam",
          "duplora-build: 'reads.bam': the record 'chrX' is not in its header (it has "
          "'chrT')\n"},
+        {"a reference the reads do not fit", "as.fa", "reads.bam",
+         "duplora-build: 'reads.bam': 14 of the 14 calls of its reads in the window are on a "
+         "base the reference does not have there: the reference, the record name or the reads' "
+         "alignment do not match\n"},
         {"tags that do not parse", "ref.fa", "badtags.bam",
          "duplora-build: 'badtags.bam': the read 'broken': its MM and ML tags cannot be "
          "read\n"},
