@@ -77,6 +77,7 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         {summary.withoutTags, "without MM tags"},
         {summary.lengthDiffers, "with an MN other than their length"},
         {summary.hardClipped, "hard-clipped without MN"},
+        {summary.tagsPastBases, "with MM past their bases"},
     };
     long passedBy = 0;
     std::string why;

@@ -367,6 +367,7 @@ WindowReads readWindowReads(const std::string& readsName,
         case ReadOutcome::NoModificationTags: ++summary.withoutTags; break;
         case ReadOutcome::SequenceLengthDiffers: ++summary.lengthDiffers; break;
         case ReadOutcome::HardClippedWithoutLength: ++summary.hardClipped; break;
+        case ReadOutcome::TagsPastTheBases: ++summary.tagsPastBases; break;
         }
     }
     if (status < -1)

@@ -32,6 +32,7 @@ struct ReadsSummary {
     long withoutTags = 0;
     long lengthDiffers = 0;
     long hardClipped = 0;
+    long tagsPastBases = 0;
     // Calls of the window's rows that count, and those below the threshold.
     long callsCounted = 0;
     long callsFiltered = 0;
