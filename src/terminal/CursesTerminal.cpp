@@ -244,6 +244,25 @@ std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
 }
 
 // Curses answers "absent" and "cancelled" for capabilities in two ways.
+// The colour pairs of the cells that stand out; pair 0 is the terminal's own colours.
+constexpr short kYellowPair = 1;
+constexpr short kCyanPair = 2;
+constexpr short kMagentaPair = 3;
+
+short colourPairOf(CellColour colour) {
+    switch (colour) {
+    case CellColour::Default:
+        return 0;
+    case CellColour::Yellow:
+        return kYellowPair;
+    case CellColour::Cyan:
+        return kCyanPair;
+    case CellColour::Magenta:
+        return kMagentaPair;
+    }
+    return 0;
+}
+
 const char* capability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<char*>(-1))
@@ -381,12 +400,14 @@ void installSignalHandlers(int ttyFd, int pipeWrite) {
         sigaction(kFatalSignals[index], &action, &signalHook.previousFatal[index]);
 }
 
-// What a signal handler writes to give the terminal back: attributes off, the cursor shown,
-// the keypad and the alternate screen left. Taken from the terminal's capabilities now,
+// What a signal handler writes to give the terminal back: attributes (and colours, when they
+// were started) off, the cursor shown, the keypad and the alternate screen left. Taken from the terminal's capabilities now,
 // since a handler may not ask curses.
-void keepFarewellForSignals() {
+void keepFarewellForSignals(bool colours) {
     std::string farewell = "\r\n";
     appendCapability(farewell, "sgr0");
+    if (colours)
+        appendCapability(farewell, "op");
     appendCapability(farewell, "cnorm");
     appendCapability(farewell, "rmkx");
     appendCapability(farewell, "rmcup");
@@ -414,9 +435,25 @@ CursesTerminal::CursesTerminal() {
     const std::string typedEarly = learnWhatTheTerminalDraws();
     installSignalHandlers(ttyFd_, pipeWrite_);
     startCurses(typedEarly);
-    keepFarewellForSignals();
+    startCellColours();
+    keepFarewellForSignals(terminalLooks_.colour);
     curs_set(0);
     screenLost_ = true;
+}
+
+void CursesTerminal::startCellColours() {
+    // Only a terminal that draws the picture in cells gets colours, for its symbols and strands.
+    if (encoder_->form() != PictureForm::Cells)
+        return;
+    terminalLooks_ = terminalLooksFor(environmentEntries(), has_colors(), capability("rev") != nullptr,
+                                      capability("bold") != nullptr);
+    if (terminalLooks_.colour && (start_color() != OK || use_default_colors() != OK))
+        terminalLooks_.colour = false;
+    if (!terminalLooks_.colour)
+        return;
+    init_pair(kYellowPair, COLOR_YELLOW, -1);
+    init_pair(kCyanPair, COLOR_CYAN, -1);
+    init_pair(kMagentaPair, COLOR_MAGENTA, -1);
 }
 
 void CursesTerminal::openTerminal() {
@@ -563,8 +600,10 @@ void CursesTerminal::showPicture(const IndexedImage& picture) {
     pictureWidth_ = picture.width;
     pictureHeight_ = picture.height;
     pictureCharacters_.clear();
-    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr)
+    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr) {
         pictureCharacters_ = cellCharactersOf(picture, cellGlyphs_, lineSymbolsFor(cellGlyphs_));
+        pictureLooks_ = cellLooksOf(picture);
+    }
     showingPicture_ = true;
     try {
         drawPicture();
@@ -787,11 +826,18 @@ void CursesTerminal::drawCellPicture() {
     int left = (COLS - kColumns) / 2;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            char32_t character =
-                pictureCharacters_[static_cast<std::size_t>(row) * kColumns + column];
+            const std::size_t index = static_cast<std::size_t>(row) * kColumns + column;
+            char32_t character = pictureCharacters_[index];
             wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
+            const CellAttributes look = cellAttributesOf(
+                index < pictureLooks_.size() ? pictureLooks_[index] : CellLook::Plain, terminalLooks_);
+            attr_t attributes = A_NORMAL;
+            if (look.bold)
+                attributes |= A_BOLD;
+            if (look.reverse)
+                attributes |= A_REVERSE;
             cchar_t cell;
-            setcchar(&cell, text, A_NORMAL, 0, nullptr);
+            setcchar(&cell, text, attributes, colourPairOf(look.colour), nullptr);
             mvwadd_wch(stdscr, top + row, left + column, &cell);
         }
     }
