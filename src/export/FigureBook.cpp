@@ -5,10 +5,12 @@
 
 #include "export/CairoOutput.h"
 #include "export/FigureCairo.h"
+#include "export/VectorPlot.h"
 
 namespace duplora {
 
 FigureBook::FigureBook() {
+    releaseFontCachesAtExit();
     // The first page's size is set when it is added.
     surface_ = cairo_pdf_surface_create_for_stream(appendBytes, &bytes_, 1, 1);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "DUPLORA figures");
