@@ -9,7 +9,7 @@
 
 #include "core/Error.h"
 #include "core/Sizes.h"
-#include "files/SequenceImport.h"
+#include "files/GcgReader.h"
 #include "files/TextLineReader.h"
 
 namespace {

@@ -67,8 +67,9 @@ struct ViewInfo {
     const ModificationRow& modificationRow(int row) const;
 };
 
-// The complementary strand, written in the same direction: T for A, G for C, C for G and
-// A for T; any other character gives nothing.
+// The complementary strand, written in the same direction, character i pairing with base i:
+// the IUPAC complement of each upper-case nucleotide letter (complementBase), a space for any
+// other character, trailing spaces removed.
 std::string complementStrand(const std::string& forward);
 
 }  // namespace duplora

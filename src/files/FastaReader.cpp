@@ -15,16 +15,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Bases.h"
 #include "core/Error.h"
 #include "files/CompressedByteSource.h"
 #include "files/FileAccess.h"
-#include "files/SequenceFormat.h"
+#include "files/FastaStream.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr hts_pos_t kFetchBases = 64 * 1024;
 // How far before its first base an indexed record's header line is looked for.
 constexpr std::size_t kHeaderSearchBytes = 64 * 1024;
@@ -48,183 +48,6 @@ BgzfStream openStream(const std::string& path) {
         throw Error(ErrorNumber::DeviceIoError);
     }
     return stream;
-}
-
-// A printing character of ASCII, as isgraph in the C locale that htslib runs in.
-bool isGraph(char character) {
-    return character > ' ' && character < 127;
-}
-
-// The printing characters between two places, in a loop the compiler can vectorise.
-std::int64_t graphCount(const char* from, const char* to) {
-    std::int64_t count = 0;
-    for (; from < to; ++from)
-        count += static_cast<unsigned char>(*from) - 33u < 94u;
-    return count;
-}
-
-bool isSpace(char character) {
-    return std::isspace(static_cast<unsigned char>(character)) != 0;
-}
-
-// The record name of a header: its first word, as htslib takes it (leading blanks skipped,
-// a byte of code 0 ends it as it ends a C string).
-std::string headerName(const std::string& header) {
-    std::size_t begin = 0;
-    while (begin < header.size() && isSpace(header[begin]))
-        ++begin;
-    std::size_t end = begin;
-    while (end < header.size() && !isSpace(header[end]) && header[end] != '\0')
-        ++end;
-    return header.substr(begin, end - begin);
-}
-
-void throwIfEmpty(const RecordStretch& stretch) {
-    if (stretch.begin < 0 || stretch.begin >= stretch.end)
-        throw Error(ErrorNumber::FileNotFound);
-}
-
-// Collects the bases of a record's positions inside the stretch.
-struct StretchBases {
-    RecordStretch stretch;
-    std::int64_t position = 0;
-    std::string bases;
-
-    bool complete() const { return position >= stretch.end; }
-    void take(char character) {
-        if (position++ < stretch.begin)
-            return;
-        char base = residueBase(character);
-        if (base == 0)
-            return;
-        if (bases.size() == kMaxTextLength)
-            throw Error(ErrorNumber::IllegalFunctionCall);
-        bases.push_back(base);
-    }
-};
-
-SequenceRecord finishRecord(const std::string& header, StretchBases& taken) {
-    if (taken.position <= taken.stretch.begin)
-        throw Error(ErrorNumber::FileNotFound);
-    SequenceRecord record;
-    record.nameLine = header;
-    record.recordName = headerName(header);
-    record.firstPosition = static_cast<long>(taken.stretch.begin + 1);
-    record.bases = std::move(taken.bases);
-    return record;
-}
-
-// One pass over the file: headers are told apart from sequence lines, and the record taken
-// is read up to the end of its stretch.
-SequenceRecord readStreaming(ByteSource& source, const std::optional<std::string>& typed) {
-    auto buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
-    enum class Place { LineStart, Header, Sequence, OtherRecord };
-    Place place = Place::LineStart;
-    bool inTakenRecord = false;
-    std::string header;
-    StretchBases taken;
-    // The last byte of the chunk before, for a ">" at the start of a chunk.
-    char previous = '\n';
-
-    auto headerComplete = [&] {
-        if (!header.empty() && header.back() == '\r')
-            header.pop_back();
-        if (header.size() > kMaxTextLength)
-            throw Error(ErrorNumber::IllegalFunctionCall);
-        std::optional<RecordStretch> stretch;
-        if (!typed)
-            stretch = RecordStretch{0, kToRecordEnd};
-        else
-            stretch = matchRecord(*typed, {headerName(header)});
-        if (!stretch)
-            return;
-        throwIfEmpty(*stretch);
-        taken.stretch = *stretch;
-        inTakenRecord = true;
-    };
-
-    // Lines end at line feeds, as htslib reads them; a carriage return before one is a byte
-    // that is not a position, and is cut from a header. A record not taken is passed over
-    // from ">" to ">" with memchr, and the lines before the stretch are only counted, so that
-    // what comes before the bases taken costs little more than reading it.
-    for (;;) {
-        std::size_t count = source.read(buffer.get(), kChunkBytes);
-        if (count == 0)
-            break;
-        const char* const chunk = buffer.get();
-        const char* const end = chunk + count;
-        const char* at = chunk;
-        while (at < end) {
-            if (place == Place::LineStart) {
-                if (*at == '>') {
-                    // htslib leaves a record without a base out of its index, so the
-                    // search goes on to the next record, as through the index.
-                    if (inTakenRecord && taken.position == 0)
-                        inTakenRecord = false;
-                    if (inTakenRecord)
-                        return finishRecord(header, taken);
-                    header.clear();
-                    place = Place::Header;
-                    ++at;
-                    continue;
-                }
-                place = inTakenRecord ? Place::Sequence : Place::OtherRecord;
-            }
-            if (place == Place::OtherRecord) {
-                // Only a ">" at the start of a line ends the record: from ">" to ">".
-                const char* mark = static_cast<const char*>(std::memchr(at, '>', end - at));
-                while (mark && (mark == chunk ? previous : mark[-1]) != '\n')
-                    mark = static_cast<const char*>(std::memchr(mark + 1, '>', end - mark - 1));
-                at = mark ? mark : end;
-                if (mark)
-                    place = Place::LineStart;
-                continue;
-            }
-            if (place == Place::Sequence && taken.position + (end - at) <= taken.stretch.begin &&
-                !std::memchr(at, '>', end - at)) {
-                // The rest of the chunk lies before the stretch and begins no record.
-                taken.position += graphCount(at, end);
-                if (end[-1] == '\n')
-                    place = Place::LineStart;
-                at = end;
-                continue;
-            }
-            auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
-            const char* stop = lineEnd ? lineEnd : end;
-            if (place == Place::Header) {
-                if (header.size() + (stop - at) > kMaxTextLength + 1)
-                    throw Error(ErrorNumber::IllegalFunctionCall);
-                header.append(at, stop);
-                if (lineEnd)
-                    headerComplete();
-            } else if (taken.position + (stop - at) <= taken.stretch.begin) {
-                // The whole piece lies before the stretch: only its positions count.
-                taken.position += graphCount(at, stop);
-            } else {
-                for (; at < stop; ++at) {
-                    if (!isGraph(*at))
-                        continue;
-                    taken.take(*at);
-                    if (taken.complete())
-                        return finishRecord(header, taken);
-                }
-            }
-            at = stop;
-            if (lineEnd) {
-                ++at;
-                place = Place::LineStart;
-            }
-        }
-        previous = end[-1];
-    }
-    if (place == Place::Header)
-        headerComplete();
-    if (inTakenRecord && taken.position > 0)
-        return finishRecord(header, taken);
-    // No record with a base: as a GCG file that ends before its sequence.
-    if (!typed)
-        throw Error(ErrorNumber::InputPastEndOfFile);
-    throw Error(ErrorNumber::FileNotFound);
 }
 
 bool isFresh(const std::string& index, const struct stat& file) {
@@ -371,56 +194,109 @@ std::string indexedHeader(const std::string& path, const std::string& name,
     return header;
 }
 
+// Filters fetched text down to its nucleotide letters, upper-case.
+void appendNucleotides(std::string_view text, std::string& bases) {
+    for (char character : text)
+        if (char base = nucleotideBase(character))
+            bases.push_back(base);
+}
+
 // The record through the index; nothing when the index holds a line htslib cannot use,
 // which a file of a few odd bytes can give.
-std::optional<SequenceRecord> readIndexed(const std::string& path, faidx_t* index,
+std::optional<SequenceRecord> openIndexed(const std::string& path, std::shared_ptr<faidx_t> index,
                                           const std::optional<std::string>& typed, bool bgzip) {
-    if (faidx_nseq(index) == 0)
+    if (faidx_nseq(index.get()) == 0)
         throw Error(typed ? ErrorNumber::FileNotFound : ErrorNumber::InputPastEndOfFile);
     int id = 0;
     RecordStretch stretch{0, kToRecordEnd};
     if (typed) {
         hts_pos_t begin = 0;
         hts_pos_t end = 0;
-        const char* rest =
-            fai_parse_region(index, typed->c_str(), &id, &begin, &end, HTS_PARSE_THOUSANDS_SEP);
+        const char* rest = fai_parse_region(index.get(), typed->c_str(), &id, &begin, &end,
+                                            HTS_PARSE_THOUSANDS_SEP);
         if (!rest || *rest != '\0' || id < 0)
             throw Error(ErrorNumber::FileNotFound);
         stretch = {begin, end};
     }
     // Without a record typed the first one with a base is taken, as when streaming.
-    while (!typed && id + 1 < faidx_nseq(index) && faidx_seq_len(index, faidx_iseq(index, id)) <= 0)
+    while (!typed && id + 1 < faidx_nseq(index.get()) &&
+           faidx_seq_len(index.get(), faidx_iseq(index.get(), id)) <= 0)
         ++id;
-    std::string name = faidx_iseq(index, id);
-    std::int64_t length = faidx_seq_len(index, name.c_str());
+    std::string name = faidx_iseq(index.get(), id);
+    std::int64_t length = faidx_seq_len(index.get(), name.c_str());
     stretch.end = std::min<std::int64_t>(stretch.end, length);
     if (!typed && length <= 0)
         throw Error(ErrorNumber::InputPastEndOfFile);
-    throwIfEmpty(stretch);
+    if (stretch.begin < 0 || stretch.begin >= stretch.end)
+        throw Error(ErrorNumber::FileNotFound);
     std::optional<IndexEntry> entry = indexEntry(path, name);
     if (!entry || !isUsable(*entry))
         return std::nullopt;
 
     SequenceRecord record;
+    record.format = SequenceFormat::Fasta;
     record.recordName = name;
-    record.firstPosition = static_cast<long>(stretch.begin + 1);
-    for (hts_pos_t from = stretch.begin; from < stretch.end; from += kFetchBases) {
-        hts_pos_t to = std::min<hts_pos_t>(from + kFetchBases, stretch.end);
-        hts_pos_t fetched = 0;
-        std::unique_ptr<char, decltype(&std::free)> text(
-            faidx_fetch_seq64(index, name.c_str(), from, to - 1, &fetched), std::free);
-        if (!text || fetched < 0)
-            throw Error(ErrorNumber::DeviceIoError);
-        appendResidueBases(std::string_view(text.get(), static_cast<std::size_t>(fetched)),
-                           record.bases);
-    }
+    record.firstPosition = stretch.begin + 1;
+    record.lastPosition = stretch.end;
     record.nameLine = indexedHeader(path, name, *entry, bgzip);
+    record.readBases = [index, name, stretch](std::int64_t from, std::int64_t count) {
+        std::string bases;
+        const hts_pos_t last = std::min<hts_pos_t>(from - 1 + count, stretch.end);
+        for (hts_pos_t at = std::max<hts_pos_t>(from - 1, stretch.begin); at < last;
+             at += kFetchBases) {
+            hts_pos_t to = std::min<hts_pos_t>(at + kFetchBases, last);
+            hts_pos_t fetched = 0;
+            std::unique_ptr<char, decltype(&std::free)> text(
+                faidx_fetch_seq64(index.get(), name.c_str(), at, to - 1, &fetched), std::free);
+            if (!text || fetched < 0)
+                throw Error(ErrorNumber::DeviceIoError);
+            appendNucleotides(std::string_view(text.get(), static_cast<std::size_t>(fetched)),
+                              bases);
+        }
+        return bases;
+    };
+    return record;
+}
+
+// One streaming pass over the file, plain or compressed.
+StreamedRecord streamFile(const std::string& path, int compression,
+                          const std::optional<std::string>& typed, std::int64_t takeBegin,
+                          std::int64_t takeEnd) {
+    // A plain file is read straight into the buffer, without htslib's copy of each block.
+    if (compression == 0) {
+        InputFile file(path, NameForm::System);
+        FileByteSource source(file);
+        return streamFastaRecord(source, typed, takeBegin, takeEnd);
+    }
+    CompressedByteSource source(path);
+    return streamFastaRecord(source, typed, takeBegin, takeEnd);
+}
+
+// The record read from the start of the file: once to learn its positions, and again up
+// to each window asked for.
+SequenceRecord openStreamed(const std::string& path, int compression,
+                            const std::optional<std::string>& typed) {
+    StreamedRecord found = streamFile(path, compression, typed, kToRecordEnd, kToRecordEnd);
+    SequenceRecord record;
+    record.format = SequenceFormat::Fasta;
+    record.nameLine = found.header;
+    record.recordName = found.name;
+    record.firstPosition = found.stretch.begin + 1;
+    record.lastPosition = std::min(found.stretch.end, found.positions);
+    const RecordStretch stretch{found.stretch.begin, record.lastPosition};
+    record.readBases = [path, compression, typed, stretch](std::int64_t from, std::int64_t count) {
+        std::int64_t begin = std::max(from - 1, stretch.begin);
+        std::int64_t end = std::min(from - 1 + count, stretch.end);
+        if (begin >= end)
+            return std::string();
+        return streamFile(path, compression, typed, begin, end).bases;
+    };
     return record;
 }
 
 }  // namespace
 
-SequenceRecord readFastaRecord(const std::string& path, const std::optional<std::string>& record,
+SequenceRecord openFastaRecord(const std::string& path, const std::optional<std::string>& record,
                                FastaIndexUse use) {
     hts_set_log_level(HTS_LOG_OFF);
     int compression = 0;
@@ -432,17 +308,11 @@ SequenceRecord readFastaRecord(const std::string& path, const std::optional<std:
     if (use == FastaIndexUse::WhereItCan && compression != 1) {
         bool bgzip = compression == 2;
         if (FastaIndex index = loadIndex(path, bgzip))
-            if (std::optional<SequenceRecord> taken = readIndexed(path, index.get(), record, bgzip))
+            if (std::optional<SequenceRecord> taken =
+                    openIndexed(path, std::shared_ptr<faidx_t>(std::move(index)), record, bgzip))
                 return std::move(*taken);
     }
-    // A plain file is read straight into the buffer, without htslib's copy of each block.
-    if (compression == 0) {
-        InputFile file(path, NameForm::System);
-        FileByteSource source(file);
-        return readStreaming(source, record);
-    }
-    CompressedByteSource source(path);
-    return readStreaming(source, record);
+    return openStreamed(path, compression, record);
 }
 
 }  // namespace duplora

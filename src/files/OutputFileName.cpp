@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
-#include "files/SequenceRecord.h"
+#include "files/SequenceName.h"
 
 namespace duplora {
 namespace {

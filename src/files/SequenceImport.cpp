@@ -1,95 +1,20 @@
 #include "files/SequenceImport.h"
 
-#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "console/Console.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileErrorRecovery.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
-#include "files/TextLineReader.h"
 
 namespace duplora {
 namespace {
 
-constexpr std::string_view kDivider = "..";
-
-}  // namespace
-
-bool endsWithDivider(std::string_view line) {
-    std::size_t last = line.find_last_not_of(" \t");
-    if (last == std::string_view::npos)
-        return false;
-    return line.substr(0, last + 1).ends_with(kDivider);
-}
-
-bool containsDivider(std::string_view line) {
-    return line.find(kDivider) != std::string_view::npos;
-}
-
-std::string skipHeader(TextLineReader& reader) {
-    // Only the number of the first line holding ".." is kept, so that memory stays small
-    // when a whole file has to be read to learn that no line ends with "..".
-    std::optional<long> firstContaining;
-    std::string line;
-    for (long index = 0; !reader.atEnd(); ++index) {
-        reader.readLine(line);
-        if (endsWithDivider(line))
-            return line;
-        if (!firstContaining && containsDivider(line))
-            firstContaining = index;
-    }
-    if (!firstContaining)
-        throw Error(ErrorNumber::InputPastEndOfFile);
-    reader.restart();
-    for (long index = 0; index <= *firstContaining; ++index)
-        reader.readLine(line);
-    return line;
-}
-
-void appendBases(std::string_view line, std::string& sequence) {
-    for (char character : line) {
-        char base = 0;
-        switch (character) {
-        case 'A': case 'a': base = 'A'; break;
-        case 'C': case 'c': base = 'C'; break;
-        case 'G': case 'g': base = 'G'; break;
-        case 'T': case 't': base = 'T'; break;
-        case '$': case '<': case '>': return;
-        default: continue;
-        }
-        if (sequence.size() == kMaxTextLength)
-            throw Error(ErrorNumber::IllegalFunctionCall);
-        sequence.push_back(base);
-    }
-}
-
-std::string readSequenceLines(TextLineReader& reader) {
-    std::string sequence;
-    std::string line;
-    do {
-        reader.readLine(line);
-        appendBases(line, sequence);
-    } while (!reader.atEnd());
-    return sequence;
-}
-
-std::string sequenceWindow(std::string_view sequence, int start) {
-    if (start < 0)
-        throw Error(ErrorNumber::IllegalFunctionCall);
-    if (start == 0)
-        start = 1;
-    std::size_t index = static_cast<std::size_t>(start) - 1;
-    if (index >= sequence.size())
-        return std::string();
-    return std::string(sequence.substr(index, kColumns));
-}
-
-namespace {
-
-std::string readSequenceFile(Console& console, ViewInfo& view) {
+SequenceRecord openSequenceFile(Console& console, ViewInfo& view) {
     auto showNameLine = [&](const std::string& nameLine) {
         console.printText("", LineEnd::Yes);
         console.printText(nameLine, LineEnd::Yes);
@@ -98,11 +23,57 @@ std::string readSequenceFile(Console& console, ViewInfo& view) {
         console.flush();
     };
     return withFileErrorRecovery(console, view, [&] {
-               return readSequenceRecord(view.sourceFileName, showNameLine);
-           }).bases;
+        return openSequenceRecord(view.sourceFileName, showNameLine);
+    });
+}
+
+std::string startPrompt(const SequenceRecord& record) {
+    return "                Begin (* " + positionText(record.firstPosition) + " *)   :  ";
+}
+
+void printRange(Console& console, const SequenceRecord& record) {
+    console.printText("Choose a first base from " + positionText(record.firstPosition) + " to " +
+                          positionText(record.lastPosition) + ".",
+                      LineEnd::Yes);
+}
+
+// A GCG base number, read as the import always has: a number of -32768 to 32767, an empty
+// answer or 0 the first base.
+std::int64_t readGcgStart(Console& console, const SequenceRecord& record) {
+    for (;;) {
+        int start = console.readInteger(startPrompt(record), QuestionMark::No);
+        console.printText("", LineEnd::Yes);
+        if (start >= 0)
+            return start == 0 ? 1 : start;
+        printRange(console, record);
+    }
+}
+
+std::int64_t readReferenceStart(Console& console, const SequenceRecord& record) {
+    for (;;) {
+        std::string answer = console.readLine(startPrompt(record));
+        std::optional<std::int64_t> start = typedPosition(answer);
+        if (!start) {
+            console.printText("Redo from start", LineEnd::Yes);
+            continue;
+        }
+        if (answer.find_first_not_of(" \t") == std::string::npos)
+            return record.firstPosition;
+        // A record without a base gives the empty window at any start.
+        if (record.positionCount() <= 0 ||
+            (*start >= record.firstPosition && *start <= record.lastPosition))
+            return *start;
+        printRange(console, record);
+    }
 }
 
 }  // namespace
+
+std::int64_t readWindowStart(Console& console, const SequenceRecord& record) {
+    if (record.format == SequenceFormat::Gcg)
+        return readGcgStart(console, record);
+    return readReferenceStart(console, record);
+}
 
 void importSequence(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
@@ -111,16 +82,15 @@ void importSequence(Console& console, ViewInfo& view) {
 }
 
 void importSequenceFile(Console& console, ViewInfo& view) {
-    std::string sequence = readSequenceFile(console, view);
+    SequenceRecord record = openSequenceFile(console, view);
     for (;;) {
         console.printText("", LineEnd::Yes);
         console.printText("DUPLORA uses an 80 base pair range for viewing. Select the starting",
                           LineEnd::Yes);
         console.printText("base to use.  ", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
-        int start = console.readInteger("                Begin (* 1 *)   :  ", QuestionMark::No);
-        view.forwardStrand = sequenceWindow(sequence, start);
-        console.printText("", LineEnd::Yes);
+        std::int64_t start = readWindowStart(console, record);
+        view.forwardStrand = record.readBases(start, kColumns);
         console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText(view.forwardStrand, LineEnd::Yes);

@@ -12,11 +12,12 @@
 #include "console/CodePage437.h"
 #include "console/MessageText.h"
 #include "core/Error.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
 #include "files/ReplacingFile.h"
-#include "files/SequenceImport.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
 
@@ -337,6 +338,7 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
     }
 
     SequenceRecord record;
+    ViewInfo view;
     try {
         const std::optional<std::string> typedName = typedSequenceName(sequenceName);
         if (!typedName) {
@@ -344,24 +346,26 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
                 << ": its name has a character that the PC character set lacks\n";
             return kBuildFailed;
         }
-        record = readSequenceRecord(*typedName);
+        record = openSequenceRecord(*typedName);
+        if (record.positionCount() <= 0) {
+            err << prefix << "the sequence " << quotedText(sequenceName) << " holds no bases\n";
+            return kBuildFailed;
+        }
+        if (request.start > record.positionCount()) {
+            err << prefix << "--start " << request.start << " lies beyond the "
+                << record.positionCount() << " bases of " << quotedText(sequenceName) << "\n";
+            return kBuildFailed;
+        }
+        view.forwardStrand = record.readBases(record.firstPosition + request.start - 1, kColumns);
+    } catch (const RecordNotFound& missing) {
+        err << prefix << escapedText(missing.line()) << "\n";
+        return kBuildFailed;
     } catch (const Error& error) {
         err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
             << fileFailureText(sequenceName, error) << "\n";
         return kBuildFailed;
     }
-    if (record.bases.empty()) {
-        err << prefix << "the sequence " << quotedText(sequenceName) << " holds no bases\n";
-        return kBuildFailed;
-    }
-    if (static_cast<std::size_t>(request.start) > record.bases.size()) {
-        err << prefix << "--start " << request.start << " lies beyond the "
-            << record.bases.size() << " bases of " << quotedText(sequenceName) << "\n";
-        return kBuildFailed;
-    }
 
-    ViewInfo view;
-    view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(request.start));
     view.reverseStrand = complementStrand(view.forwardStrand);
     MarksWindow window{record.recordName, record.firstPosition + request.start - 1,
                        static_cast<int>(view.forwardStrand.size())};

@@ -32,11 +32,12 @@ TEST(ImportSequenceFormats, FastaRecordShowsItsHeaderWhereTheDividerWas) {
     WorkingDirectory inFolder(folder.path());
     folder.write("g.fa", ">chr1 first\nAAAA\n>chr2 second one\nacgtNNacgtACGT\n");
     Dialogue dialogue;
-    dialogue.terminal.type("g.fa:chr2:3-14\r2\rY");
+    // The start is a reference position: 2 lies before the stretch and is asked again.
+    dialogue.terminal.type("g.fa:chr2:3-14\r2\r4\rY");
     importSequence(dialogue.console, dialogue.view);
     EXPECT_EQ("g.fa:chr2:3-14", dialogue.view.sourceFileName);
-    // Positions 3 to 14 hold GTNNACGTACGT; the window starts at its second base.
-    EXPECT_EQ("TACGTACGT", dialogue.view.forwardStrand);
+    // Positions 3 to 14 hold GTNNACGTACGT; the window starts at position 4.
+    EXPECT_EQ("TNNACGTACGT", dialogue.view.forwardStrand);
     const std::vector<std::string> expected = {
         "DUPLORA of what GCG sequence file? g.fa:chr2:3-14",
         "",
@@ -45,7 +46,15 @@ TEST(ImportSequenceFormats, FastaRecordShowsItsHeaderWhereTheDividerWas) {
         "           Processing sequence.  Please wait...",
     };
     EXPECT_EQ(expected, dialogue.rows(2, 6));
-    EXPECT_EQ("TACGTACGT", dialogue.terminal.rowText(15));
+    const std::vector<std::string> window = {
+        "                Begin (* 3 *)   :  2",
+        "Choose a first base from 3 to 14.",
+        "                Begin (* 3 *)   :  4",
+        "",
+        "",
+        "TNNACGTACGT",
+    };
+    EXPECT_EQ(window, dialogue.rows(11, 16));
 }
 
 TEST(ImportSequenceFormats, MissingRecordOrStretchIsAskedForAgain) {
@@ -57,8 +66,8 @@ TEST(ImportSequenceFormats, MissingRecordOrStretchIsAskedForAgain) {
     dialogue.terminal.type("g.fa:chr3\rg.fa:chr2:5-9\rg.fa:chr2\r");
     EXPECT_THROW(importSequence(dialogue.console, dialogue.view), ScriptExhausted);
     EXPECT_EQ("g.fa:chr2", dialogue.view.sourceFileName);
-    EXPECT_EQ("File G.FA:CHR3 not found.", dialogue.terminal.rowText(4));
-    EXPECT_EQ("File G.FA:CHR2:5-9 not found.", dialogue.terminal.rowText(9));
+    EXPECT_EQ("No record \"chr3\" in g.fa", dialogue.terminal.rowText(4));
+    EXPECT_EQ("No record \"chr2:5-9\" in g.fa", dialogue.terminal.rowText(9));
     EXPECT_EQ("chr2", dialogue.terminal.rowText(14));
     EXPECT_EQ("                Begin (* 1 *)   :", dialogue.terminal.rowText(21));
 }
