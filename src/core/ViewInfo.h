@@ -55,6 +55,9 @@ struct ViewInfo {
     std::string reverseStrand;
     std::string commentLine;
     std::string sourceFileName;
+    // Whether sourceFileName names the view file the view was loaded from, rather than a
+    // sequence: a save then goes back to it by default.
+    bool sourceIsViewFile = false;
     std::array<ModificationRow, kModificationRowCount> modificationRowsByIndex{};
     // 1 while a plot is written: the helix geometry then works in plotter coordinates.
     std::int16_t plotterCoordinates = 0;

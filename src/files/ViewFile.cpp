@@ -150,9 +150,11 @@ void saveViewFile(Console& console, ViewInfo& view) {
         console.printText(line, LineEnd::Yes);
     std::string name;
     try {
-        std::string stem = outputStem(view.sourceFileName);
-        console.printText("File name: (* " + stem + "DPL *)");
-        name = outputFileName(console.readField("", QuestionMark::Yes), stem, "DPL");
+        std::string defaultName = defaultViewFileName(view);
+        console.printText("File name: (* " + defaultName + " *)");
+        std::string typed = console.readField("", QuestionMark::Yes);
+        name = typed.empty() ? defaultName
+                             : outputFileName(typed, outputStem(view.sourceFileName), "DPL");
         std::string bytes = viewFileBytes(view);
         // The default name makes replacing a day's work easy: the old view stays as NAME~.
         replaceFile(name, bytes, NameForm::Typed, Backup::Kept);
@@ -182,6 +184,7 @@ void loadNamedViewFile(Console& console, ViewInfo& view) {
         return readViewRecords(reader);
     });
     storeViewRecords(records, view);
+    view.sourceIsViewFile = true;
 }
 
 }  // namespace duplora

@@ -208,8 +208,8 @@ TEST(SplitSequenceName, AnExistingFileIsAlwaysThatFile) {
         EXPECT_EQ(c.record, name.record) << c.typed;
         EXPECT_EQ(c.path, sequenceFilePath(c.typed)) << c.typed;
     }
-    EXPECT_EQ("GENOME", outputStem("genome.fa:chr2:1,000,001-1,000,200"));
-    EXPECT_EQ("ODD:NAME", outputStem("odd:name.fa:x:1-2"));
+    EXPECT_EQ("GENOME.", outputStem("genome.fa:chr2:1,000,001-1,000,200"));
+    EXPECT_EQ("ODD:NAME.", outputStem("odd:name.fa:x:1-2"));
 }
 
 TEST(MatchRecord, SamtoolsRegionSyntax) {
