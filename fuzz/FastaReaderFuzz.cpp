@@ -14,6 +14,7 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "files/FastaReader.h"
+#include "files/Htslib.h"
 
 namespace {
 
@@ -124,6 +125,11 @@ bool isWellFormed(std::string_view bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    duplora::quietHtslibLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -14,6 +14,7 @@
 #include "export/FigureLayout.h"
 #include "export/FigureSvg.h"
 #include "files/ViewFile.h"
+#include "tools/ToolCommand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace duplora;
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parseColours(lines[1], choices);
         if (!lines[2].empty())
             choices.firstBase = parseFirstBase(lines[2]);
-    } catch (const FigureArgumentError&) {
+    } catch (const UsageError&) {
         return 0;
     }
     if (!lines[3].empty() && isFigureText(lines[3]))

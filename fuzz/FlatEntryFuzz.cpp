@@ -13,6 +13,7 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "files/FlatEntryReader.h"
+#include "files/Htslib.h"
 #include "files/SequenceFormat.h"
 #include "files/TextLineReader.h"
 
@@ -48,6 +49,11 @@ void readEntry(std::string_view bytes, SequenceFormat format,
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    duplora::quietHtslibLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

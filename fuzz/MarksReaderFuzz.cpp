@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/Htslib.h"
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    duplora::quietHtslibLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "files/GcgReader.h"
+#include "files/Htslib.h"
 #include "files/TextLineReader.h"
 
 namespace {
@@ -66,6 +67,11 @@ void readSequence(std::string_view bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    duplora::quietHtslibLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

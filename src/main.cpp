@@ -14,6 +14,7 @@
 #include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotWriter.h"
+#include "files/Htslib.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int answerCommandLine(const CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quietHtslibLog();
     CommandLine commandLine;
     try {
         commandLine = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

@@ -15,15 +15,6 @@ int rowNumber(Strand strand, RowPlace place) {
     return (strand == Strand::Forward ? 1 : 5) + static_cast<int>(place);
 }
 
-bool isSymbolCode(char character) {
-    switch (character) {
-    case 'C': case 'c': case 'S': case 's': case 't': case '^':
-        return true;
-    default:
-        return false;
-    }
-}
-
 ModificationRow& ViewInfo::modificationRow(int row) {
     assert(row >= 1 && row <= kModificationRowCount);
     return modificationRowsByIndex[static_cast<std::size_t>(row - 1)];

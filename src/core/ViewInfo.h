@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/Symbols.h"
+
 namespace duplora {
 
 // One row of modification symbols: column i (1 to 80) belongs to base i of the window and a
@@ -13,14 +15,6 @@ using ModificationRow = std::string;
 // The number of modification rows; rows are numbered 1 to 8, 1 to 4 for the forward strand
 // and 5 to 8 for the reverse strand.
 constexpr int kModificationRowCount = 8;
-
-// Where the symbols of a row stand: a strand's four rows follow this order.
-enum class RowPlace { BesideSequence, Backbone, MajorGroove, MinorGroove };
-
-// The places by name, in RowPlace's order, as the command lines, marks files and figures of
-// the tools write them.
-inline constexpr std::array<const char*, 4> kRowPlaceNames = {"beside", "backbone", "major",
-                                                              "minor"};
 
 enum class Strand { Forward, Reverse };
 
@@ -35,19 +29,6 @@ RowRole rowRole(int row);
 
 // The row number (1 to 8) of a strand's place.
 int rowNumber(Strand strand, RowPlace place);
-
-// The characters that draw a symbol; every other character of a row draws nothing.
-enum class SymbolCode : char {
-    ClosedCircle = 'C',
-    OpenCircle = 'c',
-    ClosedSquare = 'S',
-    OpenSquare = 's',
-    OpenTriangle = 't',
-    Caret = '^',
-};
-
-// The symbol that a row's character draws, if it draws one.
-bool isSymbolCode(char character);
 
 // The one record of the current view, alive for the whole run and changed in place.
 struct ViewInfo {

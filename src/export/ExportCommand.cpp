@@ -1,7 +1,7 @@
 #include "export/ExportCommand.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "console/CodePage437.h"
@@ -14,6 +14,8 @@
 #include "export/FigureExport.h"
 #include "files/FileAccess.h"
 #include "files/ReplacingFile.h"
+#include "tools/OptionReader.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
@@ -67,8 +69,6 @@ constexpr std::string_view kHelp =
     "is replaced whole or not at all.\n";
 
 struct ExportRequest {
-    bool help = false;
-    bool version = false;
     std::vector<std::string> files;
     FigureOptions options;
     // The label as typed; what it becomes depends on the form.
@@ -79,94 +79,38 @@ struct ExportRequest {
     bool screen = false;
 };
 
-// A command line that makes no sense, with the reason.
-struct UsageError {
-    std::string reason;
-};
-
-void appendEscaped(std::string& text, std::string_view bytes) {
-    for (char character : bytes) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(character));
-        text += escaped;
-    }
-}
-
-// A name in a message: in single quotes, control characters written as \xNN so that a name
-// cannot steer the terminal: C0 and DEL, and the C1 controls 0x80 to 0x9F, which an 8-bit
-// terminal takes as a lone byte (0x9B begins a control sequence) and a UTF-8 terminal as
-// U+0080 to U+009F. Other characters and other bytes pass as they are.
-std::string quotedName(std::string_view name) {
-    std::string text = "'";
-    for (std::size_t index = 0; index < name.size();) {
-        const std::size_t start = index;
-        std::optional<char32_t> character = nextUtf8Character(name, index);
-        // A byte that begins no well-formed character is judged alone.
-        if (!character)
-            index = start + 1;
-        const std::string_view bytes = name.substr(start, index - start);
-        const auto lead = static_cast<unsigned char>(name[start]);
-        const bool control =
-            character ? *character < 32 || (*character >= 127 && *character <= 0x9F)
-                      : lead >= 0x80 && lead <= 0x9F;
-        if (control)
-            appendEscaped(text, bytes);
-        else
-            text += bytes;
-    }
-    return text + "'";
-}
-
 void takePlotLabel(const std::string& name, ExportRequest& request) {
     std::optional<std::string> text = pcTextOf(name);
     if (!text)
-        throw UsageError{"the label " + quotedName(name) +
+        throw UsageError{"the label " + quotedText(name) +
                          " has a character that the PC character set of the plot lacks"};
     request.options.label = *text;
 }
 
-// The value of an option given as "--name VALUE" or "--name=VALUE", if the argument at index
-// is that option; index moves past the value.
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& index,
-                                       std::string_view name) {
-    const std::string& argument = arguments[index];
-    if (argument == name) {
-        if (index + 1 == arguments.size())
-            throw UsageError{std::string(name) + " needs a value"};
-        return arguments[++index];
-    }
-    if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-        argument[name.size()] == '=')
-        return argument.substr(name.size() + 1);
-    return std::nullopt;
-}
-
 // The options of the figure form and of the choice of style; false for any other argument.
-bool takeFigureOption(const std::vector<std::string>& arguments, std::size_t& index,
-                      ExportRequest& request) {
-    const std::string& argument = arguments[index];
+bool takeFigureOption(OptionReader& options, ExportRequest& request) {
     FigureChoices& figure = request.options.figure;
     const auto given = [&request](std::string_view name) { request.figureOptions.emplace_back(name); };
-    if (argument == "--plot") {
+    if (options.flag("--plot")) {
         request.plot = true;
-    } else if (argument == "--screen") {
+    } else if (options.flag("--screen")) {
         request.screen = true;
-    } else if (argument == "--palette") {
+    } else if (options.flag("--palette")) {
         figure.okabeIto = true;
         given("--palette");
-    } else if (auto base = optionValue(arguments, index, "--first-base")) {
+    } else if (auto base = options.value("--first-base")) {
         figure.firstBase = parseFirstBase(*base);
         given("--first-base");
-    } else if (auto legend = optionValue(arguments, index, "--legend")) {
+    } else if (auto legend = options.value("--legend")) {
         parseLegend(*legend, figure);
         given("--legend");
-    } else if (auto colour = optionValue(arguments, index, "--colour")) {
+    } else if (auto colour = options.value("--colour")) {
         parseColours(*colour, figure);
         given("--colour");
-    } else if (auto color = optionValue(arguments, index, "--color")) {
+    } else if (auto color = options.value("--color")) {
         parseColours(*color, figure);
         given("--color");
-    } else if (auto dpi = optionValue(arguments, index, "--dpi")) {
+    } else if (auto dpi = options.value("--dpi")) {
         request.options.dotsPerInch = parseDotsPerInch(*dpi);
         given("--dpi");
     } else {
@@ -175,15 +119,27 @@ bool takeFigureOption(const std::vector<std::string>& arguments, std::size_t& in
     return true;
 }
 
+void takeArgument(OptionReader& options, ExportRequest& request) {
+    if (options.atOperand()) {
+        request.files.push_back(options.argument());
+    } else if (options.flag("--screen-colours")) {
+        request.options.colours = FigureColours::Screen;
+    } else if (auto label = options.value("--label", "a NAME")) {
+        request.label = *label;
+    } else if (!takeFigureOption(options, request)) {
+        options.refuse();
+    }
+}
+
 // The style the form and the options ask for, refusing options the form does not draw.
 void checkForm(ExportRequest& request) {
     const std::optional<FigureForm> form = figureFormOf(request.files[1]);
     if (!form)
         return;
     if (request.plot && (*form == FigureForm::Png))
-        throw UsageError{"--plot is for an .svg or .pdf file, not " + quotedName(request.files[1])};
+        throw UsageError{"--plot is for an .svg or .pdf file, not " + quotedText(request.files[1])};
     if (request.screen && *form != FigureForm::Png)
-        throw UsageError{"--screen is for a .png file, not " + quotedName(request.files[1])};
+        throw UsageError{"--screen is for a .png file, not " + quotedText(request.files[1])};
     if (*form == FigureForm::Hpgl || request.plot)
         request.options.style = FigureStyle::Plot;
     if (request.screen)
@@ -192,55 +148,27 @@ void checkForm(ExportRequest& request) {
         throw UsageError{request.figureOptions.front() + " is for a figure, not for " +
                          (request.plot ? std::string("--plot")
                           : request.screen ? std::string("--screen")
-                                           : "the plot file " + quotedName(request.files[1]))};
+                                           : "the plot file " + quotedText(request.files[1]))};
     if (!request.label)
         return;
     if (request.options.style == FigureStyle::Plot) {
         takePlotLabel(*request.label, request);
     } else if (request.options.style == FigureStyle::Figure) {
         if (!isFigureText(*request.label))
-            throw UsageError{"the label " + quotedName(*request.label) +
+            throw UsageError{"the label " + quotedText(*request.label) +
                              " has a control character or a byte that is not UTF-8"};
         if (!request.label->empty())
             request.options.figure.title = *request.label;
     }
 }
 
-ExportRequest parseArguments(const std::vector<std::string>& arguments) {
-    ExportRequest request;
-    bool optionsEnded = false;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            request.files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            request.help = true;
-        } else if (argument == "--version") {
-            request.version = true;
-        } else if (argument == "--screen-colours") {
-            request.options.colours = FigureColours::Screen;
-        } else if (argument == "--label") {
-            if (index + 1 == arguments.size())
-                throw UsageError{"--label needs a NAME"};
-            request.label = arguments[++index];
-        } else if (argument.rfind("--label=", 0) == 0) {
-            request.label = argument.substr(8);
-        } else if (takeFigureOption(arguments, index, request)) {
-        } else {
-            throw UsageError{"unknown option " + quotedName(argument)};
-        }
-    }
-    if (request.help || request.version)
-        return request;
+void checkRequest(ExportRequest& request) {
     if (request.files.size() < 2)
         throw UsageError{request.files.empty() ? "a view file and an output file are needed"
                                                : "an output file is needed after the view file"};
     if (request.files.size() > 2)
-        throw UsageError{"one view file and one output file, not " + quotedName(request.files[2])};
+        throw UsageError{"one view file and one output file, not " + quotedText(request.files[2])};
     checkForm(request);
-    return request;
 }
 
 // What the numbered error means for the view file, where the number alone says little.
@@ -250,54 +178,46 @@ std::string readFailureText(const std::string& name, const Error& error) {
     return fileFailureText(name, error);
 }
 
-int exportFigure(const ExportRequest& request, std::ostream& err) {
+void exportFigure(const ExportRequest& request) {
     const std::string& viewName = request.files[0];
     const std::string& outputName = request.files[1];
-    const std::string prefix = std::string(kExportProgramName) + ": ";
 
     std::optional<FigureForm> form = figureFormOf(outputName);
-    if (!form) {
-        err << prefix << "cannot tell the form of " << quotedName(outputName)
-            << " from its extension: use .svg, .pdf, .png or .hpg\n";
-        return kExportUsageError;
-    }
+    if (!form)
+        throw ToolFailure{"cannot tell the form of " + quotedText(outputName) + " from its extension",
+                          "use .svg, .pdf, .png or .hpg", kToolUsageError};
 
     ViewInfo view;
+    const std::string reading = "cannot read the view file " + quotedText(viewName);
     try {
         view = readExportedView(viewName);
     } catch (const Error& error) {
-        err << prefix << "cannot read the view file " << quotedName(viewName) << ": "
-            << readFailureText(viewName, error) << "\n";
-        return kExportFailed;
+        throw ToolFailure{reading, readFailureText(viewName, error)};
     } catch (const NotAViewFile& notView) {
-        err << prefix << "cannot read the view file " << quotedName(viewName)
-            << ": it is not a view file: " << notView.what() << "\n";
-        return kExportFailed;
+        throw ToolFailure{reading, std::string("it is not a view file: ") + notView.what()};
     }
     view.sourceFileName = pcTextOrMarks(viewName);
 
     std::string bytes;
+    const std::string drawing = "cannot draw the figure for " + quotedText(outputName);
     try {
         bytes = figureBytes(view, *form, request.options);
     } catch (const Error& error) {
-        err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": "
-            << errorText(error) << "\n";
-        return kExportFailed;
+        throw ToolFailure{drawing, errorText(error)};
     } catch (const FigureTooLarge& large) {
-        err << prefix << "cannot draw the figure for " << quotedName(outputName) << ": at "
-            << request.options.dotsPerInch << " dpi it would be " << large.size.width << " by "
-            << large.size.height << " pixels, more than " << kMostPngSide
-            << " across or down: give a smaller --dpi, or a shorter title or legend\n";
-        return kExportFailed;
+        throw ToolFailure{drawing, "at " + std::to_string(request.options.dotsPerInch) +
+                                       " dpi it would be " + std::to_string(large.size.width) +
+                                       " by " + std::to_string(large.size.height) +
+                                       " pixels, more than " + std::to_string(kMostPngSide) +
+                                       " across or down: give a smaller --dpi, or a shorter "
+                                       "title or legend"};
     }
     try {
         replaceFile(outputName, bytes, NameForm::System);
     } catch (const Error& error) {
-        err << prefix << "cannot write " << quotedName(outputName) << ": "
-            << fileFailureText(outputName, error) << "\n";
-        return kExportFailed;
+        throw ToolFailure{"cannot write " + quotedText(outputName),
+                          fileFailureText(outputName, error)};
     }
-    return kExportSucceeded;
 }
 
 }  // namespace
@@ -305,26 +225,14 @@ int exportFigure(const ExportRequest& request, std::ostream& err) {
 int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err) {
     ExportRequest request;
-    try {
-        request = parseArguments(arguments);
-    } catch (const FigureArgumentError& figure) {
-        err << kExportProgramName << ": " << figure.before << quotedName(figure.value) << figure.after << "\n"
-            << "Try '" << kExportProgramName << " --help' for more information.\n";
-        return kExportUsageError;
-    } catch (const UsageError& usage) {
-        err << kExportProgramName << ": " << usage.reason << "\n"
-            << "Try '" << kExportProgramName << " --help' for more information.\n";
-        return kExportUsageError;
-    }
-    if (request.help) {
-        out << kHelp;
-        return kExportSucceeded;
-    }
-    if (request.version) {
-        out << kExportProgramName << " " << kExportVersion << "\n";
-        return kExportSucceeded;
-    }
-    return exportFigure(request, err);
+    const ToolCommand command{
+        kExportProgramName, kHelp,
+        [&request](OptionReader& options) { takeArgument(options, request); },
+        [&request](std::ostream&, std::ostream&) {
+            checkRequest(request);
+            exportFigure(request);
+        }};
+    return runToolCommand(command, arguments, out, err);
 }
 
 }  // namespace duplora

@@ -7,13 +7,6 @@
 namespace duplora {
 
 inline constexpr std::string_view kExportProgramName = "duplora-export";
-inline constexpr std::string_view kExportVersion = "1.0";
-
-// Exit statuses: the figure written (or help shown), a view that could not be read or a
-// figure that could not be written, a command line that makes no sense.
-inline constexpr int kExportSucceeded = 0;
-inline constexpr int kExportFailed = 1;
-inline constexpr int kExportUsageError = 2;
 
 // duplora-export VIEW OUTPUT [--label NAME] [--screen-colours] [--help] [--version], given
 // the arguments after the program's name. Help and the version go to out; every complaint

@@ -4,24 +4,19 @@
 #include <optional>
 #include <vector>
 
+#include "console/MessageText.h"
 #include "export/FigureCairo.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
 
-struct NamedColour {
-    std::string_view name;
-    InkColour colour;
-};
 
-constexpr NamedColour kNamedColours[] = {
-    {"black", {0x00, 0x00, 0x00}},        {"orange", {0xE6, 0x9F, 0x00}},
-    {"sky-blue", {0x56, 0xB4, 0xE9}},     {"bluish-green", {0x00, 0x9E, 0x73}},
-    {"yellow", {0xF0, 0xE4, 0x42}},       {"blue", {0x00, 0x72, 0xB2}},
-    {"vermillion", {0xD5, 0x5E, 0x00}},   {"reddish-purple", {0xCC, 0x79, 0xA7}},
-};
-
-const std::string kCodeList = "C c S s t ^";
+// A value that makes no sense: the message is before, the value quoted and escaped, after.
+[[noreturn]] void refuseValue(std::string_view before, std::string_view value,
+                              const std::string& after) {
+    throw UsageError{std::string(before) + quotedText(value) + after};
+}
 
 std::optional<long long> wholeNumber(std::string_view text) {
     if (text.empty() || text.size() > 18)
@@ -66,7 +61,7 @@ int hexDigit(char character) {
 }
 
 std::optional<InkColour> colourNamed(std::string_view text) {
-    for (const auto& named : kNamedColours)
+    for (const NamedInk& named : kOkabeItoInks)
         if (text == named.name)
             return named.colour;
     if (text.empty() || text[0] != '#' || (text.size() != 4 && text.size() != 7))
@@ -88,18 +83,18 @@ std::optional<InkColour> colourNamed(std::string_view text) {
 long long parseFirstBase(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < 1 || *number > kMostFirstBase)
-        throw FigureArgumentError{"--first-base ", std::string(text),
+        refuseValue("--first-base ", std::string(text),
                                   " is not a base number: give a whole number from 1 to " +
-                                      std::to_string(kMostFirstBase)};
+                                      std::to_string(kMostFirstBase));
     return *number;
 }
 
 int parseDotsPerInch(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < kLeastFigureDpi || *number > kMostFigureDpi)
-        throw FigureArgumentError{"--dpi ", std::string(text),
+        refuseValue("--dpi ", std::string(text),
                                   " is not a resolution: give a whole number of dots per inch from " +
-                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi)};
+                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi));
     return static_cast<int>(*number);
 }
 
@@ -138,17 +133,17 @@ void parseLegend(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         const std::string_view code = trimmed(std::string_view(part).substr(0, equals));
-        if (equals == std::string::npos || code.size() != 1 || !symbolCodeIndex(code[0]))
-            throw FigureArgumentError{"--legend ", part,
-                                      " does not name a symbol: write CODE=TEXT with a code of " + kCodeList};
+        if (equals == std::string::npos || code.size() != 1 || !isSymbolCode(code[0]))
+            refuseValue("--legend ", part,
+                                      " does not name a symbol: write CODE=TEXT with a code of " + symbolCodeList());
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
-            throw FigureArgumentError{"--legend ", part, " gives the symbol no text"};
+            refuseValue("--legend ", part, " gives the symbol no text");
         if (!isFigureText(meaning))
-            throw FigureArgumentError{"--legend ", part, " has a control character or a byte that is not UTF-8"};
+            refuseValue("--legend ", part, " has a control character or a byte that is not UTF-8");
         for (const LegendEntry& entry : choices.legend)
             if (entry.code == code[0])
-                throw FigureArgumentError{"--legend ", part, " names a symbol a second time"};
+                refuseValue("--legend ", part, " names a symbol a second time");
         choices.legend.push_back({code[0], meaning});
     }
 }
@@ -157,16 +152,16 @@ void parseColours(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         const std::string_view key = trimmed(std::string_view(part).substr(0, equals));
-        const std::optional<std::size_t> code = key.size() == 1 ? symbolCodeIndex(key[0]) : std::nullopt;
-        const std::optional<SymbolPlace> place = placeNamed(key);
+        const std::optional<std::size_t> code = key.size() == 1 ? symbolIndex(key[0]) : std::nullopt;
+        const std::optional<RowPlace> place = rowPlaceNamed(key);
         if (equals == std::string::npos || (!code && !place))
-            throw FigureArgumentError{"--colour ", part,
+            refuseValue("--colour ", part,
                                       " does not name a symbol or a place: write KEY=COLOUR with a code of " +
-                                          kCodeList + " or beside, backbone, major, minor"};
+                                          symbolCodeList() + " or beside, backbone, major, minor");
         const std::optional<InkColour> colour = colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
         if (!colour)
-            throw FigureArgumentError{"--colour ", part,
-                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue"};
+            refuseValue("--colour ", part,
+                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue");
         if (code)
             choices.codeColours[*code] = colour;
         else

@@ -6,13 +6,7 @@
 
 namespace duplora {
 
-// A value of a figure option that makes no sense: the message is `before`, the value as
-// given (quoted and escaped by whoever shows it) and `after`.
-struct FigureArgumentError {
-    std::string before;
-    std::string value;
-    std::string after;
-};
+// Each parse raises UsageError for a value that makes no sense, naming the value.
 
 // The first base's number may run up to this, so that the last base of a window of 80 has
 // at most ten digits and the numbers of two ticks never meet.

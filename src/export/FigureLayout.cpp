@@ -12,19 +12,6 @@
 namespace duplora {
 namespace {
 
-struct SymbolKind {
-    char code;
-    const char* name;
-};
-
-constexpr SymbolKind kSymbolKinds[] = {
-    {'C', "closed-circle"}, {'c', "open-circle"},   {'S', "closed-square"},
-    {'s', "open-square"},   {'t', "open-triangle"}, {'^', "carat"},
-};
-
-// A figure's places are the rows' places, in the same order.
-static_assert(kRowPlaceNames.size() == static_cast<std::size_t>(kSymbolPlaceCount));
-
 // Sizes against the strands' font: the numbers and the legend a little smaller, the title a
 // little larger.
 constexpr double kNumberScale = 0.8;
@@ -139,8 +126,8 @@ FigureLine pageLine(const PlotStep& step) {
 // How far the largest symbol reaches above its centre, pen included.
 double symbolReachAboveMm(double penWidthMm) {
     double reach = 0.0;
-    for (char code : kSymbolCodes)
-        for (const PagePoint& point : symbolOutline(*plotSymbolShape(code), {0.0, 0.0}))
+    for (const SymbolKind& kind : kSymbolKinds)
+        for (const PagePoint& point : symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
             reach = std::max(reach, -point.y);
     return reach + penWidthMm / 2.0;
 }
@@ -224,8 +211,8 @@ void layOutNumbering(const Strands& strands, long long firstBase, double strandS
 void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm, FigureLayout& layout) {
     const double size = strandSizeMm * kLegendScale;
     double symbolWidth = 0.0;
-    for (char code : kSymbolCodes)
-        for (const PagePoint& point : symbolOutline(*plotSymbolShape(code), {0.0, 0.0}))
+    for (const SymbolKind& kind : kSymbolKinds)
+        for (const PagePoint& point : symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
             symbolWidth = std::max(symbolWidth, 2.0 * std::abs(point.x));
     symbolWidth += layout.penWidthMm;
     const double pitch = size * kLegendLinePitch;
@@ -265,54 +252,16 @@ int textCells(std::string_view utf8) {
     return cells;
 }
 
-SymbolPlace placeOfRow(int row) {
-    return static_cast<SymbolPlace>((row - 1) % kSymbolPlaceCount);
-}
-
-const char* placeName(SymbolPlace place) {
-    return kRowPlaceNames[static_cast<std::size_t>(place)];
-}
-
-std::optional<SymbolPlace> placeNamed(std::string_view name) {
-    for (int index = 0; index < kSymbolPlaceCount; ++index)
-        if (name == kRowPlaceNames[static_cast<std::size_t>(index)])
-            return static_cast<SymbolPlace>(index);
-    return std::nullopt;
-}
-
-const char* symbolKindName(char code) {
-    for (const auto& kind : kSymbolKinds)
-        if (kind.code == code)
-            return kind.name;
-    return nullptr;
-}
-
-const std::array<InkColour, 6> kOkabeItoColours{{
-    {0x00, 0x72, 0xB2},
-    {0x56, 0xB4, 0xE9},
-    {0xD5, 0x5E, 0x00},
-    {0xE6, 0x9F, 0x00},
-    {0x00, 0x9E, 0x73},
-    {0xCC, 0x79, 0xA7},
-}};
-
-std::optional<std::size_t> symbolCodeIndex(char code) {
-    const auto found = std::find(kSymbolCodes.begin(), kSymbolCodes.end(), code);
-    if (found == kSymbolCodes.end())
-        return std::nullopt;
-    return static_cast<std::size_t>(found - kSymbolCodes.begin());
-}
-
 InkColour inkOf(const FigureChoices& choices) {
     return choices.colours == FigureColours::Screen ? kWhiteInk : kBlackInk;
 }
 
 InkColour symbolColour(const FigureChoices& choices, char code, int row) {
-    const std::optional<std::size_t> index = symbolCodeIndex(code);
+    const std::optional<std::size_t> index = symbolIndex(code);
     if (index && choices.codeColours[*index])
         return *choices.codeColours[*index];
     if (row >= 1 && row <= 8)
-        if (const auto& colour = choices.placeColours[static_cast<std::size_t>(placeOfRow(row))])
+        if (const auto& colour = choices.placeColours[static_cast<std::size_t>(rowRole(row).place)])
             return *colour;
     if (index && choices.okabeIto)
         return kOkabeItoColours[*index];

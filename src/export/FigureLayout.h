@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Symbols.h"
 #include "drawing/PlotDrawing.h"
 #include "export/FigureColours.h"
 #include "export/PlotPage.h"
@@ -30,23 +31,29 @@ struct InkColour {
 inline constexpr InkColour kBlackInk{0x00, 0x00, 0x00};
 inline constexpr InkColour kWhiteInk{0xFF, 0xFF, 0xFF};
 
-// The places a modification row puts its symbols, rows 1 and 5, 2 and 6, 3 and 7, 4 and 8.
-enum class SymbolPlace { Beside, Backbone, Major, Minor };
-inline constexpr int kSymbolPlaceCount = 4;
+// The colours of Okabe and Ito, safe for colour-blind readers, by the names --colour takes.
+struct NamedInk {
+    std::string_view name;
+    InkColour colour;
+};
+inline constexpr std::array<NamedInk, 8> kOkabeItoInks = {{
+    {"black", {0x00, 0x00, 0x00}},
+    {"orange", {0xE6, 0x9F, 0x00}},
+    {"sky-blue", {0x56, 0xB4, 0xE9}},
+    {"bluish-green", {0x00, 0x9E, 0x73}},
+    {"yellow", {0xF0, 0xE4, 0x42}},
+    {"blue", {0x00, 0x72, 0xB2}},
+    {"vermillion", {0xD5, 0x5E, 0x00}},
+    {"reddish-purple", {0xCC, 0x79, 0xA7}},
+}};
 
-// The place of modification row 1 to 8.
-SymbolPlace placeOfRow(int row);
-// "beside", "backbone", "major", "minor".
-const char* placeName(SymbolPlace place);
-std::optional<SymbolPlace> placeNamed(std::string_view name);
-
-// The six symbol codes, in the order the symbol editor's legend gives them. An array, not a
-// string_view of a literal: each file has a literal of its own, and clang's optimiser took
-// the start of one file's and the end of another's, walking off both.
-inline constexpr std::array<char, 6> kSymbolCodes{'C', 'c', 'S', 's', 't', '^'};
-// A symbol's kind as a word, for class names: "closed-circle", ..., "carat"; nothing for a
-// character that draws no symbol.
-const char* symbolKindName(char code);
+// The Okabe-Ito colour of that name; black for a name that is none.
+constexpr InkColour okabeItoInk(std::string_view name) {
+    for (const NamedInk& ink : kOkabeItoInks)
+        if (ink.name == name)
+            return ink.colour;
+    return kBlackInk;
+}
 
 // One line of the legend: a symbol code and what it means (UTF-8).
 struct LegendEntry {
@@ -61,7 +68,7 @@ struct FigureChoices {
     std::vector<LegendEntry> legend;
     // Colours by symbol code and by place; a code's colour goes before its place's.
     std::array<std::optional<InkColour>, 6> codeColours;
-    std::array<std::optional<InkColour>, kSymbolPlaceCount> placeColours;
+    std::array<std::optional<InkColour>, kRowPlaceCount> placeColours;
     // The Okabe-Ito colours for the codes that have none of their own.
     bool okabeIto = false;
     // A title above the figure (UTF-8); none when not given.
@@ -69,12 +76,14 @@ struct FigureChoices {
     FigureColours colours = FigureColours::Paper;
 };
 
-// The Okabe-Ito colours for the six codes, C c S s t ^ in turn: blue and sky blue for the
-// circles, vermillion and orange for the squares, bluish green, reddish purple.
-extern const std::array<InkColour, 6> kOkabeItoColours;
-
-// The index of a symbol code in kSymbolCodes.
-std::optional<std::size_t> symbolCodeIndex(char code);
+// The Okabe-Ito colours for the six codes in the order of kSymbolKinds, C c S s t ^: blue
+// and sky blue for the circles, vermillion and orange for the squares, bluish green,
+// reddish purple.
+inline constexpr std::array<InkColour, kSymbolKinds.size()> kOkabeItoColours = {
+    okabeItoInk("blue"),         okabeItoInk("sky-blue"),
+    okabeItoInk("vermillion"),   okabeItoInk("orange"),
+    okabeItoInk("bluish-green"), okabeItoInk("reddish-purple"),
+};
 
 // The ink of the figure: black on paper, white in the screen's colours.
 InkColour inkOf(const FigureChoices& choices);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Symbols.h"
+#include "core/ViewInfo.h"
 #include "export/XmlWriter.h"
 
 namespace duplora {
@@ -124,7 +126,7 @@ bool filled(const SymbolShape& shape) {
 
 std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first, std::string extraClass = {}) {
     const std::string colour = hexOf(first.colour);
-    std::string name = symbolKindName(code);
+    std::string name(symbolKindOf(code)->svgClass);
     if (!extraClass.empty())
         name = extraClass + " " + name;
     return {{"class", name}, {"fill", filled(first.shape) ? colour : "none"}, {"stroke", colour}};
@@ -143,9 +145,10 @@ void writeRows(XmlWriter& xml, const FigureLayout& layout) {
         if (inRow.empty())
             continue;
         xml.open("g", {{"class", "row row-" + std::to_string(row) + (row <= 4 ? " forward " : " reverse ") +
-                                     placeName(placeOfRow(row))}});
+                                     std::string(rowPlaceName(rowRole(row).place))}});
         // One group per kind: a row's symbols of one code share their colour.
-        for (char code : kSymbolCodes) {
+        for (const SymbolKind& kind : kSymbolKinds) {
+            const char code = static_cast<char>(kind.code);
             std::vector<const FigureSymbol*> ofKind;
             for (const FigureSymbol* symbol : inRow)
                 if (symbol->shape.code == code)
@@ -209,7 +212,7 @@ void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
         if (text.role != FigureTextRole::LegendText || entry >= layout.legendSymbols.size())
             continue;
         const FigureSymbol& symbol = layout.legendSymbols[entry++];
-        xml.open("g", {{"class", std::string("entry ") + symbolKindName(symbol.shape.code)}});
+        xml.open("g", {{"class", "entry " + std::string(symbolKindOf(symbol.shape.code)->svgClass)}});
         xml.open("g", kindGroup(symbol.shape.code, symbol, "key"));
         writeSymbol(xml, symbol);
         xml.close();

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <htslib/bgzf.h>
-#include <htslib/hts_log.h>
 
 #include "core/Error.h"
 #include "files/FileAccess.h"
@@ -36,8 +35,6 @@ CompressedByteSource::~CompressedByteSource() {
 }
 
 void CompressedByteSource::open() {
-    // htslib would otherwise write its complaints to the terminal.
-    hts_set_log_level(HTS_LOG_OFF);
     errno = 0;
     stream_ = bgzf_open(htslibFileName(path_).c_str(), "r");
     if (!stream_) {

@@ -11,15 +11,14 @@
 #include <htslib/bgzf.h>
 #include <htslib/faidx.h>
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/Bases.h"
 #include "core/Error.h"
 #include "files/CompressedByteSource.h"
-#include "files/FileAccess.h"
+#include "files/FastaIndex.h"
 #include "files/FastaStream.h"
+#include "files/FileAccess.h"
+#include "files/Htslib.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
@@ -28,16 +27,6 @@ namespace {
 constexpr hts_pos_t kFetchBases = 64 * 1024;
 // How far before its first base an indexed record's header line is looked for.
 constexpr std::size_t kHeaderSearchBytes = 64 * 1024;
-
-struct BgzfCloser {
-    void operator()(BGZF* stream) const { bgzf_close(stream); }
-};
-using BgzfStream = std::unique_ptr<BGZF, BgzfCloser>;
-
-struct FaidxCloser {
-    void operator()(faidx_t* index) const { fai_destroy(index); }
-};
-using FastaIndex = std::unique_ptr<faidx_t, FaidxCloser>;
 
 BgzfStream openStream(const std::string& path) {
     errno = 0;
@@ -50,122 +39,11 @@ BgzfStream openStream(const std::string& path) {
     return stream;
 }
 
-bool isFresh(const std::string& index, const struct stat& file) {
-    struct stat status {};
-    if (::stat(index.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
-        return false;
-    if (status.st_mtim.tv_sec != file.st_mtim.tv_sec)
-        return status.st_mtim.tv_sec > file.st_mtim.tv_sec;
-    return status.st_mtim.tv_nsec >= file.st_mtim.tv_nsec;
-}
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A fresh name beside the final one, with the permissions a new file gets.
-std::string reserveTemporary(const std::string& name) {
-    std::string temporary = name + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return std::string();
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return temporary;
-}
-
-// Builds the index beside the file under temporary names and renames it into place, so that
-// a build cut short never leaves a partial index to be trusted next time.
-bool buildIndex(const std::string& path, const std::string& faiName, const std::string& gziName,
-                bool bgzip) {
-    if (::access(folderOf(path).c_str(), W_OK) != 0)
-        return false;
-    std::string faiTemporary = reserveTemporary(faiName);
-    if (faiTemporary.empty())
-        return false;
-    std::string gziTemporary = bgzip ? reserveTemporary(gziName) : std::string();
-    bool built = (!bgzip || !gziTemporary.empty()) &&
-                 fai_build3(htslibFileName(path).c_str(), faiTemporary.c_str(),
-                            bgzip ? gziTemporary.c_str() : nullptr) == 0 &&
-                 (!bgzip || std::rename(gziTemporary.c_str(), gziName.c_str()) == 0) &&
-                 std::rename(faiTemporary.c_str(), faiName.c_str()) == 0;
-    if (!built) {
-        ::unlink(faiTemporary.c_str());
-        if (!gziTemporary.empty())
-            ::unlink(gziTemporary.c_str());
-    }
-    return built;
-}
-
-FastaIndex loadIndex(const std::string& path, bool bgzip) {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0)
-        return nullptr;
-    std::string faiName = path + ".fai";
-    std::string gziName = path + ".gzi";
-    std::string source = htslibFileName(path);
-    if (isFresh(faiName, file) && (!bgzip || isFresh(gziName, file))) {
-        FastaIndex index(fai_load3(source.c_str(), faiName.c_str(), gziName.c_str(), 0));
-        if (index)
-            return index;
-    }
-    if (!buildIndex(path, faiName, gziName, bgzip))
-        return nullptr;
-    return FastaIndex(fai_load3(source.c_str(), faiName.c_str(), gziName.c_str(), 0));
-}
-
-// A record's line of the .fai beside the file: its first base's byte offset and the bases
-// and bytes of its lines.
-struct IndexEntry {
-    std::int64_t offset = 0;
-    std::int64_t lineBases = 0;
-    std::int64_t lineBytes = 0;
-};
-
-std::optional<IndexEntry> indexEntry(const std::string& path, const std::string& name) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fai(std::fopen((path + ".fai").c_str(), "r"),
-                                                        std::fclose);
-    if (!fai)
-        return std::nullopt;
-    std::string line;
-    for (int character = 0; character != EOF;) {
-        line.clear();
-        while ((character = std::fgetc(fai.get())) != EOF && character != '\n')
-            line.push_back(static_cast<char>(character));
-        std::size_t tab = line.find('\t');
-        if (tab != name.size() || line.compare(0, tab, name) != 0)
-            continue;
-        IndexEntry entry;
-        long long length = 0;
-        long long offset = 0;
-        long long lineBases = 0;
-        long long lineBytes = 0;
-        if (std::sscanf(line.c_str() + tab + 1, "%lld\t%lld\t%lld\t%lld", &length, &offset,
-                        &lineBases, &lineBytes) != 4)
-            return std::nullopt;
-        entry.offset = offset;
-        entry.lineBases = lineBases;
-        entry.lineBytes = lineBytes;
-        return entry;
-    }
-    return std::nullopt;
-}
-
-// Whether htslib can fetch from the record: it divides by the bases of a line.
-bool isUsable(const IndexEntry& entry) {
-    return entry.offset >= 0 && entry.lineBases > 0 && entry.lineBytes >= entry.lineBases;
-}
-
 // The header line of an indexed record without its ">": the line that ends just before the
 // record's first base, read as streaming reads it. Only the record name when the header
 // cannot be found there.
 std::string indexedHeader(const std::string& path, const std::string& name,
-                          const IndexEntry& entry, bool bgzip) {
+                          const FastaIndexEntry& entry, bool bgzip) {
     if (entry.offset <= 0)
         return name;
     BgzfStream stream(bgzf_open(htslibFileName(path).c_str(), "r"));
@@ -229,7 +107,7 @@ std::optional<SequenceRecord> openIndexed(const std::string& path, std::shared_p
         throw Error(ErrorNumber::InputPastEndOfFile);
     if (stretch.begin < 0 || stretch.begin >= stretch.end)
         throw Error(ErrorNumber::FileNotFound);
-    std::optional<IndexEntry> entry = indexEntry(path, name);
+    std::optional<FastaIndexEntry> entry = readFastaIndexEntry(path, name);
     if (!entry || !isUsable(*entry))
         return std::nullopt;
 
@@ -246,8 +124,8 @@ std::optional<SequenceRecord> openIndexed(const std::string& path, std::shared_p
              at += kFetchBases) {
             hts_pos_t to = std::min<hts_pos_t>(at + kFetchBases, last);
             hts_pos_t fetched = 0;
-            std::unique_ptr<char, decltype(&std::free)> text(
-                faidx_fetch_seq64(index.get(), name.c_str(), at, to - 1, &fetched), std::free);
+            HtslibMemory<char> text(
+                faidx_fetch_seq64(index.get(), name.c_str(), at, to - 1, &fetched));
             if (!text || fetched < 0)
                 throw Error(ErrorNumber::DeviceIoError);
             appendNucleotides(std::string_view(text.get(), static_cast<std::size_t>(fetched)),
@@ -298,7 +176,6 @@ SequenceRecord openStreamed(const std::string& path, int compression,
 
 SequenceRecord openFastaRecord(const std::string& path, const std::optional<std::string>& record,
                                FastaIndexUse use) {
-    hts_set_log_level(HTS_LOG_OFF);
     int compression = 0;
     {
         BgzfStream stream = openStream(path);
@@ -307,7 +184,7 @@ SequenceRecord openFastaRecord(const std::string& path, const std::optional<std:
     // A plain gzip stream cannot be indexed; bgzip (2) and plain files (0) can.
     if (use == FastaIndexUse::WhereItCan && compression != 1) {
         bool bgzip = compression == 2;
-        if (FastaIndex index = loadIndex(path, bgzip))
+        if (FaidxHandle index = loadFastaIndex(path, bgzip))
             if (std::optional<SequenceRecord> taken =
                     openIndexed(path, std::shared_ptr<faidx_t>(std::move(index)), record, bgzip))
                 return std::move(*taken);

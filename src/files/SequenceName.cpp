@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
 #include <sys/stat.h>
 
 #include "files/FileName.h"
@@ -57,7 +56,6 @@ std::string sequenceFilePath(const std::string& name) {
 
 std::optional<RecordStretch> matchRecord(const std::string& typed,
                                          const std::vector<std::string>& names) {
-    hts_set_log_level(HTS_LOG_OFF);
     NameList list{&names};
     int index = -1;
     hts_pos_t begin = 0;

@@ -20,6 +20,8 @@
 #include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "tools/OptionReader.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
@@ -113,17 +115,15 @@ struct MarksSource {
 };
 
 struct BuildRequest {
-    bool help = false;
-    bool version = false;
     std::vector<std::string> sequences;
     long start = 1;
     std::vector<MarksSource> marks;
     std::optional<std::string> comment;
     std::optional<std::string> output;
-};
-
-struct UsageError {
-    std::string reason;
+    // The settings for the --marks files still to come, and the last one given since the
+    // last --marks.
+    MarksSettings settings;
+    std::string pendingSetting;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -152,22 +152,15 @@ constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",
                                               "-o",      "--place", "--symbol",  "--code",
                                               "--high",  "--low",   "--min-coverage"};
 
-bool takesValue(std::string_view option) {
-    for (std::string_view known : kValueOptions)
-        if (option == known)
-            return true;
-    return false;
-}
-
-void takeOption(std::string_view option, const std::string& value, BuildRequest& request,
-                MarksSettings& settings, std::string& pendingSetting) {
+void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
+    MarksSettings& settings = request.settings;
     if (option == "--start") {
         request.start = wholeNumberOption(option, value, 1);
     } else if (option == "--marks") {
         if (settings.low > settings.high)
             throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
         request.marks.push_back({value, settings});
-        pendingSetting.clear();
+        request.pendingSetting.clear();
         return;
     } else if (option == "--comment") {
         std::optional<std::string> text = pcTextOf(value);
@@ -190,7 +183,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         settings.place = place;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
-            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of C c S s t ^"};
+            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
     } else if (option == "--code") {
         if (value.empty())
@@ -205,43 +198,25 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
     }
     if (option == "--place" || option == "--symbol" || option == "--code" || option == "--high" ||
         option == "--low" || option == "--min-coverage")
-        pendingSetting = std::string(option);
+        request.pendingSetting = std::string(option);
 }
 
-BuildRequest parseArguments(const std::vector<std::string>& arguments) {
-    BuildRequest request;
-    MarksSettings settings;
-    std::string pendingSetting;
-    bool optionsEnded = false;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            request.sequences.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            request.help = true;
-        } else if (argument == "--version") {
-            request.version = true;
-        } else if (takesValue(argument)) {
-            if (index + 1 == arguments.size())
-                throw UsageError{argument + " needs a value"};
-            takeOption(argument, arguments[++index], request, settings, pendingSetting);
-        } else if (std::size_t equals = argument.find('=');
-                   equals != std::string::npos && argument.starts_with("--") &&
-                   takesValue(std::string_view(argument).substr(0, equals))) {
-            takeOption(std::string_view(argument).substr(0, equals), argument.substr(equals + 1),
-                       request, settings, pendingSetting);
-        } else {
-            throw UsageError{"unknown option " + quotedText(argument)};
-        }
+void takeArgument(OptionReader& options, BuildRequest& request) {
+    if (options.atOperand()) {
+        request.sequences.push_back(options.argument());
+        return;
     }
-    if (request.help || request.version)
-        return request;
-    if (!pendingSetting.empty())
-        throw UsageError{pendingSetting +
+    for (std::string_view option : kValueOptions)
+        if (std::optional<std::string> value = options.value(option)) {
+            takeOption(option, *value, request);
+            return;
+        }
+    options.refuse();
+}
+
+void checkRequest(const BuildRequest& request) {
+    if (!request.pendingSetting.empty())
+        throw UsageError{request.pendingSetting +
                          " comes after the last --marks and applies to no file: put it before "
                          "the --marks it is for"};
     if (request.sequences.empty())
@@ -250,7 +225,6 @@ BuildRequest parseArguments(const std::vector<std::string>& arguments) {
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
     if (!request.output)
         throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
-    return request;
 }
 
 // Whether two names lead to one existing file.
@@ -326,44 +300,35 @@ std::string formText(const MarksFileReport& report) {
     return text;
 }
 
-int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
+void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
     if (isSpecialFile(*request.output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
-        err << prefix << "cannot write " << quotedText(*request.output)
-            << ": it is not a plain file; -o - writes the view to standard output\n";
-        return kBuildFailed;
+        throw ToolFailure{"cannot write " + quotedText(*request.output),
+                          "it is not a plain file; -o - writes the view to standard output"};
     }
 
     SequenceRecord record;
     ViewInfo view;
+    const std::string reading = "cannot read the sequence " + quotedText(sequenceName);
     try {
         const std::optional<std::string> typedName = typedSequenceName(sequenceName);
-        if (!typedName) {
-            err << prefix << "cannot read the sequence " << quotedText(sequenceName)
-                << ": its name has a character that the PC character set lacks\n";
-            return kBuildFailed;
-        }
+        if (!typedName)
+            throw ToolFailure{reading, "its name has a character that the PC character set lacks"};
         record = openSequenceRecord(*typedName);
-        if (record.positionCount() <= 0) {
-            err << prefix << "the sequence " << quotedText(sequenceName) << " holds no bases\n";
-            return kBuildFailed;
-        }
-        if (request.start > record.positionCount()) {
-            err << prefix << "--start " << request.start << " lies beyond the "
-                << record.positionCount() << " bases of " << quotedText(sequenceName) << "\n";
-            return kBuildFailed;
-        }
+        if (record.positionCount() <= 0)
+            throw ToolFailure{"", "the sequence " + quotedText(sequenceName) + " holds no bases"};
+        if (request.start > record.positionCount())
+            throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
+                                      std::to_string(record.positionCount()) + " bases of " +
+                                      quotedText(sequenceName)};
         view.forwardStrand = record.readBases(record.firstPosition + request.start - 1, kColumns);
     } catch (const RecordNotFound& missing) {
-        err << prefix << escapedText(missing.line()) << "\n";
-        return kBuildFailed;
+        throw ToolFailure{"", escapedText(missing.line())};
     } catch (const Error& error) {
-        err << prefix << "cannot read the sequence " << quotedText(sequenceName) << ": "
-            << fileFailureText(sequenceName, error) << "\n";
-        return kBuildFailed;
+        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
     }
 
     view.reverseStrand = complementStrand(view.forwardStrand);
@@ -376,15 +341,12 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
         try {
             reports.push_back(readMarksFile(source.name, source.settings, window, rows));
         } catch (const Error& error) {
-            err << prefix << "cannot read the marks file " << quotedText(source.name) << ": "
-                << fileFailureText(source.name, error) << "\n";
-            return kBuildFailed;
+            throw ToolFailure{"cannot read the marks file " + quotedText(source.name),
+                              fileFailureText(source.name, error)};
         } catch (const MarksFileFailure& failure) {
-            err << prefix << quotedText(source.name);
-            if (!failure.where.empty())
-                err << ", " << failure.where;
-            err << ": " << failure.reason << "\n";
-            return kBuildFailed;
+            throw ToolFailure{quotedText(source.name) +
+                                  (failure.where.empty() ? "" : ", " + failure.where),
+                              failure.reason};
         }
     }
 
@@ -409,9 +371,8 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
             std::error_code ignored;
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
-            err << prefix << "cannot write " << quotedText(output) << ": " << errorText(error)
-                << (folder ? ": it is a directory" : "") << "\n";
-            return kBuildFailed;
+            throw ToolFailure{"cannot write " + quotedText(output),
+                              errorText(error) + (folder ? ": it is a directory" : "")};
         }
     }
     for (const MarksFileReport& report : reports)
@@ -420,7 +381,6 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
         << " marked\n";
-    return kBuildSucceeded;
 }
 
 }  // namespace
@@ -428,24 +388,15 @@ int buildView(const BuildRequest& request, std::ostream& out, std::ostream& err)
 int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err) {
     BuildRequest request;
-    try {
-        request = parseArguments(arguments);
-        if (!request.help && !request.version)
+    const ToolCommand command{
+        kBuildProgramName, kHelp,
+        [&request](OptionReader& options) { takeArgument(options, request); },
+        [&request](std::ostream& out, std::ostream& err) {
+            checkRequest(request);
             checkOutputIsNoInput(request);
-    } catch (const UsageError& usage) {
-        err << kBuildProgramName << ": " << usage.reason << "\n"
-            << "Try '" << kBuildProgramName << " --help' for more information.\n";
-        return kBuildUsageError;
-    }
-    if (request.help) {
-        out << kHelp;
-        return kBuildSucceeded;
-    }
-    if (request.version) {
-        out << kBuildProgramName << " " << kBuildVersion << "\n";
-        return kBuildSucceeded;
-    }
-    return buildView(request, out, err);
+            buildView(request, out, err);
+        }};
+    return runToolCommand(command, arguments, out, err);
 }
 
 }  // namespace duplora

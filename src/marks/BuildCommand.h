@@ -7,14 +7,6 @@
 namespace duplora {
 
 inline constexpr std::string_view kBuildProgramName = "duplora-build";
-inline constexpr std::string_view kBuildVersion = "1.0";
-
-// Exit statuses, as duplora-export has them: the view written (or help shown); a sequence,
-// a marks file or the output that could not be read or written; a command line that makes
-// no sense.
-inline constexpr int kBuildSucceeded = 0;
-inline constexpr int kBuildFailed = 1;
-inline constexpr int kBuildUsageError = 2;
 
 // duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT] -o VIEW, given the
 // arguments after the program's name (see --help). The view goes to the named file, replaced

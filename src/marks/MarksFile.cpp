@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
 #include <htslib/kseq.h>
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
@@ -16,6 +15,7 @@
 #include "console/MessageText.h"
 #include "files/CompressedByteSource.h"
 #include "files/FileAccess.h"
+#include "files/Htslib.h"
 
 namespace duplora {
 namespace {
@@ -183,15 +183,6 @@ std::optional<std::string> indexBeside(const std::string& name) {
     return std::nullopt;
 }
 
-struct HtsFileCloser {
-    void operator()(htsFile* file) const { hts_close(file); }
-};
-struct TabixIndexFreer {
-    void operator()(tbx_t* index) const { tbx_destroy(index); }
-};
-struct IteratorFreer {
-    void operator()(hts_itr_t* iterator) const { tbx_itr_destroy(iterator); }
-};
 struct KString {
     kstring_t text = KS_INITIALIZE;
     ~KString() { ks_free(&text); }
@@ -210,13 +201,12 @@ std::string namesText(const std::vector<std::string>& names) {
 
 void readIndexed(const std::string& name, const std::string& indexName, MarksTaker& taker,
                  const MarksWindow& window) {
-    hts_set_log_level(HTS_LOG_OFF);
     const std::string local = htslibFileName(name);
     const std::string localIndex = htslibFileName(indexName);
-    std::unique_ptr<htsFile, HtsFileCloser> file(hts_open(local.c_str(), "r"));
+    HtsFileHandle file(hts_open(local.c_str(), "r"));
     if (!file)
         throw MarksFileFailure{"", "htslib cannot open it as a compressed file"};
-    std::unique_ptr<tbx_t, TabixIndexFreer> index(
+    TabixIndex index(
         tbx_index_load3(local.c_str(), localIndex.c_str(), HTS_IDX_SILENT_FAIL));
     if (!index)
         throw MarksFileFailure{"", "its index " + quotedText(indexName) + " cannot be read"};
@@ -252,8 +242,7 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
 
     report.indexed = true;
     int nameCount = 0;
-    std::unique_ptr<const char*, decltype(&std::free)> names(
-        tbx_seqnames(index.get(), &nameCount), &std::free);
+    HtslibMemory<const char*> names(tbx_seqnames(index.get(), &nameCount));
     std::vector<std::string> known;
     for (int at = 0; at < nameCount; ++at)
         known.emplace_back(names.get()[at]);
@@ -274,7 +263,7 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     // One base more on each side, in case the index counts from 1 where BED counts from 0.
     const hts_pos_t begin = std::max(0L, window.firstPosition - 2);
     const hts_pos_t end = window.firstPosition + window.length;
-    std::unique_ptr<hts_itr_t, IteratorFreer> iterator(
+    TabixIterator iterator(
         tbx_itr_queryi(index.get(), sequenceId, begin, end));
     if (!iterator)
         throw MarksFileFailure{"", "its index cannot be searched"};

@@ -3,6 +3,7 @@
 
 #include "marks/MarkedRows.h"
 #include "marks/MarksLine.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 
@@ -26,11 +27,8 @@ struct MarksFileReport {
 };
 
 // A marks file that stops the run: where (such as "line 12"; empty for the file as a whole)
-// and why.
-struct MarksFileFailure {
-    std::string where;
-    std::string reason;
-};
+// and why. The command puts the file's name before where.
+using MarksFileFailure = ToolFailure;
 
 // Reads the marks of one file into the rows. The form is recognised from the first line
 // that holds data; a compressed file with an index beside it (NAME.tbi or NAME.csi) is read

@@ -127,7 +127,7 @@ RowPlace placeOf(std::string_view text) {
 char symbolOf(std::string_view text) {
     if (text.size() == 1 && isSymbolCode(text[0]))
         return text[0];
-    throw BadMarksLine{"unknown symbol " + quotedText(text) + ": use one of C c S s t ^"};
+    throw BadMarksLine{"unknown symbol " + quotedText(text) + ": use one of " + symbolCodeList()};
 }
 
 std::string_view withoutCarriageReturn(std::string_view line) {
@@ -201,7 +201,7 @@ MarkedStretch parseBedLine(const Columns& columns,
                 std::string_view code = name.substr(colon + 1);
                 if (code.size() != 1 || !isSymbolCode(code[0]))
                     throw BadMarksLine{"unknown symbol " + quotedText(code) + " in the name " +
-                                       quotedText(name) + ": use one of C c S s t ^"};
+                                       quotedText(name) + ": use one of " + symbolCodeList()};
                 symbol = code[0];
             }
         }
@@ -258,14 +258,6 @@ std::string_view marksFormName(MarksForm form) {
     case MarksForm::BedMethyl: return "bedMethyl";
     }
     return "";
-}
-
-std::optional<RowPlace> rowPlaceNamed(std::string_view word) {
-    const std::string upper = upperCase(word);
-    for (std::size_t index = 0; index < kRowPlaceNames.size(); ++index)
-        if (upper == upperCase(kRowPlaceNames[index]))
-            return static_cast<RowPlace>(index);
-    return std::nullopt;
 }
 
 bool isMarksCommentLine(std::string_view line) {

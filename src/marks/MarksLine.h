@@ -65,7 +65,4 @@ MarksForm recognizeMarksForm(std::string_view line);
 // missing, a number or a word is wrong, or the line holds a control byte.
 MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksSettings& settings);
 
-// The place a word names: beside, backbone, major, minor (any case).
-std::optional<RowPlace> rowPlaceNamed(std::string_view word);
-
 }  // namespace duplora

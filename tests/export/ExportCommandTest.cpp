@@ -55,11 +55,11 @@ const UsageCase kUsageCases[] = {
      "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
      "the plot lacks\n" + kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "\xC3"},
-     "duplora-export: the label '\xC3' has a character that the PC character set of the plot "
+     "duplora-export: the label '\\xC3' has a character that the PC character set of the plot "
      "lacks\n" + kTryHelp},
     // C1 controls: 0x9B begins a control sequence on an 8-bit terminal, U+009B (C2 9B) on a
     // UTF-8 one; both are escaped, and so is U+0085. A 0x9B inside another character (U+201B,
-    // E2 80 9B) is no control; one after a broken lead byte is.
+    // E2 80 9B) is no control; a broken lead byte and what follows it are escaped.
     {{"view.dpl", "a.svg", "--x\x9B" "31m"},
      "duplora-export: unknown option '--x\\x9B31m'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--x\xC2\x9B" "31m"},
@@ -69,13 +69,13 @@ const UsageCase kUsageCases[] = {
     {{"view.dpl", "a.svg", "--quote\xE2\x80\x9B"},
      "duplora-export: unknown option '--quote\xE2\x80\x9B'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--cut\xE2\x9B" "1"},
-     "duplora-export: unknown option '--cut\xE2\\x9B1'\n" + kTryHelp},
+     "duplora-export: unknown option '--cut\\xE2\\x9B1'\n" + kTryHelp},
     // A figure's title may hold any character but a control character.
     {{"view.dpl", "a.svg", "--label=tab\there"},
      "duplora-export: the label 'tab\\x09here' has a control character or a byte that is not "
      "UTF-8\n" + kTryHelp},
     {{"view.dpl", "a.pdf", "--label", "\xC3"},
-     "duplora-export: the label '\xC3' has a control character or a byte that is not UTF-8\n" +
+     "duplora-export: the label '\\xC3' has a control character or a byte that is not UTF-8\n" +
          kTryHelp},
     // Figure options: each bad value named in the message.
     {{"view.dpl", "a.svg", "--legend", "X=unknown"},

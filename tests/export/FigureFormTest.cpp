@@ -286,7 +286,7 @@ TEST(FigureSvg, IsWellFormedAndKeepsItsTextAsText) {
                               "<g class=\"row row-3 forward major\">", "<g class=\"row row-6 reverse backbone\">",
                               "<g class=\"row row-8 reverse minor\">", "<g class=\"closed-circle\"",
                               "<g class=\"closed-square\"", "<g class=\"open-square\"", "<g class=\"open-circle\"",
-                              "<g class=\"open-triangle\"", "<g class=\"carat\"", "<g class=\"backbone forward\"",
+                              "<g class=\"open-triangle\"", "<g class=\"caret carat\"", "<g class=\"backbone forward\"",
                               "<g class=\"backbone reverse\"", "<g class=\"helix-lines\">"})
         EXPECT_NE(std::string::npos, svg.find(group)) << group;
     EXPECT_EQ(std::string::npos, svg.find("row-4")) << "an empty row makes no group";
@@ -461,6 +461,8 @@ const ColourCase kColourCases[] = {
      0xCC79A7},
     {"a place before the palette", {"--palette", "--colour", "beside=#56B4E9"}, 0x56B4E9, 0xD55E00, 0x0072B2},
     {"the last colour of a code", {"--colour", "C=#000001,C=#000002"}, 0x000002, 0x000000, 0x000002},
+    // A place is named in any case, as duplora-build's --place takes it.
+    {"places in capitals", {"--colour", "Beside=orange,BACKBONE=#009E73"}, 0xE69F00, 0x009E73, 0x009E73},
     {"screen colours", {"--screen-colours"}, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000},
 };
 
@@ -549,7 +551,7 @@ TEST(FigureOptions, NumberStandsOverItsBase) {
     // The legend's symbols are those of the rows, in their kinds' groups.
     exportOrFail(folder, {"view.dpl", "figure.svg", "--legend", "^=nick,C=DMS", "--palette"});
     const std::string legend = folder.read("figure.svg");
-    const std::size_t nick = legend.find("<g class=\"entry carat\">");
+    const std::size_t nick = legend.find("<g class=\"entry caret carat\">");
     const std::size_t dms = legend.find("<g class=\"entry closed-circle\">");
     ASSERT_NE(std::string::npos, nick);
     ASSERT_NE(std::string::npos, dms);
