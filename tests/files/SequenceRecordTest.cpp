@@ -92,28 +92,24 @@ std::string allBases(const SequenceRecord& record) {
     return record.readBases(record.firstPosition, record.positionCount());
 }
 
-// The bases of a sequence as seqret writes it in FASTA: the oracle for GenBank and EMBL.
-std::string basesThroughSeqret(const TempDir& folder, const std::string& sequence) {
+// Each record of a sequence file as seqret writes it in FASTA, in the file's order: its name
+// and its bases. The oracle for every format.
+std::vector<std::pair<std::string, std::string>> recordsThroughSeqret(const TempDir& folder,
+                                                                      const std::string& file) {
     std::string output = folder.file("oracle.fa");
     fs::remove(output);
-    auto [ran, ignored] = run("seqret -sequence " + shellQuoted(sequence) +
+    auto [ran, ignored] = run("seqret -sequence " + shellQuoted(file) +
                               " -osformat fasta -outseq " + shellQuoted(output) + " -auto");
-    EXPECT_TRUE(ran) << "seqret " << sequence;
+    EXPECT_TRUE(ran) << "seqret " << file;
+    std::vector<std::pair<std::string, std::string>> records;
     std::ifstream in(output, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return iupacLetters(fastaSequence(text.str()));
-}
-
-std::vector<std::string> entryNames(const std::string& file) {
-    auto [ran, listing] =
-        run("infoseq -sequence " + shellQuoted(file) + " -only -name -noheading -auto");
-    EXPECT_TRUE(ran) << file;
-    std::vector<std::string> names;
-    std::istringstream lines(listing);
-    for (std::string name; lines >> name;)
-        names.push_back(name);
-    return names;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with('>'))
+            records.push_back({line.substr(1, line.find(' ') - 1), ""});
+        else if (!records.empty())
+            records.back().second += iupacLetters(line);
+    }
+    return records;
 }
 
 SequenceFormat formatOf(const std::string& bytes) {
@@ -263,42 +259,27 @@ TEST(OpenSequenceRecord, GenBankAndEmblEntriesGiveSeqretsBases) {
         kEmbossTest + "/data/dna.m-embl",
     };
     for (const std::string& file : files) {
-        std::vector<std::string> names = entryNames(file);
-        ASSERT_FALSE(names.empty()) << file;
-        for (const std::string& name : names) {
-            std::string expected = basesThroughSeqret(folder, file + ":" + name);
+        const auto entries = recordsThroughSeqret(folder, file);
+        ASSERT_FALSE(entries.empty()) << file;
+        for (const auto& [name, expected] : entries) {
             SequenceRecord record = openSequenceRecord(file + ":" + name);
             EXPECT_EQ(expected, allBases(record)) << file << ":" << name;
             EXPECT_EQ(std::ssize(expected), record.positionCount()) << file << ":" << name;
             EXPECT_EQ(name, record.recordName) << file << ":" << name;
         }
         // The name alone takes the first entry.
-        EXPECT_EQ(basesThroughSeqret(folder, file + ":" + names[0]),
-                  allBases(openSequenceRecord(file)))
-            << file;
+        EXPECT_EQ(entries[0].second, allBases(openSequenceRecord(file))) << file;
     }
 }
 
-// The records of a FASTA file, each as a file of its own, by name. seqret renames some
-// records ("/" becomes "_"), so each is given to it alone.
-std::vector<std::pair<std::string, std::string>> splitFasta(const TempDir& folder,
-                                                            const std::string& file) {
-    std::vector<std::pair<std::string, std::string>> records;
+// The names of a FASTA file's records, in order.
+std::vector<std::string> fastaNames(const std::string& file) {
+    std::vector<std::string> names;
     std::ifstream in(file, std::ios::binary);
-    std::string text;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with('>')) {
-            records.push_back({line.substr(1, line.find_first_of(" \t") - 1), ""});
-            text.clear();
-        }
-        text += line + "\n";
-        if (!records.empty())
-            records.back().second = text;
-    }
-    for (std::size_t index = 0; index < records.size(); ++index)
-        records[index].second =
-            folder.write("record" + std::to_string(index) + ".fa", records[index].second);
-    return records;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with('>'))
+            names.push_back(line.substr(1, line.find_first_of(" \t") - 1));
+    return names;
 }
 
 TEST(OpenSequenceRecord, FastaRecordsGiveSeqretsBases) {
@@ -312,18 +293,18 @@ TEST(OpenSequenceRecord, FastaRecordsGiveSeqretsBases) {
                                  kEmbossTest + "/data/dna.m-fasta-long",
                                  kEmbossTest + "/data/dnagap.fasta"};
     for (const std::string& file : files) {
-        std::vector<std::pair<std::string, std::string>> records = splitFasta(folder, file);
-        ASSERT_FALSE(records.empty()) << file;
-        for (const auto& [name, alone] : records) {
-            std::string expected = basesThroughSeqret(folder, alone);
+        std::vector<std::string> names = fastaNames(file);
+        // seqret renames some records ("/" becomes "_"); their order stays.
+        const auto expected = recordsThroughSeqret(folder, file);
+        ASSERT_EQ(names.size(), expected.size()) << file;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            const std::string& name = names[index];
             for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
                 SequenceRecord record = openFastaRecord(file, name, use);
-                EXPECT_EQ(expected, allBases(record)) << file << ":" << name;
+                EXPECT_EQ(expected[index].second, allBases(record)) << file << ":" << name;
             }
         }
-        EXPECT_EQ(basesThroughSeqret(folder, records[0].second),
-                  allBases(openSequenceRecord(file)))
-            << file;
+        EXPECT_EQ(expected[0].second, allBases(openSequenceRecord(file))) << file;
     }
 }
 
