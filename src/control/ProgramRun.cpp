@@ -53,6 +53,7 @@ Ending runOnConsole(Console& console, ViewInfo& view, const ProgramSetup& setup,
             showUnrecoverableError(console, ErrorWhileHandling(nested.number()),
                                    FatalReportSettings{});
         }
+        return Ending::Unrecoverable;
     }
     return Ending::LastScreenKept;
 }
