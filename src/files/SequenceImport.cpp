@@ -31,7 +31,9 @@ std::string startPrompt(const SequenceRecord& record) {
     return "                Begin (* " + positionText(record.firstPosition) + " *)   :  ";
 }
 
+// Below a refused answer, as "Redo from start" stands: an empty row, then the line.
 void printRange(Console& console, const SequenceRecord& record) {
+    console.printText("", LineEnd::Yes);
     console.printText("Choose a first base from " + positionText(record.firstPosition) + " to " +
                           positionText(record.lastPosition) + ".",
                       LineEnd::Yes);
@@ -42,7 +44,6 @@ void printRange(Console& console, const SequenceRecord& record) {
 std::int64_t readGcgStart(Console& console, const SequenceRecord& record) {
     for (;;) {
         int start = console.readInteger(startPrompt(record), QuestionMark::No);
-        console.printText("", LineEnd::Yes);
         if (start >= 0)
             return start == 0 ? 1 : start;
         printRange(console, record);
@@ -54,6 +55,7 @@ std::int64_t readReferenceStart(Console& console, const SequenceRecord& record) 
         std::string answer = console.readLine(startPrompt(record));
         std::optional<std::int64_t> start = typedPosition(answer);
         if (!start) {
+            console.printText("", LineEnd::Yes);
             console.printText("Redo from start", LineEnd::Yes);
             continue;
         }
@@ -91,6 +93,7 @@ void importSequenceFile(Console& console, ViewInfo& view) {
         console.printText("", LineEnd::Yes);
         std::int64_t start = readWindowStart(console, record);
         view.forwardStrand = record.readBases(start, kColumns);
+        console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText(view.forwardStrand, LineEnd::Yes);

@@ -494,6 +494,58 @@ TEST(OpenSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
     EXPECT_TRUE(fs::exists(compressed + ".gzi"));
 }
 
+// A generated genome of N runs, soft-masked stretches and IUPAC codes: every window that
+// straddles them gives, base for base, what samtools faidx gives for the same positions,
+// through the index and streaming, plain and compressed.
+TEST(OpenSequenceRecord, WindowsAcrossNRunsAndCodesAsSamtoolsFaidxGivesThem) {
+    if (!haveTool("samtools") || !haveTool("bgzip"))
+        GTEST_SKIP() << "needs samtools and bgzip (Debian samtools, tabix)";
+    TempDir folder;
+    const std::string codes = "RYKMSWBDHVNU";
+    std::string fasta;
+    struct Layout {
+        const char* name;
+        std::size_t lineBases;
+    };
+    for (const Layout& layout : {Layout{"chrA", 60}, Layout{"chrB", 70}}) {
+        std::string sequence;
+        for (int index = 0; index < 1500; ++index) {
+            char base = "ACGT"[(index * 7 + index / 11) % 4];
+            if (index >= 200 && index < 260)
+                base = 'N';
+            else if (index % 97 == 13)
+                base = codes[static_cast<std::size_t>(index / 97) % codes.size()];
+            if (index >= 600 && index < 700)
+                base = static_cast<char>(std::tolower(static_cast<unsigned char>(base)));
+            sequence += base;
+        }
+        fasta += ">" + std::string(layout.name) + " generated\n";
+        for (std::size_t at = 0; at < sequence.size(); at += layout.lineBases)
+            fasta += sequence.substr(at, layout.lineBases) + "\n";
+    }
+    const std::string plain = folder.write("genome.fa", fasta);
+    const std::string packed = folder.file("genome.fa.gz");
+    const std::string gzipped = folder.file("genome.gz");
+    ASSERT_TRUE(run("bgzip -c " + shellQuoted(plain) + " > " + shellQuoted(packed)).first);
+    ASSERT_TRUE(run("gzip -c " + shellQuoted(plain) + " > " + shellQuoted(gzipped)).first);
+    const long starts[] = {1, 150, 181, 230, 255, 580, 640, 690, 1001, 1421, 1500};
+    for (const char* name : {"chrA", "chrB"}) {
+        for (const std::string& file : {plain, packed, gzipped}) {
+            for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
+                SequenceRecord record = openFastaRecord(file, std::string(name), use);
+                EXPECT_EQ(1500, record.lastPosition) << file << ":" << name;
+                for (long start : starts) {
+                    const std::string region = std::string(name) + ":" + std::to_string(start) +
+                                               "-" + std::to_string(start + 79);
+                    EXPECT_EQ(samtoolsBases(plain, region), record.readBases(start, 80))
+                        << file << ":" << region
+                        << (use == FastaIndexUse::Never ? " streaming" : " indexed");
+                }
+            }
+        }
+    }
+}
+
 // Files where streaming once took another record than the index does.
 TEST(OpenSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
     TempDir folder;
