@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/CellPicture.h"
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"
 #include "support/FullView.h"

@@ -4,9 +4,11 @@
 // position FIRST (streamed, or through the tabix index beside a compressed file) and prints
 // what it counted. With --generate FILE LINES it writes a bedMethyl file of that many lines
 // instead, one base per line on chr1 from position 1, as modkit pileup lays them out; with
-// --fasta FILE BASES a FASTA file of chr1 with that many bases.
+// --fasta FILE BASES a FASTA file of chr1 with that many bases; with --lines FILE it counts
+// the lines of FILE by memchr over reads of the reader's size, the floor of any streamed read.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "marks/MarkedRows.h"
@@ -48,6 +50,23 @@ int generateFasta(const char* name, long bases) {
     return std::fclose(file) == 0 ? 0 : 1;
 }
 
+int countLines(const char* name) {
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file)
+        return 1;
+    static char buffer[1 << 20];
+    long lines = 0;
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        for (const char* at = buffer; (at = static_cast<const char*>(
+                                           std::memchr(at, '\n', buffer + count - at)));
+             ++at)
+            ++lines;
+    std::fclose(file);
+    std::printf("%ld lines\n", lines);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,11 +74,13 @@ int main(int argc, char** argv) {
         return generate(argv[2], std::atol(argv[3]));
     if (argc == 4 && std::string(argv[1]) == "--fasta")
         return generateFasta(argv[2], std::atol(argv[3]));
+    if (argc == 3 && std::string(argv[1]) == "--lines")
+        return countLines(argv[2]);
     if (argc != 5) {
         std::fprintf(stderr, "usage: MarksReadDriver FILE SEQUENCE FIRST LENGTH\n");
         return 2;
     }
-    duplora::MarksWindow window{argv[2], std::atol(argv[3]), std::atoi(argv[4])};
+    duplora::MarksWindow window{argv[2], std::atol(argv[3]), std::atoi(argv[4]), {}};
     duplora::MarkedRows rows(window.firstPosition, window.length);
     try {
         duplora::MarksFileReport report =

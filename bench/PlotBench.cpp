@@ -25,10 +25,10 @@
 
 #include "console/Console.h"
 #include "console/Terminal.h"
+#include "control/PlotDialogue.h"
 #include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
-#include "drawing/PlotWriter.h"
 #include "drawing/SerialPort.h"
 #include "support/FullView.h"
 

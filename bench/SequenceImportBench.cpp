@@ -12,9 +12,9 @@
 
 #include "console/Console.h"
 #include "console/Terminal.h"
+#include "control/SequenceImportDialogue.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceImport.h"
 
 namespace {
 

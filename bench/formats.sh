@@ -17,12 +17,12 @@ cd "$(dirname "$0")/.."
 runs=${RUNS:-9}
 build_runs=${BUILD_RUNS:-3}
 
-for tool in samtools seqret /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian samtools, emboss, time)"; exit 1; }
+for tool in samtools seqret; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian samtools, emboss)"; exit 1; }
 done
 
 cmake -S . -B build -DDUPLORA_BENCH=ON >/dev/null
-cmake --build build -j 8 --target SequenceImportBench MakeSequenceFiles >/dev/null
+cmake --build build -j 8 --target SequenceImportBench MakeSequenceFiles TimedRun >/dev/null
 driver=$PWD/build/bench/SequenceImportBench
 
 work=$(mktemp -d /tmp/duplora-formats-bench-XXXXXX)
@@ -49,20 +49,16 @@ measure() {
   while [ "$1" != "--" ]; do ours_cmd+=("$1"); shift; done; shift
   theirs_cmd=("$@")
   local -a ours=() theirs=()
-  local ours_kb=0 theirs_kb=0 kb start ours_out theirs_out
+  local ours_kb=0 theirs_kb=0 ours_out theirs_out
   for ((i = 0; i < count; i++)); do
     eval "$prepare"
-    start=$(now_ns)
-    /usr/bin/time -f %M -o "$work/kb" "${ours_cmd[@]}" >"$work/out" 2>&1
-    ours+=($(( $(now_ns) - start )))
-    kb=$(tail -n1 "$work/kb"); (( kb > ours_kb )) && ours_kb=$kb
+    run_timed "${ours_cmd[@]}" >"$work/out" 2>&1
+    ours+=("$run_ns"); (( run_kb > ours_kb )) && ours_kb=$run_kb
     ours_out=$(sed 's/: .*//' "$work/out" | head -c 200)
 
     eval "$prepare"
-    start=$(now_ns)
-    /usr/bin/time -f %M -o "$work/kb" "${theirs_cmd[@]}" >"$work/out" 2>&1
-    theirs+=($(( $(now_ns) - start )))
-    kb=$(tail -n1 "$work/kb"); (( kb > theirs_kb )) && theirs_kb=$kb
+    run_timed "${theirs_cmd[@]}" >"$work/out" 2>&1
+    theirs+=("$run_ns"); (( run_kb > theirs_kb )) && theirs_kb=$run_kb
     theirs_out=$(tr '\n' ' ' <"$work/out" | head -c 100)
   done
   local ours_median theirs_median

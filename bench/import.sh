@@ -11,12 +11,12 @@ cd "$(dirname "$0")/.."
 runs=${RUNS:-7}
 large_runs=${LARGE_RUNS:-3}
 
-for tool in seqret /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian packages emboss, time)"; exit 1; }
+for tool in seqret; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian package emboss)"; exit 1; }
 done
 
 cmake -S . -B build -DDUPLORA_BENCH=ON >/dev/null
-cmake --build build -j "$(nproc)" --target SequenceImportBench >/dev/null
+cmake --build build -j "$(nproc)" --target SequenceImportBench TimedRun >/dev/null
 driver=$PWD/build/bench/SequenceImportBench
 
 work=$(mktemp -d)
@@ -30,32 +30,27 @@ awk 'BEGIN { print ">EXACT 32,767 bases"; s = "";
 seqret -sequence "$work/exact.fa" -osformat gcg -outseq "$work/exact.gcg" -auto 2>/dev/null
 "$driver" --generate "$work/large.gcg" 1000000000
 
-now_ns() { date +%s%N; }
-div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
+source bench/lib.sh
 
 # measure NAME RUNS FILE -> one table row for duplora and one for seqret, runs interleaved.
 measure() {
   local name=$1 count=$2 file=$3
   cat "$file" >/dev/null  # both programs read from the page cache
   local -a ours=() theirs=()
-  local ours_kb=0 theirs_kb=0 ours_out theirs_out kb start
+  local ours_kb=0 theirs_kb=0 ours_out theirs_out
   for ((i = 0; i < count; i++)); do
-    start=$(now_ns)
-    /usr/bin/time -f %M -o "$work/kb" "$driver" "$file" >"$work/out" 2>/dev/null
-    ours+=($(( $(now_ns) - start )))
-    kb=$(tail -n1 "$work/kb"); (( kb > ours_kb )) && ours_kb=$kb
+    run_timed "$driver" "$file" >"$work/out" 2>/dev/null
+    ours+=("$run_ns"); (( run_kb > ours_kb )) && ours_kb=$run_kb
     ours_out=$(cat "$work/out")
 
-    start=$(now_ns)
-    /usr/bin/time -f %M -o "$work/kb" seqret -sequence "$file" -sformat gcg \
+    run_timed seqret -sequence "$file" -sformat gcg \
       -outseq /dev/null -osformat fasta -auto >"$work/out" 2>&1
-    theirs+=($(( $(now_ns) - start )))
-    kb=$(tail -n1 "$work/kb"); (( kb > theirs_kb )) && theirs_kb=$kb
+    theirs+=("$run_ns"); (( run_kb > theirs_kb )) && theirs_kb=$run_kb
     theirs_out="file of $(stat -c %s "$file") bytes"
   done
   local ours_median theirs_median
-  ours_median=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (count + 1) / 2 ))p")
-  theirs_median=$(printf '%s\n' "${theirs[@]}" | sort -n | sed -n "$(( (count + 1) / 2 ))p")
+  ours_median=$(median "${ours[@]}")
+  theirs_median=$(median "${theirs[@]}")
   printf '%-22s %-8s %5d runs  median %10.2f ms  peak %8d KB  %s\n' \
     "$name" duplora "$count" "$(div "$ours_median" 1000000)" "$ours_kb" "$ours_out"
   printf '%-22s %-8s %5d runs  median %10.2f ms  peak %8d KB  %s\n' \

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the marks readers as one file's lines: the first byte chooses the
-// window (named or not, where it starts) and the bedMethyl code, so that recognition, every
-// form's columns, the window's edges and the conflicts all meet odd input.
+// window (named or not, where it starts, how long) and the bedMethyl code, so that
+// recognition, every form's columns, the window's edges, the reference's checks and the
+// conflicts all meet odd input.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     window.sequenceName = choice & 1 ? "chr2" : "";
     window.firstPosition = 1 + (choice >> 2 & 7) * 10;
     window.length = choice & 2 ? 80 : 13;
+    // A reference of Cs and Gs, lone and in CpGs, from the base before the window, ending
+    // with the record in the short window.
+    window.reference.firstPosition = window.firstPosition - 1;
+    for (int index = 0; index < window.length + 2; ++index)
+        window.reference.bases += "ACGTCGNC"[index % 8];
+    window.reference.endsRecord = !(choice & 2);
     duplora::MarksSettings settings;
     if (choice & 0x80)
         settings.code = "h";

@@ -11,7 +11,7 @@ packages=(
   emboss emboss-test hp2xx librsvg2-bin poppler-utils
   libhts-dev samtools tabix htslib-test python3-pysam python3-biopython snakemake
   libxml2-utils inkscape
-  tmux chafa locales
+  tmux chafa locales gawk
   scdoc mandoc man-db dpkg-dev fakeroot file
   xvfb xterm x11-utils imagemagick xdotool
 )

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include "console/Console.h"
-#include "console/CursesTerminal.h"
 #include "control/CommandLine.h"
+#include "control/PlotDialogue.h"
 #include "control/ProgramRun.h"
 #include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
-#include "drawing/PlotWriter.h"
 #include "files/Htslib.h"
+#include "files/RecoveryFile.h"
+#include "terminal/CursesTerminal.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ int main(int argc, char** argv) {
     ViewInfo view;
     const char* home = std::getenv("HOME");
     ViewRecovery recovery(view, home != nullptr ? home : "");
-    Console console{*terminal};
+    prepareCrashRecovery(home != nullptr ? home : "");
+    CursesTerminal::keepOnCrash(keepViewOnCrash);
+    CrashReadyTerminal crashReady(*terminal, recovery);
+    Console console{crashReady};
     ProgramSetup setup;
     setup.startFile = startFile;
     setup.fatalReport.interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);

@@ -6,7 +6,7 @@
 
 #include <chafa.h>
 
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 
 namespace duplora {
 namespace {

@@ -179,21 +179,42 @@ std::optional<KeyCode> Console::takeKey(bool wait) {
     return terminal_.nextKey(wait);
 }
 
+std::optional<KeyCode> Console::takeScreenKey(bool wait) {
+    std::optional<KeyCode> key = takeKey(wait);
+    if (key == keys::kCtrlC)
+        breakOff();
+    return key;
+}
+
+// The closing lines go on the text screen, also when Ctrl+C came while a picture was shown.
+void Console::breakOff() {
+    showingPicture_ = false;
+    printText("*Break*");
+    flush();
+    throw BreakRequested();
+}
+
 unsigned char Console::readKey() {
     flush();
-    KeyCode key = *takeKey(true);
+    KeyCode key = *takeScreenKey(true);
     return key < 0 ? 0 : static_cast<unsigned char>(key);
 }
 
 std::string Console::pollKey() {
     flush();
-    std::optional<KeyCode> key = takeKey(false);
+    std::optional<KeyCode> key = takeScreenKey(false);
     return key ? polledTextOf(*key) : std::string();
 }
 
 std::string Console::waitKey() {
     flush();
-    return polledTextOf(*takeKey(true));
+    return polledTextOf(*takeScreenKey(true));
+}
+
+unsigned char Console::readAnyKey() {
+    flush();
+    KeyCode key = *takeKey(true);
+    return key < 0 ? 0 : static_cast<unsigned char>(key);
 }
 
 void Console::discardKeys() {
@@ -215,11 +236,8 @@ std::string Console::editLine() {
             newLine();
             return edited.text();
         }
-        if (key == keys::kCtrlC) {
-            printText("*Break*");
-            flush();
-            throw BreakRequested();
-        }
+        if (key == keys::kCtrlC)
+            breakOff();
         edited.apply(key);
         shown.draw(edited.text(), colours_);
     }

@@ -14,8 +14,9 @@ namespace duplora {
 enum class LineEnd { No, Yes };
 enum class QuestionMark { No, Yes };
 
-// Ctrl+C while a line was read: "*Break*" has been printed and the program is to close
-// from "Hit any key to return to system" on.
+// Ctrl+C while a line or a key was read: "*Break*" has been printed (over the text screen,
+// back in place of a picture) and the program is to close from "Hit any key to return to
+// system" on.
 class BreakRequested : public std::runtime_error {
 public:
     BreakRequested() : std::runtime_error("break") {}
@@ -56,12 +57,16 @@ public:
     // (after "Overflow" for a number out of range) and the question again.
     int readInteger(std::string_view prompt, QuestionMark questionMark);
 
-    // Waits for one key, without echo: one character, 0 for an extended key.
+    // Waits for one key, without echo: one character, 0 for an extended key. Here, in
+    // pollKey and in waitKey, Ctrl+C ends the program as it does in a line: BreakRequested.
     unsigned char readKey();
     // Returns at once: an empty text, one character, or code 0 and the scan code.
     std::string pollKey();
     // As pollKey, but waits for the key without using the processor.
     std::string waitKey();
+    // As readKey, with Ctrl+C a key like any other: for the last wait of a program that is
+    // ending already.
+    unsigned char readAnyKey();
     // Throws away every key typed so far.
     void discardKeys();
     // Raises TerminalClosed when the program has been told to stop (a signal, a closed
@@ -92,6 +97,9 @@ private:
     std::string editLine();
     void flushWithCursor(bool visible);
     std::optional<KeyCode> takeKey(bool wait);
+    // A key read for a screen: Ctrl+C prints "*Break*" and raises BreakRequested.
+    std::optional<KeyCode> takeScreenKey(bool wait);
+    [[noreturn]] void breakOff();
 
     Terminal& terminal_;
     CellGrid grid_;

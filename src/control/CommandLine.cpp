@@ -1,6 +1,6 @@
 #include "control/CommandLine.h"
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "files/FileName.h"
 
 namespace duplora {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "console/Console.h"
-#include "files/FileErrorRecovery.h"
+#include "control/FileErrorRecoveryDialogue.h"
 
 namespace duplora {
 
@@ -32,7 +32,7 @@ void finishFatalReport(Console& console, const FatalReportSettings& settings) {
         console.flush();
         std::this_thread::sleep_for(settings.pause);
         console.discardKeys();
-        console.readKey();
+        console.readAnyKey();
         console.printText("", LineEnd::Yes);
     }
     console.flush();

@@ -1,10 +1,11 @@
 #include "control/OptionsMenu.h"
 
 #include "console/Console.h"
+#include "control/PlotDialogue.h"
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
+#include "control/ViewFileDialogue.h"
 #include "core/ViewInfo.h"
-#include "drawing/PlotWriter.h"
 #include "drawing/ScreenView.h"
 #include "editing/StrandEditMenu.h"
 #include "files/ViewFile.h"

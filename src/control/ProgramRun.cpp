@@ -6,10 +6,10 @@
 
 #include "console/Console.h"
 #include "control/FatalReport.h"
+#include "control/FileErrorRecoveryDialogue.h"
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
 #include "core/Error.h"
-#include "files/FileErrorRecovery.h"
 #include "files/RecoveryFile.h"
 
 namespace duplora {
@@ -26,6 +26,13 @@ void ViewRecovery::keep() {
     } catch (const std::exception&) {
         note_ = "duplora: the unsaved view could not be kept";
     }
+    // Kept once: a crash from here on has nothing more to keep.
+    clearCrashRecovery();
+}
+
+void ViewRecovery::keepReadyForCrash() {
+    if (!note_)
+        updateCrashRecovery(view_);
 }
 
 const std::string& ViewRecovery::note() const {

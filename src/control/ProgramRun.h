@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "console/Terminal.h"
+
 namespace duplora {
 
 class Console;
@@ -24,6 +26,8 @@ public:
 
     // Writes the recovery file if the view holds unsaved changes; later calls do nothing.
     void keep();
+    // Takes the view's bytes ready for a crash's recovery file, until keep has been called.
+    void keepReadyForCrash();
     // The line for standard error; empty when nothing was to be kept.
     const std::string& note() const;
 
@@ -31,6 +35,30 @@ private:
     const ViewInfo& view_;
     std::string home_;
     std::optional<std::string> note_;
+};
+
+// The terminal as the console sees it: before every screen shown and every wait for a key,
+// that is after every change the user makes and before the user sees it made, the view's
+// bytes are taken ready for a crash.
+class CrashReadyTerminal : public Terminal {
+public:
+    CrashReadyTerminal(Terminal& terminal, ViewRecovery& recovery)
+        : terminal_(terminal), recovery_(recovery) {}
+
+    void show(const CellGrid& grid, CellPos cursor, bool cursorVisible) override {
+        recovery_.keepReadyForCrash();
+        terminal_.show(grid, cursor, cursorVisible);
+    }
+    void showPicture(const IndexedImage& picture) override { terminal_.showPicture(picture); }
+    std::optional<KeyCode> nextKey(bool wait) override {
+        recovery_.keepReadyForCrash();
+        return terminal_.nextKey(wait);
+    }
+    void checkClosed() override { terminal_.checkClosed(); }
+
+private:
+    Terminal& terminal_;
+    ViewRecovery& recovery_;
 };
 
 // Runs the program on the console until Quit, Ctrl+C or an unrecoverable error, which gets

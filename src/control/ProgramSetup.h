@@ -3,7 +3,7 @@
 #include <string>
 
 #include "control/FatalReport.h"
-#include "drawing/PlotWriter.h"
+#include "control/PlotDialogue.h"
 
 namespace duplora {
 

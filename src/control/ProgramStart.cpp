@@ -6,8 +6,9 @@
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
 #include "control/ProgramSetup.h"
+#include "control/SequenceImportDialogue.h"
+#include "control/ViewFileDialogue.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceImport.h"
 #include "files/StartFileKind.h"
 #include "files/ViewFile.h"
 

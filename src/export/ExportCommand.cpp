@@ -4,9 +4,9 @@
 #include <optional>
 #include <ostream>
 
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "export/FigureArguments.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "export/FigureCairo.h"
 #include "tools/ToolCommand.h"
 

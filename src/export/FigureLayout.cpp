@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 #include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 

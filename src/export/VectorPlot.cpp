@@ -10,7 +10,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 #include "export/CairoOutput.h"
 #include "export/PlotPage.h"
 

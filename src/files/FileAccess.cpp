@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/MessageText.h"
-#include "console/WriteAll.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
+#include "core/WriteAll.h"
+#include "files/ReplacingFile.h"
 
 namespace duplora {
 namespace {
@@ -86,6 +87,8 @@ bool isSpecialFile(const std::string& name) {
 
 std::string fileFailureText(const std::string& name, const Error& error) {
     std::string text = errorText(error);
+    if (std::string link = foreignLinkText(error); !link.empty())
+        return text + link;
     if (error.code() != ErrorNumber::PathFileAccessError)
         return text;
     std::error_code failed;

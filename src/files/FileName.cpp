@@ -5,7 +5,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
 
 namespace duplora {

@@ -1,12 +1,15 @@
 #include "files/RecoveryFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/WriteAll.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
+#include "core/WriteAll.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
@@ -14,6 +17,87 @@ namespace {
 
 // Names tried before the folder counts as full of recovery files.
 constexpr int kMaxRecoveryNumber = 9999;
+constexpr std::string_view kRecoveryStem = "DUPLORA-recovered-";
+constexpr std::string_view kRecoveryExtension = ".DPL";
+constexpr std::string_view kKeptNote = "duplora: the unsaved view is kept in ";
+constexpr std::string_view kNotKeptNote = "duplora: the unsaved view could not be kept";
+
+// What a crash's handler reads. The bytes are taken into the copy not in use and only then
+// named ready, so that a signal coming while they are taken finds the earlier copy whole.
+// Everything the handler writes into is here too, made before, not on its stack.
+struct CrashCopy {
+    std::string bytes[2];
+    // The copy to write: 0 or 1, -1 for none.
+    std::atomic<int> ready{-1};
+    char home[PATH_MAX] = {};
+    std::size_t homeLength = 0;
+    char path[PATH_MAX + 64] = {};
+    char note[PATH_MAX + 128] = {};
+};
+CrashCopy crashCopy;
+
+// Appends text at the end of a buffer of the given room; false when it does not fit.
+bool append(char* buffer, std::size_t room, std::size_t& length, std::string_view text) {
+    if (length + text.size() + 1 > room)
+        return false;
+    std::memcpy(buffer + length, text.data(), text.size());
+    length += text.size();
+    buffer[length] = '\0';
+    return true;
+}
+
+bool appendNumber(char* buffer, std::size_t room, std::size_t& length, int number) {
+    char digits[12];
+    std::size_t count = 0;
+    do {
+        digits[sizeof digits - 1 - count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < sizeof digits);
+    return append(buffer, room, length, std::string_view(digits + sizeof digits - count, count));
+}
+
+// The whole of the bytes to a new file of that name: true when they are on the disk.
+bool writeNewFileFromSignal(const char* path, std::string_view bytes, bool& taken) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    taken = fd < 0 && errno == EEXIST;
+    if (fd < 0)
+        return false;
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < bytes.size()) {
+        ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (count > 0)
+            done += static_cast<std::size_t>(count);
+        else if (count < 0 && errno != EINTR)
+            written = false;
+    }
+    if (written && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        written = false;
+    if (::close(fd) != 0 && errno != EINTR)
+        written = false;
+    if (!written)
+        ::unlink(path);
+    return written;
+}
+
+// A new recovery file in the folder of the prefix; its path is left in crashCopy.path.
+bool keepInFolder(std::string_view prefix, std::string_view bytes) {
+    for (int number = 1; number <= kMaxRecoveryNumber; ++number) {
+        std::size_t length = 0;
+        const std::size_t room = sizeof crashCopy.path;
+        if (!append(crashCopy.path, room, length, prefix) ||
+            !append(crashCopy.path, room, length, kRecoveryStem) ||
+            !appendNumber(crashCopy.path, room, length, number) ||
+            !append(crashCopy.path, room, length, kRecoveryExtension))
+            return false;
+        bool taken = false;
+        if (writeNewFileFromSignal(crashCopy.path, bytes, taken))
+            return true;
+        if (!taken)
+            return false;
+    }
+    return false;
+}
 
 void writeNewFile(int fd, const std::string& name, std::string_view bytes) {
     try {
@@ -72,6 +156,51 @@ std::string keepUnsavedView(const ViewInfo& view, const std::string& home) {
         }
     }
     return "duplora: the unsaved view could not be kept: " + std::string(errorMessage(failure));
+}
+
+void prepareCrashRecovery(const std::string& home) {
+    crashCopy.homeLength = 0;
+    crashCopy.home[0] = '\0';
+    if (home.empty())
+        return;
+    const std::string prefix = home.ends_with('/') ? home : home + "/";
+    if (!append(crashCopy.home, sizeof crashCopy.home, crashCopy.homeLength, prefix))
+        crashCopy.homeLength = 0;
+}
+
+void updateCrashRecovery(const ViewInfo& view) {
+    if (!hasUnsavedChanges(view)) {
+        crashCopy.ready.store(-1, std::memory_order_release);
+        return;
+    }
+    const int current = crashCopy.ready.load(std::memory_order_acquire);
+    std::string bytes = viewFileBytes(view);
+    if (current >= 0 && crashCopy.bytes[current] == bytes)
+        return;
+    const int other = current == 0 ? 1 : 0;
+    crashCopy.bytes[other] = std::move(bytes);
+    crashCopy.ready.store(other, std::memory_order_release);
+}
+
+void clearCrashRecovery() {
+    crashCopy.ready.store(-1, std::memory_order_release);
+}
+
+std::string_view keepViewOnCrash() {
+    const int ready = crashCopy.ready.exchange(-1, std::memory_order_acq_rel);
+    if (ready < 0)
+        return std::string_view();
+    const std::string_view bytes = crashCopy.bytes[ready];
+    if (!keepInFolder("", bytes) &&
+        (crashCopy.homeLength == 0 ||
+         !keepInFolder(std::string_view(crashCopy.home, crashCopy.homeLength), bytes)))
+        return kNotKeptNote;
+    std::size_t length = 0;
+    const std::size_t room = sizeof crashCopy.note;
+    if (!append(crashCopy.note, room, length, kKeptNote) ||
+        !append(crashCopy.note, room, length, crashCopy.path))
+        return kNotKeptNote;
+    return std::string_view(crashCopy.note, length);
 }
 
 }  // namespace duplora

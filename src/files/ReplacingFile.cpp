@@ -7,8 +7,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "console/WriteAll.h"
+#include "core/MessageText.h"
+#include "core/WriteAll.h"
 #include "core/Error.h"
+#include "core/WriteAll.h"
 #include "files/FileAccess.h"
 
 namespace duplora {
@@ -31,6 +33,21 @@ std::string directoryOf(const std::string& prefix) {
     return prefix.empty() ? std::string(".") : prefix;
 }
 
+// The system's rule for following a link, which it cannot apply to links followed here: in
+// a sticky folder that everyone may write, only the user's own links and those of the
+// folder's owner. The folder is the one the link is in, wherever its name came from.
+void checkLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
+    if (linkStatus.st_uid == ::geteuid())
+        return;
+    struct stat folder {};
+    if (::stat(directoryOf(directoryPrefix(link)).c_str(), &folder) != 0)
+        throw Error(openErrorNumber(link, errno));
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & kShared) != kShared || folder.st_uid == linkStatus.st_uid)
+        return;
+    throw ForeignLink(link);
+}
+
 // The file a name stands for: symbolic links followed one by one, so that a link whose
 // target does not exist yet gets that target created rather than being replaced by a file.
 std::string followLinks(const std::string& name) {
@@ -44,6 +61,7 @@ std::string followLinks(const std::string& name) {
         }
         if (!S_ISLNK(status.st_mode))
             return path;
+        checkLinkMayBeFollowed(path, status);
         std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1,
                          '\0');
         ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
@@ -77,8 +95,8 @@ void closeChecked(int fd) {
 
 // Makes the rename itself last. A directory that may be written but not read cannot be
 // opened for this; the new file is in place all the same.
-void flushDirectory(const std::string& prefix) {
-    int fd = ::open(directoryOf(prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void flushDirectory(int folderFd) {
+    int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     int failure = ::fsync(fd) == 0 ? 0 : errno;
@@ -87,8 +105,8 @@ void flushDirectory(const std::string& prefix) {
         throwErrno(failure);
 }
 
-std::string readWhole(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+std::string readWhole(int folderFd, const std::string& name) {
+    int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throwErrno(errno);
     std::string bytes;
@@ -134,6 +152,42 @@ void makeRoom(int fd, off_t oldSize, std::size_t size) {
         throw Error(ErrorNumber::DiskFull);
 }
 
+// A new file of a free temporary name in the folder, written only by its maker: its
+// descriptor, or -1 with errno.
+int openNewTemporary(int folderFd, mode_t mode, std::string& name) {
+    std::random_device seed;
+    std::mt19937 generator(seed());
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        std::string tried = ".duplora-" + randomSuffix(generator);
+        int fd = ::openat(folderFd, tried.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            name = tried;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Gives a new file the owner, group and mode of the file whose content it takes. Where the
+// group cannot be kept, its permissions are not given to the user's own group either.
+void takeOwnership(int fd, uid_t owner, gid_t group, mode_t mode) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        throwErrno(errno);
+    bool groupKept = made.st_gid == group;
+    if (made.st_uid != owner || !groupKept) {
+        if (::fchown(fd, owner, group) == 0)
+            groupKept = true;
+        else if (!groupKept)
+            groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
+    }
+    if (::fchmod(fd, groupKept ? mode : mode & ~static_cast<mode_t>(S_IRWXG)) != 0)
+        throwErrno(errno);
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& name, NameForm form, Backup backup)
@@ -143,13 +197,34 @@ ReplacingFile::ReplacingFile(const std::string& name, NameForm form, Backup back
     checkFileName(systemName);
     target_ = followLinks(systemName);
     directory_ = directoryPrefix(target_);
+    base_ = target_.substr(directory_.size());
+    folderFd_ = ::open(directoryOf(directory_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0)
+        throw Error(openErrorNumber(target_, errno));
+    try {
+        openTarget();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void ReplacingFile::openTarget() {
+    // A name that ends in "/" is a folder's.
+    if (base_.empty())
+        throw Error(ErrorNumber::PathFileAccessError);
     struct stat existing {};
-    exists_ = ::stat(target_.c_str(), &existing) == 0;
+    exists_ = ::fstatat(folderFd_, base_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists_ && errno != ENOENT)
+        throw Error(openErrorNumber(target_, errno));
     if (exists_) {
+        // A link here has been put in place of the file since the links were followed.
         if (!S_ISREG(existing.st_mode))
             throw Error(ErrorNumber::PathFileAccessError);
-        if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(folderFd_, base_.c_str(), W_OK, AT_EACCESS) != 0)
             throw Error(openErrorNumber(target_, errno));
+        device_ = existing.st_dev;
+        inode_ = existing.st_ino;
         owner_ = existing.st_uid;
         group_ = existing.st_gid;
         mode_ = existing.st_mode & 07777;
@@ -163,34 +238,30 @@ ReplacingFile::ReplacingFile(const std::string& name, NameForm form, Backup back
 }
 
 ReplacingFile::~ReplacingFile() {
+    release();
+}
+
+void ReplacingFile::release() {
     if (fd_ >= 0)
         ::close(fd_);
+    fd_ = -1;
     discardTemporary();
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+    folderFd_ = -1;
 }
 
 void ReplacingFile::discardTemporary() {
-    if (!temporaryPath_.empty())
-        ::unlink(temporaryPath_.c_str());
-    temporaryPath_.clear();
+    if (!temporaryName_.empty())
+        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+    temporaryName_.clear();
 }
 
 void ReplacingFile::openTemporary() {
-    std::random_device seed;
-    std::mt19937 generator(seed());
     // Nobody but the writer reads a new content before it is whole and has its mode.
     const mode_t creationMode = exists_ ? 0600 : 0666;
-    int failure = 0;
-    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        std::string path = directory_ + ".duplora-" + randomSuffix(generator);
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode);
-        if (fd_ >= 0) {
-            temporaryPath_ = path;
-            break;
-        }
-        failure = errno;
-        if (failure != EEXIST)
-            break;
-    }
+    fd_ = openNewTemporary(folderFd_, creationMode, temporaryName_);
+    const int failure = fd_ < 0 ? errno : 0;
     if (fd_ < 0) {
         // A directory that takes no new file still lets an existing file be written.
         if (exists_ && (failure == EACCES || failure == EPERM))
@@ -215,11 +286,14 @@ void ReplacingFile::openTemporary() {
 
 void ReplacingFile::openInPlace() {
     inPlace_ = true;
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = ::openat(folderFd_, base_.c_str(),
+                   O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         throw Error(openErrorNumber(target_, errno));
+    // Still the file that was checked, not one put in its place since.
     struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (exists_ && (status.st_dev != device_ || status.st_ino != inode_))) {
         ::close(fd_);
         fd_ = -1;
         throw Error(ErrorNumber::PathFileAccessError);
@@ -230,46 +304,67 @@ void ReplacingFile::write(std::string_view bytes) {
     content_.append(bytes);
 }
 
-void ReplacingFile::commit() {
+BackupOutcome ReplacingFile::commit() {
+    BackupOutcome outcome = BackupOutcome::AsAsked;
     if (backup_ == Backup::Kept && exists_)
-        keepBackup();
+        outcome = keepBackup();
     if (inPlace_)
         commitInPlace();
     else
         commitByRename();
+    return outcome;
 }
 
-// The old content beside the file as NAME~, when the new one differs. Where the directory
-// takes no new file the file is written in place without one.
-void ReplacingFile::keepBackup() {
-    std::string old = readWhole(target_);
+// The old content beside the file as NAME~, when the new one differs: always a new file,
+// made under a temporary name with the old file's owner, group and mode, so that the old
+// content is never readable by more people than could read it before, then renamed over the
+// old NAME~. Where the directory takes no new file the file is written without one.
+BackupOutcome ReplacingFile::keepBackup() {
+    std::string old = readWhole(folderFd_, base_);
     if (old == content_)
-        return;
-    const std::string backupName = target_ + "~";
-    if (::faccessat(AT_FDCWD, directoryOf(directory_).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return;
+        return BackupOutcome::AsAsked;
+    const std::string backupName = base_ + "~";
+    if (::faccessat(folderFd_, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return BackupOutcome::AsAsked;
     struct stat status {};
-    if (::lstat(backupName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return;
-    // A new backup is made empty first with the old file's mode and owner, so that the old
-    // content is never readable by more people than could read it before.
-    int fd = ::open(backupName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool made = fd >= 0;
-    if (made) {
-        [[maybe_unused]] int owned = ::fchown(fd, owner_, group_);
-        [[maybe_unused]] int moded = ::fchmod(fd, mode_);
-        ::close(fd);
+    if (::fstatat(folderFd_, backupName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (status.st_uid != ::geteuid() && status.st_uid != owner_)
+            return BackupOutcome::AnotherUsersLeft;
+        if (!S_ISREG(status.st_mode))
+            return BackupOutcome::AsAsked;
+    }
+    std::string temporary;
+    int fd = openNewTemporary(folderFd_, 0600, temporary);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return BackupOutcome::AsAsked;
+        throw Error(openErrorNumber(target_, errno));
     }
     try {
-        ReplacingFile backup(backupName, NameForm::System);
-        backup.write(old);
-        backup.commit();
+        takeOwnership(fd, owner_, group_, mode_);
+        if (int failure = writeAll(fd, old))
+            throwErrno(failure);
+        flushToDisk(fd);
+        int written = fd;
+        fd = -1;
+        closeChecked(written);
     } catch (const Error&) {
-        // A full disk leaves the folder as it was: no empty backup beside the old file.
-        if (made)
-            ::unlink(backupName.c_str());
+        // A full disk leaves the folder as it was: no backup beside the old file.
+        if (fd >= 0)
+            ::close(fd);
+        ::unlinkat(folderFd_, temporary.c_str(), 0);
         throw;
     }
+    if (::renameat(folderFd_, temporary.c_str(), folderFd_, backupName.c_str()) != 0) {
+        const int failure = errno;
+        ::unlinkat(folderFd_, temporary.c_str(), 0);
+        // A sticky folder lets only its owner rename over another user's NAME~, made there
+        // since it was looked at.
+        if (failure == EPERM || failure == EACCES)
+            return BackupOutcome::AnotherUsersLeft;
+        throwErrno(failure);
+    }
+    return BackupOutcome::AsAsked;
 }
 
 void ReplacingFile::commitByRename() {
@@ -279,7 +374,7 @@ void ReplacingFile::commitByRename() {
     int fd = fd_;
     fd_ = -1;
     closeChecked(fd);
-    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+    if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, base_.c_str()) != 0) {
         int failure = errno;
         discardTemporary();
         // A sticky directory lets only a file's owner rename over it.
@@ -289,8 +384,8 @@ void ReplacingFile::commitByRename() {
         }
         throw Error(openErrorNumber(target_, failure));
     }
-    temporaryPath_.clear();
-    flushDirectory(directory_);
+    temporaryName_.clear();
+    flushDirectory(folderFd_);
 }
 
 void ReplacingFile::commitInPlace() {
@@ -307,10 +402,19 @@ void ReplacingFile::commitInPlace() {
     closeChecked(fd);
 }
 
-void replaceFile(const std::string& name, std::string_view bytes, NameForm form, Backup backup) {
+std::string foreignLinkText(const Error& error) {
+    const auto* link = dynamic_cast<const ForeignLink*>(&error);
+    if (link == nullptr)
+        return std::string();
+    return ": " + quotedText(link->link()) +
+           " is another user's symbolic link in a shared folder, which is not followed";
+}
+
+BackupOutcome replaceFile(const std::string& name, std::string_view bytes, NameForm form,
+                          Backup backup) {
     ReplacingFile file(name, form, backup);
     file.write(bytes);
-    file.commit();
+    return file.commit();
 }
 
 }  // namespace duplora

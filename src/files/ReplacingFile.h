@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/types.h>
 
+#include "core/Error.h"
 #include "files/FileName.h"
 
 namespace duplora {
@@ -12,14 +14,36 @@ namespace duplora {
 // when the new content differs).
 enum class Backup { None, Kept };
 
+// What a commit did about NAME~: as asked, or nothing since the old NAME~ is another user's
+// (neither the user's nor the file's owner's), which is left untouched and unread.
+enum class BackupOutcome { AsAsked, AnotherUsersLeft };
+
+// A symbolic link on the way to the file that another user (neither the user nor the
+// folder's owner) has in a sticky folder that everyone may write, as /tmp: anyone may plant
+// such a link to turn a write onto someone else's file, so it is not followed, as the
+// system itself follows none of them. Error 75, as the system's refusal.
+class ForeignLink : public Error {
+public:
+    explicit ForeignLink(std::string link)
+        : Error(ErrorNumber::PathFileAccessError), link_(std::move(link)) {}
+    // The link's name as the system spells it.
+    const std::string& link() const { return link_; }
+
+private:
+    std::string link_;
+};
+
 // A file whose whole content is replaced when it is committed, and never left half written.
 // What the name is stays: a symbolic link (dangling or not) is followed and its target
-// replaced; an existing file keeps its owner, group and mode. The new content goes to a
-// temporary file in the target's directory, flushed to the disk and renamed over the target;
-// where a rename would change the file (the directory may not be written, the file has other
-// hard links, its owner cannot be given to a new file) it is written in place, after room
-// for all of it has been made sure of. Only plain files are written: a directory, device,
-// pipe or socket is refused with 75.
+// replaced, except another user's link in a shared folder (ForeignLink); an existing file
+// keeps its owner, group and mode. The new content goes to a temporary file in the target's
+// directory, flushed to the disk and renamed over the target; where a rename would change
+// the file (the directory may not be written, the file has other hard links, its owner
+// cannot be given to a new file) it is written in place, after room for all of it has been
+// made sure of. Only plain files are written: a directory, device, pipe or socket is refused
+// with 75. Once the links are followed, everything is done through the target's folder,
+// never again by its path, and the target itself is opened without following a link, so
+// that no link put in place meanwhile is followed.
 class ReplacingFile {
 public:
     // Finds the target and checks that it may be written, with the numbered errors of an open
@@ -36,33 +60,46 @@ public:
     // Adds bytes to the new content (held until commit).
     void write(std::string_view bytes);
     // Puts the new content in place: 61 for a full disk, 57 for an I/O error; on a failure
-    // the old file is left exactly as it was.
-    void commit();
+    // the old file is left exactly as it was. NAME~ is only ever a new file renamed over the
+    // old one, never written into.
+    BackupOutcome commit();
 
 private:
+    void openTarget();
+    void release();
     void openTemporary();
     void openInPlace();
-    void keepBackup();
+    BackupOutcome keepBackup();
     void commitByRename();
     void commitInPlace();
     void discardTemporary();
 
     std::string target_;
     std::string directory_;
+    // The target's folder, held open, and the target's name in it.
+    int folderFd_ = -1;
+    std::string base_;
     bool exists_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;
     mode_t mode_ = 0;
     off_t oldSize_ = 0;
     Backup backup_;
     std::string content_;
-    std::string temporaryPath_;
+    // The temporary file's name in the folder.
+    std::string temporaryName_;
     int fd_ = -1;
     bool inPlace_ = false;
 };
 
+// For the command-line tools' message on a failed replace: ": 'NAME' is another user's
+// symbolic link ..." for a ForeignLink, the name escaped; else empty.
+std::string foreignLinkText(const Error& error);
+
 // Writes bytes as the whole new content of the named file, as ReplacingFile does.
-void replaceFile(const std::string& name, std::string_view bytes, NameForm form,
-                 Backup backup = Backup::None);
+BackupOutcome replaceFile(const std::string& name, std::string_view bytes, NameForm form,
+                          Backup backup = Backup::None);
 
 }  // namespace duplora

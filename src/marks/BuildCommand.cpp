@@ -1,17 +1,15 @@
 #include "marks/BuildCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
-#include "marks/MarkedRows.h"
-#include "marks/MarksFile.h"
-#include "marks/MarksLine.h"
-#include "console/CodePage437.h"
-#include "console/MessageText.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
@@ -20,6 +18,10 @@
 #include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "marks/MarkedRows.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
+#include "marks/SiteOptions.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
@@ -65,6 +67,18 @@ constexpr std::string_view kHelp =
     "                     the sequence or a marks file; - for standard output\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
+    "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
+    "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
+    "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
+    "  --motif PATTERN    IUPAC letters, such as TATAWAW: its bases beside the\n"
+    "                     sequence as open triangles (default beside:t)\n"
+    "  --sites LIST       cpg, dam (GATC), dcm (CCWGG), with commas: the methylated\n"
+    "                     base of each site, in the major groove (default major:s)\n"
+    "  --crispr PAM       a PAM such as NGG: its bases (beside:t) and the cut 3\n"
+    "                     bases upstream of it, a caret on both backbones\n"
+    "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
+    "                     (beside:t) and a caret on each strand's backbone where it is\n"
+    "                     cut, under the base 3' of the cut\n"
     "These apply to the --marks files that follow them:\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
@@ -93,14 +107,21 @@ constexpr std::string_view kHelp =
     "               strands), with the place:symbol of the name column (such as\n"
     "               major:C) or --place and --symbol\n"
     "  bedMethyl    as modkit pileup writes it: code column 4, strand column 6,\n"
-    "               valid coverage column 10, percent modified column 11\n"
+    "               valid coverage column 10, percent modified column 11; strand\n"
+    "               . (modkit's --combine-strands) at the C of a CpG marks both of\n"
+    "               its Cs; calls must sit on the base their code modifies (C for\n"
+    "               m and h, A for a; the complement on -), or when more than a\n"
+    "               tenth do not, the run stops\n"
     "A mark on the forward strand goes to its base's column in rows 1 to 4, one on\n"
     "the reverse strand to the column of the base it pairs with, in rows 5 to 8.\n"
     "When two marks meet in one cell, the symbol that comes first in C S c s t ^\n"
     "stays (closed before open); the summary counts them as in conflict.\n"
     "\n"
     "Standard error ends with a summary for each marks file: lines read, marks\n"
-    "placed, outside the window, below the thresholds, in conflict.\n"
+    "placed, outside the window, below the thresholds, in conflict; and for each\n"
+    "kind of site: sites on each strand, marks placed, outside, in conflict. Sites\n"
+    "are marked after the files; a site the window cuts in half keeps the half\n"
+    "inside.\n"
     "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
     "cannot be read (a bad line is named with its number and nothing is written) or\n"
@@ -124,6 +145,7 @@ struct BuildRequest {
     // last --marks.
     MarksSettings settings;
     std::string pendingSetting;
+    SiteOptions sites;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -206,6 +228,8 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
+    if (takeSiteOption(options, request.sites))
+        return;
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);
@@ -288,6 +312,9 @@ std::string countsText(const MarksFileReport& report) {
         text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
     if (count.otherCodeLines > 0)
         text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
+    if (count.offModifiedBase > 0)
+        text += ", " + counted(count.offModifiedBase, "call", "calls") +
+                " on a base that is not the modified base";
     return text;
 }
 
@@ -299,6 +326,20 @@ std::string formText(const MarksFileReport& report) {
         text += ", read through its index";
     return text;
 }
+
+// The window's bases and the record's base on either side of it, for checking calls. Only a
+// GCG file is known to end where its bases do: a named record may be a region of a longer one.
+ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, int length) {
+    const std::int64_t from = std::max<std::int64_t>(record.firstPosition, windowFirst - 1);
+    const std::int64_t last = std::min<std::int64_t>(record.lastPosition, windowFirst + length);
+    return ReferenceBases{static_cast<long>(from), record.readBases(from, last - from + 1),
+                          record.format == SequenceFormat::Gcg && last == record.lastPosition};
+}
+
+// The bases a site reaching the window can lie in: the window and this many bases on either
+// side, more than the longest site and its cuts span, so that a record of any length is read
+// only around the window.
+constexpr std::int64_t kSiteMargin = 1000;
 
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
@@ -332,8 +373,19 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     }
 
     view.reverseStrand = complementStrand(view.forwardStrand);
-    MarksWindow window{record.recordName, record.firstPosition + request.start - 1,
-                       static_cast<int>(view.forwardStrand.size())};
+    const int length = static_cast<int>(view.forwardStrand.size());
+    const long windowFirst = record.firstPosition + request.start - 1;
+    ReferenceBases reference;
+    std::int64_t aroundFirst = std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
+    std::string around;
+    try {
+        reference = referenceAround(record, windowFirst, length);
+        if (!request.sites.requests.empty())
+            around = record.readBases(aroundFirst, windowFirst + length + kSiteMargin - aroundFirst);
+    } catch (const Error& error) {
+        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
+    }
+    MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
     MarkedRows rows(window.firstPosition, window.length);
 
     std::vector<MarksFileReport> reports;
@@ -349,6 +401,10 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                               failure.reason};
         }
     }
+
+    std::vector<SiteReport> siteReports;
+    for (const SiteRequest& site : request.sites.requests)
+        siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
 
     std::string where = windowText(record, sequenceName, window);
     view.commentLine =
@@ -372,12 +428,15 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
                                 std::filesystem::is_directory(output, ignored);
             throw ToolFailure{"cannot write " + quotedText(output),
-                              errorText(error) + (folder ? ": it is a directory" : "")};
+                              errorText(error) + (folder ? ": it is a directory" : "") +
+                                  foreignLinkText(error)};
         }
     }
     for (const MarksFileReport& report : reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
+    for (const SiteReport& report : siteReports)
+        err << prefix << siteSummaryText(report) << "\n";
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
         << " marked\n";
@@ -392,6 +451,10 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
         kBuildProgramName, kHelp,
         [&request](OptionReader& options) { takeArgument(options, request); },
         [&request](std::ostream& out, std::ostream& err) {
+            if (request.sites.listEnzymes) {
+                out << enzymeListText();
+                return;
+            }
             checkRequest(request);
             checkOutputIsNoInput(request);
             buildView(request, out, err);

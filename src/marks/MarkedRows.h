@@ -29,6 +29,10 @@ struct MarksCount {
     // Lines about another sequence than the window's, and bedMethyl lines of another code.
     long otherSequenceLines = 0;
     long otherCodeLines = 0;
+    // bedMethyl calls on + and - whose base the reference knows, and those of them whose
+    // base is not the one their code modifies.
+    long callsChecked = 0;
+    long offModifiedBase = 0;
 };
 
 // The eight modification rows of a window being filled from marks files.
@@ -44,6 +48,10 @@ public:
 
     // Rows 1 to 8, each 80 columns long.
     const std::string& row(int row) const;
+
+    // The reference positions of the window: firstPosition() to firstPosition() + length() - 1.
+    long firstPosition() const { return firstPosition_; }
+    int length() const { return length_; }
 
 private:
     void placeOne(int row, long column, char symbol, MarksCount& count);

@@ -1,7 +1,6 @@
 #include "marks/MarksFile.h"
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,7 +11,7 @@
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "files/CompressedByteSource.h"
 #include "files/FileAccess.h"
 #include "files/Htslib.h"
@@ -36,8 +35,9 @@ public:
         report_.name = name;
     }
 
-    // Takes one line; where names it in a failure.
-    void take(std::string_view line, const std::function<std::string()>& where) {
+    // Takes one line; where() names it in a failure, and is called only then.
+    template <typename Where>
+    void take(std::string_view line, const Where& where) {
         ++report_.count.linesRead;
         if (isMarksCommentLine(line))
             return;
@@ -61,7 +61,21 @@ public:
             ++report_.count.otherCodeLines;
             return;
         }
+        if (report_.form == MarksForm::BedMethyl) {
+            try {
+                placeMethylCall(stretch, settings_.code, window_.reference, rows_, report_.count);
+            } catch (const BadMarksLine& bad) {
+                throw MarksFileFailure{where(), bad.reason};
+            }
+            return;
+        }
         rows_.place(stretch, report_.count);
+    }
+
+    // After the last line: bedMethyl calls that do not fit the reference stop the run.
+    void judgeCalls() {
+        if (std::optional<std::string> mismatch = callBasesMismatch(report_.count, settings_.code))
+            throw MarksFileFailure{"", *mismatch};
     }
 
     // After the last line: a file whose every line is about another sequence is a mistake.
@@ -73,7 +87,8 @@ public:
     }
 
     // Learns the form from a data line, which is checked but not placed.
-    void recognize(std::string_view line, const std::function<std::string()>& where) {
+    template <typename Where>
+    void recognize(std::string_view line, const Where& where) {
         try {
             report_.form = recognizeMarksForm(line);
             parseMarksLine(report_.form, line, settings_);
@@ -87,7 +102,8 @@ public:
     MarksFileReport& report() { return report_; }
 
 private:
-    bool isWindowSequence(std::string_view name, const std::function<std::string()>& where) {
+    template <typename Where>
+    bool isWindowSequence(std::string_view name, const Where& where) {
         if (window_.sequenceName.empty()) {
             // A GCG sequence has no name: every line counts, as long as all name the same one.
             if (firstName_.empty()) {
@@ -297,6 +313,7 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
         if (!startsLikeGzip(file)) {
             StreamedLines lines(file);
             readStreamed(lines, taker);
+            taker.judgeCalls();
             return taker.report();
         }
     }
@@ -307,6 +324,7 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
                                        "): compress it with bgzip and index it with 'tabix -p "
                                        "bed', or give it uncompressed"};
     readIndexed(name, *indexName, taker, window);
+    taker.judgeCalls();
     return taker.report();
 }
 
@@ -323,6 +341,7 @@ MarksFileReport readMarksText(const std::string& name, std::string_view text,
         taker.take(line, [lineNumber] { return lineWhere(lineNumber); });
     }
     taker.finish();
+    taker.judgeCalls();
     return taker.report();
 }
 

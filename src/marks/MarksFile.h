@@ -3,6 +3,7 @@
 
 #include "marks/MarkedRows.h"
 #include "marks/MarksLine.h"
+#include "marks/MethylCalls.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -13,6 +14,9 @@ struct MarksWindow {
     std::string sequenceName;
     long firstPosition = 1;
     int length = 0;
+    // The reference around the window, which bedMethyl calls are checked against; empty: no
+    // check, and strand "." is taken as the C of a CpG.
+    ReferenceBases reference;
 };
 
 // How a marks file was read and what its marks gave.
@@ -33,8 +37,8 @@ using MarksFileFailure = ToolFailure;
 // Reads the marks of one file into the rows. The form is recognised from the first line
 // that holds data; a compressed file with an index beside it (NAME.tbi or NAME.csi) is read
 // through htslib's tabix interface, only the lines about the window; any other file is
-// streamed. Raises MarksFileFailure for a bad line or an unusable file, Error for a file
-// that cannot be opened or read.
+// streamed. Raises MarksFileFailure for a bad line, an unusable file or bedMethyl calls that
+// do not match the reference, Error for a file that cannot be opened or read.
 MarksFileReport readMarksFile(const std::string& name, const MarksSettings& settings,
                               const MarksWindow& window, MarkedRows& rows);
 

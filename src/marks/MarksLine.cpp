@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "core/Text.h"
 
 namespace duplora {
@@ -14,73 +19,134 @@ namespace {
 
 constexpr char kTab = '\t';
 
-// The columns of a line, held without taking memory per line: a file has millions of lines.
-// Only the first kKeptColumns are kept; the count goes on beyond them.
+// A byte no text line holds: a control byte other than the tab, or DEL.
+constexpr bool isControlByte(unsigned char byte) {
+    return byte < 32 || byte == 127;
+}
+
+BadMarksLine notText(std::string_view line, std::size_t index) {
+    char text[64];
+    std::snprintf(text, sizeof text, "byte 0x%02X at byte %zu of the line is not text",
+                  static_cast<unsigned char>(line[index]), index + 1);
+    return BadMarksLine{std::string(text) + ": is it a binary file?"};
+}
+
+// The columns of a line as offsets into it, held without taking memory per line: a file
+// has millions of lines. Only the first kKeptColumns are kept (no form reads further); the
+// count goes on beyond them. The offsets are left unset until a column is added.
 class Columns {
 public:
     static constexpr std::size_t kKeptColumns = 24;
-    void push_back(std::string_view column) {
-        if (count_ < kKeptColumns)
-            items_[count_] = column;
+    explicit Columns(std::string_view line) : line_(line) {}
+    void add(std::size_t begin, std::size_t end) {
+        // Columns beyond the kept ones all go to the spare slot: no test on the way.
+        const std::size_t slot = std::min(count_, kKeptColumns);
+        begins_[slot] = static_cast<std::uint32_t>(begin);
+        ends_[slot] = static_cast<std::uint32_t>(end);
         ++count_;
     }
+    void clear() { count_ = 0; }
     void pop_back() { --count_; }
-    std::string_view back() const { return items_[std::min(count_, kKeptColumns) - 1]; }
+    std::string_view back() const { return (*this)[std::min(count_, kKeptColumns) - 1]; }
     std::size_t size() const { return count_; }
-    std::string_view operator[](std::size_t index) const { return items_[index]; }
+    std::string_view operator[](std::size_t index) const {
+        return std::string_view(line_.data() + begins_[index], ends_[index] - begins_[index]);
+    }
+    std::string_view line() const { return line_; }
 
 private:
-    std::array<std::string_view, kKeptColumns> items_{};
+    std::string_view line_;
+    std::array<std::uint32_t, kKeptColumns + 1> begins_;
+    std::array<std::uint32_t, kKeptColumns + 1> ends_;
     std::size_t count_ = 0;
 };
+
+// The longest line whose columns the offsets can hold.
+constexpr std::size_t kLongestLine = UINT32_MAX;
+
+// Adds the tab-separated columns of the line, found in the same pass that checks that
+// every byte is text: tabs and control bytes are the same kind of byte to look for. Sixteen
+// bytes are looked at in one step where the processor can; a line's last bytes in one more
+// step that starts early enough to end at the line's end.
+void addTabColumns(Columns& columns) {
+    const std::string_view line = columns.line();
+    std::size_t begin = 0;
+    auto special = [&](std::size_t index) {
+        if (line[index] != kTab)
+            throw notText(line, index);
+        columns.add(begin, index);
+        begin = index + 1;
+    };
+    std::size_t index = 0;
+#if defined(__SSE2__)
+    const __m128i highestControl = _mm_set1_epi8(31);
+    const __m128i deleteByte = _mm_set1_epi8(127);
+    auto controlBytes = [&](std::size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
+        const __m128i control =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes),
+                         _mm_cmpeq_epi8(bytes, deleteByte));
+        return static_cast<unsigned>(_mm_movemask_epi8(control));
+    };
+    for (; index + 16 <= line.size(); index += 16)
+        for (unsigned found = controlBytes(index); found != 0; found &= found - 1)
+            special(index + static_cast<std::size_t>(std::countr_zero(found)));
+    if (index < line.size() && line.size() >= 16) {
+        const std::size_t from = line.size() - 16;
+        // Only the bytes from index on: the others were looked at in the last step.
+        for (unsigned found = controlBytes(from) & (0xFFFFu << (index - from)); found != 0;
+             found &= found - 1)
+            special(from + static_cast<std::size_t>(std::countr_zero(found)));
+        index = line.size();
+    }
+#endif
+    for (; index < line.size(); ++index)
+        if (isControlByte(static_cast<unsigned char>(line[index])))
+            special(index);
+    columns.add(begin, line.size());
+}
+
+// Adds the space-separated words of line[from, to) as columns.
+void addSpaceColumns(Columns& columns, std::size_t from, std::size_t to) {
+    const std::string_view line = columns.line();
+    while (from < to) {
+        if (line[from] == ' ') {
+            ++from;
+            continue;
+        }
+        std::size_t end = from;
+        while (end < to && line[end] != ' ')
+            ++end;
+        columns.add(from, end);
+        from = end;
+    }
+}
 
 // The columns of a line: split at tabs, or at runs of spaces in a line without a tab (a
 // table typed by hand). Older modkit writes the columns from the tenth on with spaces
 // between them, so there spaces split as well.
-Columns splitColumns(std::string_view line) {
-    Columns columns;
-    auto splitAt = [&columns](std::string_view text, char separator, bool runs) {
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t end = text.find(separator, start);
-            std::string_view column = text.substr(start, end == std::string_view::npos ? end : end - start);
-            if (!runs || !column.empty())
-                columns.push_back(column);
-            if (end == std::string_view::npos)
-                return;
-            start = end + 1;
-        }
-    };
-    if (line.find(kTab) == std::string_view::npos) {
-        splitAt(line, ' ', true);
-        return columns;
+void splitColumns(Columns& columns) {
+    const std::string_view line = columns.line();
+    if (line.size() > kLongestLine)
+        throw BadMarksLine{"the line is longer than " + std::to_string(kLongestLine) + " bytes"};
+    addTabColumns(columns);
+    if (columns.size() == 1) {
+        columns.clear();
+        addSpaceColumns(columns, 0, line.size());
+        return;
     }
-    splitAt(line, kTab, false);
-    if (columns.size() >= 10 && columns.size() < 11) {
+    if (columns.size() == 10) {
         std::string_view tail = columns.back();
         if (tail.find(' ') != std::string_view::npos) {
             columns.pop_back();
-            splitAt(tail, ' ', true);
+            const auto from = static_cast<std::size_t>(tail.data() - line.data());
+            addSpaceColumns(columns, from, from + tail.size());
         }
     }
-    return columns;
 }
 
 std::string numberWord(std::size_t count) {
     return std::to_string(count);
-}
-
-// A line must be text: a byte such as 0 or 1 means the file is something else.
-void checkText(std::string_view line) {
-    for (std::size_t index = 0; index < line.size(); ++index) {
-        const auto byte = static_cast<unsigned char>(line[index]);
-        if ((byte < 32 && byte != kTab) || byte == 127) {
-            char text[64];
-            std::snprintf(text, sizeof text, "byte 0x%02X at byte %zu of the line is not text",
-                          byte, index + 1);
-            throw BadMarksLine{std::string(text) + ": is it a binary file?"};
-        }
-    }
 }
 
 bool isDigits(std::string_view text) {
@@ -92,16 +158,53 @@ bool isDigits(std::string_view text) {
     return true;
 }
 
+// The most digits a whole number or a percent has on the quick road: below 2^53, so that
+// every value is exact in a double and sums of positions cannot overflow.
+constexpr std::size_t kMostDigits = 15;
+
 // A whole number of at most 15 digits (positions beyond any genome are refused, so that
-// sums of them cannot overflow).
+// sums of them cannot overflow), its digits read in one loop.
 long wholeNumber(std::string_view text, std::string_view what) {
+    if (!text.empty() && text.size() <= kMostDigits) {
+        long value = 0;
+        bool digits = true;
+        for (char character : text) {
+            const auto digit = static_cast<unsigned>(character - '0');
+            digits &= digit <= 9;
+            value = value * 10 + static_cast<long>(digit);
+        }
+        if (digits)
+            return value;
+    }
     if (!isDigits(text))
         throw BadMarksLine{"the " + std::string(what) + " " + quotedText(text) + " is not a whole number"};
-    if (text.size() > 15)
-        throw BadMarksLine{"the " + std::string(what) + " " + quotedText(text) + " is too large"};
-    long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    throw BadMarksLine{"the " + std::string(what) + " " + quotedText(text) + " is too large"};
+}
+
+// Digits with at most one point, 15 digits at most, such as modkit's 45.00: the digits as a
+// whole number divided by a power of ten, both exact in a double, which rounds the quotient
+// once, as reading the text as a decimal does. Empty for any other text.
+std::optional<double> plainDecimal(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t point = text.size();
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const auto digit = static_cast<unsigned>(text[index] - '0');
+        if (digit <= 9) {
+            digits = digits * 10 + digit;
+            ++count;
+        } else if (text[index] == '.' && point == text.size()) {
+            point = index;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > kMostDigits)
+        return std::nullopt;
+    const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+    return static_cast<double>(digits) / kPowersOfTen[decimals];
 }
 
 bool isStrandWord(std::string_view text) {
@@ -216,12 +319,15 @@ MarkedStretch parseBedLine(const Columns& columns,
 }
 
 double percentOf(std::string_view text) {
-    double value = 0;
-    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                          std::chars_format::fixed);
-    if (failure != std::errc() || end != text.data() + text.size() || text.empty() ||
-        text[0] == '-' || !std::isfinite(value))
-        throw BadMarksLine{"the percent modified " + quotedText(text) + " is not a number"};
+    std::optional<double> plain = plainDecimal(text);
+    double value = plain.value_or(0);
+    if (!plain) {
+        auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed);
+        if (failure != std::errc() || end != text.data() + text.size() || text.empty() ||
+            text[0] == '-' || !std::isfinite(value))
+            throw BadMarksLine{"the percent modified " + quotedText(text) + " is not a number"};
+    }
     if (value > 100)
         throw BadMarksLine{"the percent modified " + std::string(text) + " is above 100"};
     return value;
@@ -275,8 +381,8 @@ bool isMarksCommentLine(std::string_view line) {
 
 MarksForm recognizeMarksForm(std::string_view line) {
     line = withoutCarriageReturn(line);
-    checkText(line);
-    Columns columns = splitColumns(line);
+    Columns columns(line);
+    splitColumns(columns);
     if (columns.size() >= 2 && isStrandWord(columns[1]))
         return MarksForm::Table;
     if (columns.size() >= 3 && isDigits(columns[1]))
@@ -288,8 +394,8 @@ MarksForm recognizeMarksForm(std::string_view line) {
 
 MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksSettings& settings) {
     line = withoutCarriageReturn(line);
-    checkText(line);
-    Columns columns = splitColumns(line);
+    Columns columns(line);
+    splitColumns(columns);
     switch (form) {
     case MarksForm::Table: return parseTableLine(columns);
     case MarksForm::Bed: return parseBedLine(columns, settings);

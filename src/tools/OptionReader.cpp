@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {

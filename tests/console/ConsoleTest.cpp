@@ -382,5 +382,38 @@ TEST(Keys, WaitKeyWaitsInsteadOfPolling) {
     EXPECT_EQ(0, terminal.polls());
 }
 
+// Ctrl+C ends the program at every key read as in a line: "*Break*" at the cursor, on the
+// text screen even when it came while a picture was shown. Only the last wait of an ending
+// program takes it as a key.
+TEST(Keys, CtrlCBreaksEveryKeyReadButTheLast) {
+    struct Case {
+        const char* what;
+        void (*read)(Console&);
+    };
+    const Case cases[] = {
+        {"readKey", [](Console& console) { console.readKey(); }},
+        {"pollKey", [](Console& console) { console.pollKey(); }},
+        {"waitKey", [](Console& console) { console.waitKey(); }},
+    };
+    for (const auto& c : cases) {
+        for (bool picture : {false, true}) {
+            ScriptedTerminal terminal;
+            terminal.press(keys::kCtrlC);
+            Console console{terminal};
+            console.printText("Choose:");
+            const std::uint8_t pixels[4] = {1, 2, 3, 4};
+            if (picture)
+                console.showPicture(IndexedImage{2, 2, pixels});
+            EXPECT_THROW(c.read(console), BreakRequested) << c.what << " " << picture;
+            EXPECT_EQ("Choose:*Break*", terminal.rowText(1)) << c.what << " " << picture;
+            EXPECT_FALSE(terminal.showingPicture()) << c.what << " " << picture;
+        }
+    }
+    ScriptedTerminal terminal;
+    terminal.press(keys::kCtrlC);
+    Console console{terminal};
+    EXPECT_EQ(keys::kCtrlC, console.readAnyKey());
+}
+
 }  // namespace
 }  // namespace duplora

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 #include "export/ExportProcess.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "files/FileErrorRecovery.h"
+#include "control/FileErrorRecoveryDialogue.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/CellPicture.h"
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 #include "core/ViewInfo.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"

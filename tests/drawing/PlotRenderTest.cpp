@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/Console.h"
+#include "control/PlotDialogue.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
-#include "drawing/PlotWriter.h"
 #include "support/FullView.h"
 #include "support/ScriptedTerminal.h"
 

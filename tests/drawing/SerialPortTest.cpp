@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "control/PlotDialogue.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
-#include "drawing/PlotWriter.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {

@@ -12,15 +12,16 @@
 namespace duplora {
 namespace {
 
-// 100 bases, GATTACA over and over; the window from base 1 takes the first 80.
+// 100 bases, GATTACA over and over but for a C at base 10, a G at 20 and a C at 30, where
+// the calls are; the window from base 1 takes the first 80.
 constexpr const char* kSequence =
     "Build road sequence\r\n"
     "  road.seq  Length: 100  Check: 1  ..\r\n"
-    "       1  gattacagat tacagattac agattacaga ttacagatta cagattacag\r\n"
+    "       1  gattacagac tacagattag agattacagc ttacagatta cagattacag\r\n"
     "      51  attacagatt acagattaca gattacagat tacagattac agattacaga\r\n";
 
 constexpr const char* kWindow =
-    "GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGAT";
+    "GATTACAGACTACAGATTAGAGATTACAGCTTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGAT";
 
 // modkit pileup lines: base 10 forward strand 90 % modified (closed circle), base 20 reverse
 // strand 30 % (open circle), base 30 forward strand 10 % (nothing).

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,6 +134,54 @@ TEST_F(ProgramEnding, UnsavedEditIsKeptInARecoveryFile) {
         EXPECT_EQ((std::vector<std::string>{"DUPLORA-recovered-1.DPL", "demo.seq"}),
                   namesIn(folder_.path()))
             << c.what;
+    }
+}
+
+// A fault or an abort in the symbol editor, with a comment and a symbol not saved: the
+// signal still ends the program, but the terminal is given back and the view kept first, in
+// a recovery file that loads with both edits.
+TEST_F(ProgramEnding, FaultOrAbortKeepsTheUnsavedView) {
+    for (int signalNumber : {SIGSEGV, SIGABRT}) {
+        const std::string what = strsignal(signalNumber);
+        for (const auto& entry : fs::directory_iterator(folder_.path()))
+            fs::remove_all(entry.path());
+        {
+            PtyProgram program(inFolder());
+            ASSERT_TRUE(reachOptionsMenu(program, "demo.seq")) << what;
+            ASSERT_TRUE(editTheComment(program)) << what;
+            program.type("3\rF");
+            ASSERT_TRUE(program.waitFor("FORWARD STRAND")) << what;
+            program.type("S");
+            ASSERT_TRUE(program.waitForCursor(13, 2, true)) << what;
+            program.sendSignal(signalNumber);
+            auto status = program.waitForExit();
+            ASSERT_TRUE(status.has_value()) << what << "\n" << program.screenDump();
+            EXPECT_EQ(signalNumber, status->signal) << what << ": " << *status;
+            EXPECT_TRUE(program.waitFor(kKeptNote, std::chrono::milliseconds{0})) << what;
+            EXPECT_FALSE(program.onAlternateScreen()) << what;
+            EXPECT_TRUE(program.cursor().visible) << what;
+            EXPECT_EQ(program.initialModes().c_lflag, program.currentModes().c_lflag) << what;
+        }
+        std::string expected = "\"ACGTACGTACGTACGTACGT\"\r\n\"promoter\"\r\n\"S\"\r\n";
+        for (int row = 2; row <= 8; ++row)
+            expected += "\"\"\r\n";
+        EXPECT_EQ(expected, fileBytes(folder_.path() / "DUPLORA-recovered-1.DPL")) << what;
+        EXPECT_FALSE(fs::exists(folder_.path() / "DUPLORA-recovered-2.DPL")) << what;
+
+        ProgramOptions again = inFolder();
+        again.arguments = {DUPLORA_PROGRAM, "DUPLORA-recovered-1.DPL"};
+        PtyProgram loaded(again);
+        ASSERT_TRUE(loaded.waitForRow(16, "Choose action:")) << what << "\n" << loaded.screenDump();
+        loaded.type("3\rF");
+        ASSERT_TRUE(loaded.waitForRow(13, "S")) << what << "\n" << loaded.screenDump();
+        loaded.press(Key::Esc);
+        loaded.type("C");
+        ASSERT_TRUE(loaded.waitFor("promoter")) << what;
+        loaded.press(Key::Esc);
+        loaded.press(Key::Esc);
+        ASSERT_TRUE(loaded.waitForRow(16, "Choose action:")) << what;
+        loaded.type("5\r");
+        ASSERT_TRUE(loaded.waitForExit().has_value()) << what;
     }
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/CodePage437.h"
 #include "console/Console.h"
+#include "control/PlotDialogue.h"
+#include "core/CodePage437.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotFixtures.h"
-#include "drawing/PlotWriter.h"
 #include "export/ExportViews.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"

@@ -107,5 +107,78 @@ TEST(KeepUnsavedView, FolderThatTakesNoFileSendsTheViewHome) {
     EXPECT_EQ(viewFileBytes(view), readFileBytes(home.file("DUPLORA-recovered-1.DPL")));
 }
 
+// The bytes a crash's handler writes: those of the last update that found unsaved changes,
+// to the first free name of the current folder, else of home, once.
+TEST(KeepViewOnCrash, WritesTheLastUnsavedBytesOnce) {
+    const std::string kRows = "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+    struct Case {
+        const char* what;
+        void (*change)(ViewInfo&);
+        const char* earlierFile;
+        const char* note;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", [](ViewInfo&) {}, nullptr, "", ""},
+        {"a comment typed", [](ViewInfo& view) { view.commentLine = "promo"; }, nullptr,
+         "duplora: the unsaved view is kept in DUPLORA-recovered-1.DPL",
+         "\"ACGTACGT\"\r\n\"promo\"\r\n\"\"\r\n" + kRows},
+        {"a symbol placed beside an earlier recovery",
+         [](ViewInfo& view) { view.modificationRow(1) = "  C"; }, "DUPLORA-recovered-1.DPL",
+         "duplora: the unsaved view is kept in DUPLORA-recovered-2.DPL",
+         "\"ACGTACGT\"\r\n\"\"\r\n\"  C\"\r\n" + kRows},
+        {"a change saved since", [](ViewInfo& view) {
+             view.commentLine = "promo";
+             view.savedBytes = viewFileBytes(view);
+         },
+         nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        if (c.earlierFile)
+            writeFileBytes(c.earlierFile, "an earlier recovery");
+        prepareCrashRecovery("");
+        ViewInfo view = startedView();
+        view.commentLine = "an edit taken earlier";
+        updateCrashRecovery(view);
+        view.commentLine.clear();
+        c.change(view);
+        updateCrashRecovery(view);
+
+        EXPECT_EQ(c.note, keepViewOnCrash()) << c.what;
+        EXPECT_EQ("", keepViewOnCrash()) << c.what << ": kept twice";
+        if (c.bytes.empty()) {
+            EXPECT_EQ(c.earlierFile ? 1u : 0u, folderListing(".").size()) << c.what;
+            continue;
+        }
+        const std::string name = std::string(c.note).substr(std::string(c.note).rfind(' ') + 1);
+        EXPECT_EQ(c.bytes, readFileBytes(name)) << c.what;
+        EXPECT_EQ(c.earlierFile ? 2u : 1u, folderListing(".").size()) << c.what;
+    }
+}
+
+TEST(KeepViewOnCrash, FolderThatTakesNoFileSendsTheViewHome) {
+    TempDir folder;
+    TempDir home;
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(home.path().c_str(), 0777);
+    ::mkdir(folder.file("locked").c_str(), 0555);
+    WorkingDirectory inFolder{folder.path() / "locked"};
+    ViewInfo view = startedView();
+    view.modificationRow(1) = "C";
+    prepareCrashRecovery(home.path().string());
+    updateCrashRecovery(view);
+    OrdinaryUser user;
+    if (!user.ready()) {
+        clearCrashRecovery();
+        GTEST_SKIP() << "root could not act as an ordinary user, whom a locked folder refuses";
+    }
+    EXPECT_EQ("duplora: the unsaved view is kept in " + home.file("DUPLORA-recovered-1.DPL"),
+              keepViewOnCrash());
+    EXPECT_EQ(viewFileBytes(view), readFileBytes(home.file("DUPLORA-recovered-1.DPL")));
+    prepareCrashRecovery("");
+}
+
 }  // namespace
 }  // namespace duplora

@@ -1,6 +1,7 @@
 #include "files/ReplacingFile.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "core/Error.h"
 #include "support/FolderContents.h"
 #include "support/OrdinaryUser.h"
+#include "support/ScratchUsers.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
@@ -338,6 +340,161 @@ TEST(ReplaceFile, KeptBackupHoldsTheReplacedContent) {
             EXPECT_EQ(0600u, permissionsOf("VIEW.DPL~")) << c.what;
         }
     }
+}
+
+// A folder everyone may write in and only owners rename in, as /tmp ("shared", root's
+// unless said), beside the user's own folder with a file nobody else may touch.
+class SharedFolder {
+public:
+    explicit SharedFolder(const ScratchUsers& users) : users_(users) {
+        ::chmod(folder_.path().c_str(), 0755);
+        ::mkdir(path("shared").c_str(), 0777);
+        ::chmod(path("shared").c_str(), 01777);
+        ::mkdir(path("home").c_str(), 0700);
+        writeFileBytes(path("home/notes.txt"), "the user's notes");
+        ::chmod(path("home/notes.txt").c_str(), 0600);
+        for (const char* name : {"home", "home/notes.txt"})
+            ::chown(path(name).c_str(), users.user().uid, users.user().gid);
+    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    // A symbolic link of the given user's.
+    void link(const std::string& target, const std::string& name, const ScratchUser& owner) {
+        ASSERT_EQ(0, ::symlink(target.c_str(), path(name).c_str())) << name;
+        ASSERT_EQ(0, ::lchown(path(name).c_str(), owner.uid, owner.gid)) << name;
+    }
+    const ScratchUsers& users() const { return users_; }
+
+private:
+    TempDir folder_;
+    const ScratchUsers& users_;
+};
+
+// A symbolic link in a sticky folder that everyone may write is followed, link by link of a
+// chain, only when it is the user's or the folder owner's, as the system follows links;
+// refused, the file it points at stays as it was, and nothing is made where it points.
+TEST(ReplaceFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    ScratchUsers users;
+    if (!users.ready())
+        GTEST_SKIP() << users.reason();
+    struct LinkCase {
+        const char* what;
+        void (*prepare)(SharedFolder&);
+        const char* name;
+        // The link refused, or nullptr when the links are followed to home/notes.txt.
+        const char* refused;
+    };
+    const LinkCase cases[] = {
+        {"another user's link to the user's file",
+         [](SharedFolder& at) {
+             at.link(at.path("home/notes.txt"), "shared/view.dpl", at.users().other());
+         },
+         "shared/view.dpl", "shared/view.dpl"},
+        {"the user's link to another user's link",
+         [](SharedFolder& at) {
+             at.link(at.path("home/notes.txt"), "shared/second.dpl", at.users().other());
+             at.link("second.dpl", "shared/first.dpl", at.users().user());
+         },
+         "shared/first.dpl", "shared/second.dpl"},
+        {"another user's dangling link",
+         [](SharedFolder& at) {
+             at.link(at.path("home/later.txt"), "shared/view.dpl", at.users().other());
+         },
+         "shared/view.dpl", "shared/view.dpl"},
+        {"the user's own link",
+         [](SharedFolder& at) {
+             at.link(at.path("home/notes.txt"), "shared/view.dpl", at.users().user());
+         },
+         "shared/view.dpl", nullptr},
+        {"the link of the folder's owner",
+         [](SharedFolder& at) {
+             ::chown(at.path("shared").c_str(), at.users().other().uid, at.users().other().gid);
+             at.link(at.path("home/notes.txt"), "shared/view.dpl", at.users().other());
+         },
+         "shared/view.dpl", nullptr},
+        {"another user's link in a folder open to all that is not sticky",
+         [](SharedFolder& at) {
+             ::chmod(at.path("shared").c_str(), 0777);
+             at.link(at.path("home/notes.txt"), "shared/view.dpl", at.users().other());
+         },
+         "shared/view.dpl", nullptr},
+    };
+    for (const auto& c : cases) {
+        SharedFolder at(users);
+        c.prepare(at);
+        if (testing::Test::HasFatalFailure())
+            return;
+        std::optional<ForeignLink> refusal;
+        {
+            ActingAs user(users.user());
+            ASSERT_TRUE(user.ready()) << c.what;
+            try {
+                replaceFile(at.path(c.name), "newer", NameForm::System);
+            } catch (const ForeignLink& link) {
+                refusal = link;
+            }
+        }
+        if (c.refused == nullptr) {
+            EXPECT_FALSE(refusal.has_value()) << c.what;
+            EXPECT_EQ("newer", readFileBytes(at.path("home/notes.txt"))) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(refusal.has_value()) << c.what;
+        EXPECT_EQ(75, refusal->number()) << c.what;
+        EXPECT_EQ(at.path(c.refused), refusal->link()) << c.what;
+        EXPECT_EQ("the user's notes", readFileBytes(at.path("home/notes.txt"))) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"notes.txt"}), folderListing(at.path("home")))
+            << c.what;
+        EXPECT_TRUE(statusOf(at.path(c.name)).link || !statusOf(at.path(c.name)).exists)
+            << c.what;
+    }
+}
+
+// An old NAME~ that is another user's (neither the user's nor the file's owner's) is left as
+// it is, its content and its inode, and the commit says so; the user's own NAME~ is replaced
+// by a new file, so that another name of the old one never sees the newer content.
+TEST(ReplaceFile, BackupIsANewFileAndAnotherUsersIsLeftAlone) {
+    ScratchUsers users;
+    if (!users.ready())
+        GTEST_SKIP() << users.reason();
+    for (const char* folderName : {"shared", "home"}) {
+        SharedFolder at(users);
+        const std::string view = at.path(std::string(folderName) + "/VIEW.DPL");
+        writeFileBytes(view, "the older view");
+        ::chmod(view.c_str(), 0600);
+        ::chown(view.c_str(), users.user().uid, users.user().gid);
+        writeFileBytes(view + "~", "");
+        ::chmod((view + "~").c_str(), 0666);
+        ::chown((view + "~").c_str(), users.other().uid, users.other().gid);
+        const Status before = statusOf(view + "~");
+        BackupOutcome outcome = BackupOutcome::AsAsked;
+        {
+            ActingAs user(users.user());
+            ASSERT_TRUE(user.ready()) << folderName;
+            outcome = replaceFile(view, "the newer view", NameForm::System, Backup::Kept);
+        }
+        EXPECT_EQ(BackupOutcome::AnotherUsersLeft, outcome) << folderName;
+        EXPECT_EQ("the newer view", readFileBytes(view)) << folderName;
+        EXPECT_EQ("", readFileBytes(view + "~")) << folderName;
+        const Status after = statusOf(view + "~");
+        EXPECT_EQ(before.inode, after.inode) << folderName;
+        EXPECT_EQ(users.other().uid, after.owner) << folderName;
+        for (const std::string& name : folderListing(at.path(folderName)))
+            EXPECT_FALSE(name.starts_with(".duplora-")) << folderName << ": " << name << " stayed";
+    }
+
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    writeFileBytes("VIEW.DPL", "the second view");
+    ::chmod("VIEW.DPL", 0600);
+    writeFileBytes("VIEW.DPL~", "the first view");
+    ::chmod("VIEW.DPL~", 0644);
+    ASSERT_EQ(0, ::link("VIEW.DPL~", "ELSEWHERE"));
+    EXPECT_EQ(BackupOutcome::AsAsked,
+              replaceFile("VIEW.DPL", "the third view", NameForm::Typed, Backup::Kept));
+    EXPECT_EQ("the second view", readFileBytes("VIEW.DPL~"));
+    EXPECT_EQ("the first view", readFileBytes("ELSEWHERE"));
+    EXPECT_EQ(0600u, permissionsOf("VIEW.DPL~"));
+    EXPECT_EQ((std::vector<std::string>{"ELSEWHERE", "VIEW.DPL", "VIEW.DPL~"}), folderListing("."));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "control/SequenceImportDialogue.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceImport.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"
 

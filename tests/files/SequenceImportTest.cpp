@@ -1,4 +1,4 @@
-#include "files/SequenceImport.h"
+#include "control/SequenceImportDialogue.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "files/FileAccess.h"
 #include "files/GcgReader.h"
 #include "files/TextLineReader.h"
+#include "support/EmbossRun.h"
 #include "support/ScriptedTerminal.h"
 #include "support/TempDir.h"
 
@@ -369,9 +370,10 @@ std::string writeWithSeqret(const TempDir& folder, const std::string& name, std:
         fasta += bases.substr(at, 60) + "\n";
     std::string input = folder.write(name + ".fa", fasta);
     std::string output = folder.file(name + ".gcg");
-    std::string command = "seqret -sequence '" + input + "' -osformat gcg -outseq '" + output +
-                          "' -auto >/dev/null 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    // A plain copy in the folder, so that no ":" or "-" of the folder's path reaches EMBOSS.
+    ToolOutput seqret = runEmboss(folder, "seqret", input, "",
+                                  "-osformat gcg -outseq " + shellQuoted(name + ".gcg") + " -auto");
+    EXPECT_TRUE(seqret.ran) << "seqret " << input;
     return output;
 }
 

@@ -20,6 +20,7 @@
 #include "files/SequenceFormat.h"
 #include "files/SequenceName.h"
 #include "files/TextLineReader.h"
+#include "support/EmbossRun.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -43,25 +44,10 @@ int errorNumberOf(auto&& operation) {
     return 0;
 }
 
-bool haveTool(const char* name) {
-    return std::system(("command -v "s + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The standard output of a shell command, and whether it ran well.
 std::pair<bool, std::string> run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"),
-                                              pclose);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-        output.append(buffer.data(), count);
-    int status = pclose(pipe.release());
-    return {status == 0, output};
-}
-
-std::string shellQuoted(const std::string& text) {
-    return "'" + text + "'";
+    ToolOutput output = runTool(command);
+    return {output.ran, output.out};
 }
 
 // The bases of sequence text as an oracle's output gives them: its IUPAC nucleotide letters
@@ -98,9 +84,9 @@ std::vector<std::pair<std::string, std::string>> recordsThroughSeqret(const Temp
                                                                       const std::string& file) {
     std::string output = folder.file("oracle.fa");
     fs::remove(output);
-    auto [ran, ignored] = run("seqret -sequence " + shellQuoted(file) +
-                              " -osformat fasta -outseq " + shellQuoted(output) + " -auto");
-    EXPECT_TRUE(ran) << "seqret " << file;
+    ToolOutput seqret =
+        runEmboss(folder, "seqret", file, "", "-osformat fasta -outseq oracle.fa -auto");
+    EXPECT_TRUE(seqret.ran) << "seqret " << file;
     std::vector<std::pair<std::string, std::string>> records;
     std::ifstream in(output, std::ios::binary);
     for (std::string line; std::getline(in, line);) {

@@ -1,3 +1,4 @@
+#include "control/ViewFileDialogue.h"
 #include "files/ViewFile.h"
 
 #include <optional>

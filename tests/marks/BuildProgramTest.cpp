@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "marks/BuildRun.h"
@@ -64,25 +65,30 @@ TEST(BuildProgram, AViewOnStandardOutputLeavesTheSummaryOnStandardError) {
               run.err);
 }
 
+// The 50 bases of each line of the long sequence.
+constexpr std::string_view kLongLine = "acgtacgtacggccttaagatcgatcgatcaattggccaactgactgact";
+
 // A GCG file of 2,000 bases, so that a window near base 1,000 has lines on both sides.
 std::string longSequenceFile() {
     std::string text = "Long demo\r\n  long.seq  Length: 2000  ..\r\n";
     for (int line = 0; line < 40; ++line)
-        text += std::string("acgtacgtac").append("ggccttaaga").append("tcgatcgatc")
-                    .append("aattggccaa").append("ctgactgact") + "\r\n";
+        text += std::string(kLongLine) + "\r\n";
     return text;
 }
 
-// bedMethyl lines for every base from 0 to 1,999 on alternating strands, with percents and
+// bedMethyl lines for every C (on +) and G (on -) of the long sequence, with percents and
 // coverages that run through the thresholds, and a second code on every third base.
 std::string generatedBedMethyl() {
     std::string text;
     for (long start = 0; start < 2000; ++start) {
-        const char* strand = start % 2 ? "-" : "+";
+        const char base = kLongLine[static_cast<std::size_t>(start % 50)];
+        if (base != 'c' && base != 'g')
+            continue;
+        const char* strand = base == 'c' ? "+" : "-";
         for (const char* code : {"h", "m"}) {
             if (code[0] == 'h' && start % 3 != 0)
                 continue;
-            const long coverage = start % 11;
+            const long coverage = 2 + start % 11;
             const long percent = (start * 37) % 101;
             text += "s\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\t" +
                     code + "\t" + std::to_string(coverage) + "\t" + strand + "\t" +
@@ -167,10 +173,13 @@ TEST(BuildIndexedRead, TheIndexReadsOnlyTheWindowsLines) {
     ProcessResult run = runBuildProgram(
         {"long.seq", "--start", "951", "--marks", "marks.bed.gz", "-o", "view.dpl"}, dir);
     ASSERT_EQ(0, run.status) << run.err;
-    // 80 bases, one line of code m each and one of code h on every third (27 of them), plus
-    // the line of the base just before the window that the query's margin takes.
+    // The lines tabix gives for the window and a base on either side: a line of code m for
+    // each of the 39 Cs and Gs of bases 950 to 1,031 and one of code h on every third base.
+    ProcessResult oracle = runProcess(*tabix, {"marks.bed.gz", "s:950-1031"}, dir);
+    ASSERT_EQ(0, oracle.status);
+    EXPECT_EQ(53, std::count(oracle.out.begin(), oracle.out.end(), '\n'));
     EXPECT_EQ(0u, run.err.find("duplora-build: 'marks.bed.gz' (bedMethyl, read through its "
-                               "index): 109 lines read, "))
+                               "index): 53 lines read, "))
         << run.err;
 }
 

@@ -72,15 +72,17 @@ TEST_F(BuildRegion, BedMethylCallsSitOnTheirStrandColumnAndGroove) {
         return std::string(sequence) + "\t" + from + "\t" + to + "\tm\t12\t" + strand + "\t" + from +
                "\t" + to + "\t255,0,0\t12\t" + percent + "\t6\t6\t0\t0\t0\t0\t0\n";
     };
+    // Calls on the bases they modify: chr2 has a C at 1,000,103 and 1,000,180 and a G at
+    // 1,000,140.
     folder_.write("calls.bed", call("chr1", 1000100, "+", "90.00") +
-                                   call("chr2", 1000100, "+", "90.00") +
+                                   call("chr2", 1000102, "+", "90.00") +
                                    call("chr2", 1000139, "-", "50.00") +
-                                   call("chr2", 1000179, "-", "30.00"));
+                                   call("chr2", 1000179, "+", "30.00"));
     WorkingDirectory inside(folder_.path());
     BuildRun run = runBuild({"genome.fa:chr2:1,000,001-1,000,300", "--start", "101", "--marks",
                              "calls.bed", "-o", "-"});
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_TRUE(rowsAre(run.out, {{3, 1, 'C'}, {7, 40, 'C'}, {7, 80, 'c'}}));
+    EXPECT_TRUE(rowsAre(run.out, {{3, 3, 'C'}, {7, 40, 'C'}, {3, 80, 'c'}}));
 }
 
 TEST_F(BuildRegion, ABedOfAnotherSequenceOnlyStopsTheRun) {

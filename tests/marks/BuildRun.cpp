@@ -27,8 +27,28 @@ std::string demoSequenceFile() {
            "      51  " + bases.substr(50) + "\r\n";
 }
 
+std::string cpgSequenceFile() {
+    std::string text = "CpG sequence of 100 bases\r\n  cpg.seq  Length: 100  Check: 1  ..\r\n";
+    for (int line = 0; line < 2; ++line) {
+        text += "  ";
+        for (int word = 0; word < 5; ++word)
+            text += " cgcgcgcgcg";
+        text += "\r\n";
+    }
+    return text;
+}
+
 const char* const kDemoWindow =
     "TACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTAC";
+
+std::string methylLine(long start, const char* code, const char* strand, long coverage,
+                       const char* percent) {
+    std::string from = std::to_string(start);
+    std::string to = std::to_string(start + 1);
+    std::string cov = std::to_string(coverage);
+    return "s\t" + from + "\t" + to + "\t" + code + "\t" + cov + "\t" + strand + "\t" + from +
+           "\t" + to + "\t255,0,0\t" + cov + "\t" + percent + "\t3\t2\t0\t0\t1\t0\t0\n";
+}
 
 std::vector<std::string> viewRecords(const std::string& bytes) {
     std::vector<std::string> records;

@@ -20,6 +20,15 @@ std::string demoSequenceFile();
 // Its bases 11 to 90, the window of --start 11.
 extern const char* const kDemoWindow;
 
+// A GCG file of 100 bases, CG over and over: each odd position is the C of a CpG, each even
+// one the G, so that calls on + belong at odd positions and calls on - at even ones.
+std::string cpgSequenceFile();
+
+// A bedMethyl line of sequence "s" as modkit pileup writes it, 18 columns, for the base at
+// the 0-based start.
+std::string methylLine(long start, const char* code, const char* strand, long coverage,
+                       const char* percent);
+
 // A symbol expected in a view: row 1 to 8, column 1 to 80.
 struct Cell {
     int row;

@@ -20,10 +20,9 @@ struct MarksCase {
 };
 
 // The records of the view built from the case, or the failure when the run fails.
-std::string buildCase(const MarksCase& c, std::string* err = nullptr) {
+std::string buildCase(const MarksCase& c, const std::string& sequence) {
     TempDir folder;
-    std::vector<std::string> arguments = {folder.write("demo.seq", demoSequenceFile()),
-                                          "--start", "11"};
+    std::vector<std::string> arguments = {folder.write("demo.seq", sequence), "--start", "11"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back("--marks");
     arguments.push_back(folder.write("marks", c.marks));
@@ -31,20 +30,25 @@ std::string buildCase(const MarksCase& c, std::string* err = nullptr) {
     arguments.push_back("-");
     BuildRun run = runBuild(arguments);
     EXPECT_EQ(0, run.status) << c.name << "\n" << run.err;
-    if (err)
-        *err = run.err;
     return run.out;
 }
 
 void checkCases(const std::vector<MarksCase>& cases) {
     for (const MarksCase& c : cases) {
-        std::string view = buildCase(c);
+        std::string view = buildCase(c, demoSequenceFile());
         EXPECT_TRUE(rowsAre(view, c.cells)) << c.name;
         std::vector<std::string> records = viewRecords(view);
         if (!records.empty()) {
             EXPECT_EQ(kDemoWindow, records[0]) << c.name;
         }
     }
+}
+
+// bedMethyl cases on the CpG sequence, whose window of --start 11 begins with the C of
+// position 11 (a --start in the options takes its place).
+void checkCpGCases(const std::vector<MarksCase>& cases) {
+    for (const MarksCase& c : cases)
+        EXPECT_TRUE(rowsAre(buildCase(c, cpgSequenceFile()), c.cells)) << c.name;
 }
 
 TEST(BuildMarksTable, PlacesEachLineByPositionStrandPlaceAndSymbol) {
@@ -102,18 +106,9 @@ TEST(BuildBed, MarksEveryBaseOfAnIntervalOnItsStrand) {
     });
 }
 
-// A bedMethyl line as modkit pileup writes it, 18 columns, for the base at 0-based start.
-std::string methylLine(long start, const char* code, const char* strand, long coverage,
-                       const char* percent) {
-    std::string from = std::to_string(start);
-    std::string to = std::to_string(start + 1);
-    std::string cov = std::to_string(coverage);
-    return "s\t" + from + "\t" + to + "\t" + code + "\t" + cov + "\t" + strand + "\t" + from +
-           "\t" + to + "\t255,0,0\t" + cov + "\t" + percent + "\t3\t2\t0\t0\t1\t0\t0\n";
-}
-
 TEST(BuildBedMethyl, ThresholdsDecideTheCircleAtTheirExactValues) {
-    checkCases({
+    // Calls on + sit on the Cs, at odd positions (even 0-based starts); calls on - on the Gs.
+    checkCpGCases({
         {"50 at coverage 5: closed", methylLine(10, "m", "+", 5, "50.00"), {}, {{3, 1, 'C'}}},
         {"49.99: open", methylLine(10, "m", "+", 5, "49.99"), {}, {{3, 1, 'c'}}},
         {"20: open", methylLine(10, "m", "+", 5, "20"), {}, {{3, 1, 'c'}}},
@@ -121,23 +116,70 @@ TEST(BuildBedMethyl, ThresholdsDecideTheCircleAtTheirExactValues) {
         {"coverage 4 at 100: nothing", methylLine(10, "m", "+", 4, "100.00"), {}, {}},
         {"coverage 0 at 0: nothing", methylLine(10, "m", "+", 0, "0.00"), {}, {}},
         {"reverse strand, last base", methylLine(89, "m", "-", 30, "80"), {}, {{7, 80, 'C'}}},
-        {"strand . (combined strands) marks both", methylLine(20, "m", ".", 30, "80"), {},
-         {{3, 11, 'C'}, {7, 11, 'C'}}},
-        {"outside the window", methylLine(9, "m", "+", 30, "80") + methylLine(90, "m", "+", 30, "80"),
+        {"outside the window", methylLine(8, "m", "+", 30, "80") + methylLine(90, "m", "+", 30, "80"),
          {}, {}},
-        {"thresholds of the options", methylLine(20, "m", "+", 2, "70") + methylLine(21, "m", "+", 2, "80"),
-         {"--high", "80", "--low", "60", "--min-coverage", "2"}, {{3, 11, 'c'}, {3, 12, 'C'}}},
+        {"thresholds of the options", methylLine(20, "m", "+", 2, "70") + methylLine(22, "m", "+", 2, "80"),
+         {"--high", "80", "--low", "60", "--min-coverage", "2"}, {{3, 11, 'c'}, {3, 13, 'C'}}},
         {"--place", methylLine(20, "m", "+", 9, "90"), {"--place", "minor"}, {{4, 11, 'C'}}},
-        {"other codes are passed by", methylLine(20, "h", "+", 9, "90") + methylLine(21, "m", "+", 9, "90"),
-         {}, {{3, 12, 'C'}}},
-        {"--code h takes the second code", methylLine(20, "h", "+", 9, "90") + methylLine(21, "m", "+", 9, "90"),
+        {"other codes are passed by", methylLine(20, "h", "+", 9, "90") + methylLine(22, "m", "+", 9, "90"),
+         {}, {{3, 13, 'C'}}},
+        {"--code h takes the second code", methylLine(20, "h", "+", 9, "90") + methylLine(22, "m", "+", 9, "90"),
          {"--code", "h"}, {{3, 11, 'C'}}},
-        {"ChEBI codes", methylLine(20, "21839", "-", 9, "30"), {"--code", "21839"}, {{7, 11, 'c'}}},
+        {"ChEBI codes", methylLine(21, "21839", "-", 9, "30"), {"--code", "21839"}, {{7, 12, 'c'}}},
         {"older modkit: spaces from column 10 on",
          "s\t20\t21\tm\t9\t+\t20\t21\t255,0,0\t9 90.00 8 1 0 0 0 0 0\n", {}, {{3, 11, 'C'}}},
-        {"11 columns, as ENCODE writes it", "s\t20\t21\tm\t9\t-\t20\t21\t255,0,0\t9\t55\n", {},
-         {{7, 11, 'C'}}},
+        {"11 columns, as ENCODE writes it", "s\t21\t22\tm\t9\t-\t21\t22\t255,0,0\t9\t55\n", {},
+         {{7, 12, 'C'}}},
     });
+}
+
+TEST(BuildBedMethyl, CombinedStrandsMarkBothCsOfTheCpG) {
+    // modkit's --combine-strands sums both Cs of a CpG at the forward C with strand ".": the
+    // reverse strand's C pairs with the G, one position on.
+    checkCpGCases({
+        {"inside the window", methylLine(20, "m", ".", 30, "80"), {}, {{3, 11, 'C'}, {7, 12, 'C'}}},
+        {"an open circle", methylLine(30, "m", ".", 30, "30"), {}, {{3, 21, 'c'}, {7, 22, 'c'}}},
+        {"the C just before the window: its G is the first base", methylLine(10, "m", ".", 30, "80"),
+         {"--start", "12"}, {{7, 1, 'C'}}},
+        {"the C of the last base: its G lies after the window", methylLine(88, "m", ".", 30, "80"),
+         {}, {{3, 79, 'C'}, {7, 80, 'C'}}},
+        {"--place", methylLine(20, "m", ".", 30, "80"), {"--place", "minor"},
+         {{4, 11, 'C'}, {8, 12, 'C'}}},
+    });
+}
+
+// A combined-strand call anywhere but at the C of a CpG is a mistake in the file, which
+// stops the run.
+TEST(BuildBedMethyl, CombinedStrandsAtABaseThatIsNotTheCOfACpGIsABadLine) {
+    struct DotCase {
+        const char* name;
+        std::string sequence;
+        std::string calls;
+        const char* where;
+    };
+    // GCG lines of 10 bases whose third is a C alone: cac and cta, never cg.
+    const std::string loneC =
+        "Lone C\r\n  lone.seq  Length: 20  ..\r\n   1  gacattacta\r\n  11  gacattacta\r\n";
+    const DotCase cases[] = {
+        {"at the G of a CpG", cpgSequenceFile(),
+         methylLine(20, "m", ".", 30, "80") + methylLine(21, "m", ".", 30, "80"), "line 2"},
+        {"at a lone C", loneC, methylLine(2, "m", ".", 30, "80"), "line 1"},
+        {"at a C that ends the record",
+         "Last C\r\n  last.seq  Length: 10  ..\r\n   1  acgtacgtac\r\n",
+         methylLine(1, "m", ".", 9, "80") + "# ends\n" + methylLine(9, "m", ".", 9, "80"),
+         "line 3"},
+    };
+    for (const DotCase& c : cases) {
+        TempDir folder;
+        BuildRun run = runBuild({folder.write("s.seq", c.sequence), "--marks",
+                                 folder.write("calls.bed", c.calls), "-o", folder.file("view.dpl")});
+        EXPECT_EQ(1, run.status) << c.name;
+        EXPECT_EQ("duplora-build: '" + folder.file("calls.bed") + "', " + c.where +
+                      ": strand '.' at a base that is not the C of a CpG\n",
+                  run.err)
+            << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("view.dpl"))) << c.name;
+    }
 }
 
 TEST(BuildConflicts, AClosedSymbolStaysOverAnOpenOneInEitherOrder) {
@@ -171,30 +213,30 @@ TEST(BuildConflicts, MarksOfTwoFilesMeetAndAreCounted) {
 }
 
 TEST(BuildSummary, CountsEveryMarkOnceAndEndsWithTheWindow) {
-    // Marks are bases on strands: the "." stretch of 5 bases across the window's last base
-    // has 4 inside (8 marks) and 1 outside (2 marks).
+    // Marks are bases on strands: a "." call marks two, the C of its CpG on either strand.
     const std::string marks = methylLine(20, "m", "+", 9, "90") +   // placed
-                              methylLine(21, "m", "+", 9, "10") +   // below the low mark
-                              methylLine(22, "m", "+", 3, "90") +   // too little covered
+                              methylLine(22, "m", "+", 9, "10") +   // below the low mark
+                              methylLine(24, "m", "+", 3, "90") +   // too little covered
                               methylLine(23, "h", "+", 9, "90") +   // another code
                               methylLine(20, "m", "+", 9, "60") +   // meets the first
                               methylLine(200, "m", "-", 9, "90") +  // outside
                               "# a comment\n" +
-                              "s\t86\t91\tm\t9\t.\t86\t91\t255,0,0\t9\t75\n";
+                              methylLine(88, "m", ".", 9, "75") +   // columns 79 and 80
+                              methylLine(90, "m", ".", 9, "75");    // just outside, both
     TempDir folder;
-    BuildRun run = runBuild({folder.write("demo.seq", demoSequenceFile()), "--start", "11",
+    BuildRun run = runBuild({folder.write("cpg.seq", cpgSequenceFile()), "--start", "11",
                              "--marks", folder.write("calls.bed", marks), "-o",
                              folder.file("view.dpl")});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ("duplora-build: '" + folder.file("calls.bed") +
-                  "' (bedMethyl): 8 lines read, 9 marks placed, 3 outside the window, 2 below "
+                  "' (bedMethyl): 9 lines read, 3 marks placed, 3 outside the window, 2 below "
                   "the thresholds, 1 in conflict, 1 line of other codes\n"
                   "duplora-build: wrote '" + folder.file("view.dpl") +
-                  "' of demo.seq bases 11-90: 9 cells marked\n",
+                  "' of cpg.seq bases 11-90: 3 cells marked\n",
               run.err);
     std::vector<std::string> records = viewRecords(folder.read("view.dpl"));
     ASSERT_EQ(10u, records.size());
-    EXPECT_EQ("demo.seq bases 11-90", records[1]);
+    EXPECT_EQ("cpg.seq bases 11-90", records[1]);
 }
 
 TEST(BuildComment, TheOptionReplacesWhereTheWindowLies) {

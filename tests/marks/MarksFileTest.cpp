@@ -13,7 +13,7 @@ namespace duplora {
 namespace {
 
 // The window of a named record: chr2 from 1,000,101 to 1,000,180.
-const MarksWindow kChr2Window{"chr2", 1000101, 80};
+const MarksWindow kChr2Window{"chr2", 1000101, 80, {}};
 
 std::string rowsText(const MarkedRows& rows) {
     std::string text;
@@ -113,7 +113,7 @@ TEST_F(ReadIndexedMarks, AnIndexWithoutTheSequenceOrWithManyForAGcgFileIsAMistak
     };
     const IndexCase cases[] = {
         {kChr2Window, "none of its lines is on 'chr2' (its index names 'chr1', 'chr3')"},
-        {MarksWindow{"", 1, 80},
+        {MarksWindow{"", 1, 80, {}},
          "its index names 2 sequences ('chr1', 'chr3'): a GCG sequence has no name to choose one"},
     };
     for (const IndexCase& c : cases) {

@@ -1,4 +1,4 @@
-#include "files/FileErrorRecovery.h"
+#include "control/FileErrorRecoveryDialogue.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "console/TerminalType.h"
+#include "terminal/TerminalType.h"
 
 #include <string>
 

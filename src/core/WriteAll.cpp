@@ -1,4 +1,4 @@
-#include "console/WriteAll.h"
+#include "core/WriteAll.h"
 
 #include <cerrno>
 #include <cstddef>

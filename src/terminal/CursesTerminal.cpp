@@ -1,6 +1,7 @@
-#include "console/CursesTerminal.h"
+#include "terminal/CursesTerminal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <climits>
@@ -24,11 +25,11 @@
 #include <curses.h>
 
 #include "console/CellPicture.h"
-#include "console/CodePage437.h"
-#include "console/TerminalType.h"
-#include "console/WriteAll.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
+#include "core/WriteAll.h"
+#include "terminal/TerminalType.h"
 
 extern char** environ;
 
@@ -69,15 +70,32 @@ struct SignalHook {
     struct sigaction previousFatal[std::size(kFatalSignals)] = {};
     struct sigaction previousResize = {};
     struct sigaction previousSuspend = {};
+    std::atomic<CursesTerminal::CrashKeeper> keeper{nullptr};
 };
 SignalHook signalHook;
+
+// Room for the handler of a fault when the fault is the stack's own end.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+alignas(16) char signalStack[kSignalStackSize];
+
+// Keeps the work, gives the terminal back and says what was kept: the handler's way out.
+void keepWorkAndRestore() {
+    std::string_view note;
+    if (CursesTerminal::CrashKeeper keeper = signalHook.keeper.load())
+        note = keeper();
+    CursesTerminal::restoreAfterSignal();
+    if (!note.empty()) {
+        [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, note.data(), note.size());
+        written = ::write(STDERR_FILENO, "\n", 1);
+    }
+}
 
 extern "C" void onStopSignal(int signalNumber) {
     int savedErrno = errno;
     if (signalHook.pendingSignal != 0) {
         // The first one is still unseen: the program is not reading keys, so give the
         // terminal back here and let the signal end it.
-        CursesTerminal::restoreAfterSignal();
+        keepWorkAndRestore();
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
     }
@@ -88,9 +106,9 @@ extern "C" void onStopSignal(int signalNumber) {
 }
 
 // The program is ending abnormally (a fault, or an abort as after an uncaught exception):
-// give the terminal back before it goes.
+// keep the work and give the terminal back before it goes.
 extern "C" void onFatalSignal(int signalNumber) {
-    CursesTerminal::restoreAfterSignal();
+    keepWorkAndRestore();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
@@ -386,7 +404,19 @@ CursesTerminal::CursesTerminal() {
     sigaction(SIGWINCH, &action, &signalHook.previousResize);
     action.sa_handler = onSuspend;
     sigaction(SIGTSTP, &action, &signalHook.previousSuspend);
+    // A fault runs its handler on a stack of its own where none is set up yet (a sanitizer
+    // may have one), and no second fault or abort interrupts the handler.
+    stack_t currentStack{};
+    if (sigaltstack(nullptr, &currentStack) == 0 && (currentStack.ss_flags & SS_DISABLE) != 0) {
+        stack_t ownStack{};
+        ownStack.ss_sp = signalStack;
+        ownStack.ss_size = sizeof signalStack;
+        sigaltstack(&ownStack, nullptr);
+    }
     action.sa_handler = onFatalSignal;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    for (int fatal : kFatalSignals)
+        sigaddset(&action.sa_mask, fatal);
     for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
         sigaction(kFatalSignals[index], &action, &signalHook.previousFatal[index]);
 
@@ -478,6 +508,10 @@ void CursesTerminal::release() {
             ::close(*fd);
         *fd = -1;
     }
+}
+
+void CursesTerminal::keepOnCrash(CrashKeeper keeper) {
+    signalHook.keeper.store(keeper);
 }
 
 void CursesTerminal::restoreAfterSignal() {

@@ -1,4 +1,4 @@
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "drawing/PlotWriter.h"
+#include "control/PlotDialogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "console/MessageText.h"
+#include "core/MessageText.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "console/CodePage437.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
 
 namespace duplora {

@@ -1,7 +1,9 @@
-#include "files/FileErrorRecovery.h"
+#include "control/FileErrorRecoveryDialogue.h"
 
 
 #include "core/Text.h"
+#include "files/FileName.h"
+#include "files/ReplacingFile.h"
 
 namespace duplora {
 
@@ -30,6 +32,10 @@ void askForSourceFileAgain(Console& console, ViewInfo& view, const std::string& 
 void reportActionFailure(Console& console, const Error& error) {
     console.printText("", LineEnd::Yes);
     console.printText(std::string(errorMessage(error.number())), LineEnd::Yes);
+    if (const auto* link = dynamic_cast<const ForeignLink*>(&error))
+        console.printText(" " + typedFileName(link->link()) +
+                              " is another user's link in a shared folder: it is not followed.",
+                          LineEnd::Yes);
     console.printText(" Press any key to return to the Options Menu.");
     // Keys typed while the action was busy (a plotter's long wait, say) would take the
     // message away before it could be read.

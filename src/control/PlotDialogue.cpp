@@ -1,17 +1,17 @@
-#include "drawing/PlotWriter.h"
+#include "control/PlotDialogue.h"
 
 #include <optional>
 #include <string_view>
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
+#include "control/FileErrorRecoveryDialogue.h"
 #include "core/Error.h"
 #include "core/Text.h"
 #include "core/ViewInfo.h"
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/SerialPort.h"
-#include "files/FileErrorRecovery.h"
 #include "files/OutputFileName.h"
 #include "files/ReplacingFile.h"
 

@@ -1,13 +1,13 @@
-#include "files/SequenceImport.h"
+#include "control/SequenceImportDialogue.h"
 
 #include <optional>
 #include <string>
 
 #include "console/Console.h"
+#include "control/FileErrorRecoveryDialogue.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
-#include "files/FileErrorRecovery.h"
 #include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/CellGrid.h"
@@ -32,8 +33,8 @@ bool takeLocaleCharacters();
 // The user's terminal, through curses on the controlling terminal, so that the screen works
 // with standard output redirected. Bytes are shown as the PC character set, keys arrive as
 // the PC's codes, and SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE
-// end the next wait for a key with TerminalClosed. A fault or an abort gives the terminal back
-// before it ends the program; a stop (SIGTSTP) gives it back until the program continues and
+// end the next wait for a key with TerminalClosed. A fault or an abort keeps the work (see
+// keepOnCrash) and gives the terminal back before it ends the program; a stop (SIGTSTP) gives it back until the program continues and
 // draws its screen again. One at a time.
 class CursesTerminal : public Terminal {
 public:
@@ -58,6 +59,13 @@ public:
 
     // From a signal handler: puts the terminal's modes back without curses.
     static void restoreAfterSignal();
+
+    // What the handler of a fault or an abort calls first, before it gives the terminal
+    // back, to keep the user's work: only calls that are safe in a signal handler. It gives
+    // a line to say on standard error once the terminal is back (empty for none). Also
+    // called when a signal that ends the program comes while the program reads no keys.
+    using CrashKeeper = std::string_view (*)();
+    static void keepOnCrash(CrashKeeper keeper);
 
 private:
     void release();
