@@ -176,7 +176,21 @@ void Console::showText() {
 }
 
 std::optional<KeyCode> Console::takeKey(bool wait) {
+    if (!typedAhead_.empty()) {
+        KeyCode key = typedAhead_.front();
+        typedAhead_.pop_front();
+        return key;
+    }
     return terminal_.nextKey(wait);
+}
+
+void Console::checkClosed() {
+    terminal_.checkClosed();
+    while (std::optional<KeyCode> key = terminal_.nextKey(false)) {
+        if (*key == keys::kCtrlC)
+            breakOff();
+        typedAhead_.push_back(*key);
+    }
 }
 
 std::optional<KeyCode> Console::takeScreenKey(bool wait) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,8 +71,9 @@ public:
     // Throws away every key typed so far.
     void discardKeys();
     // Raises TerminalClosed when the program has been told to stop (a signal, a closed
-    // terminal), without taking a key: for waits that are not for keys.
-    void checkClosed() { terminal_.checkClosed(); }
+    // terminal), and BreakRequested after Ctrl+C, for waits that are not for keys; other
+    // keys typed meanwhile wait for the next read.
+    void checkClosed();
 
     // The cursor's row; when pending at column 80, the next row (24 from rows 24 and 25).
     int cursorRow() const;
@@ -102,6 +104,8 @@ private:
     [[noreturn]] void breakOff();
 
     Terminal& terminal_;
+    // Keys taken from the terminal while checkClosed looked for Ctrl+C, not yet read.
+    std::deque<KeyCode> typedAhead_;
     CellGrid grid_;
     TextCursor cursor_;
     bool cursorVisible_ = false;

@@ -169,12 +169,13 @@ void prepareCrashRecovery(const std::string& home) {
 }
 
 void updateCrashRecovery(const ViewInfo& view) {
-    if (!hasUnsavedChanges(view)) {
+    std::string bytes = viewFileBytes(view);
+    // As hasUnsavedChanges, with the bytes made once: this runs before every key.
+    if (!view.savedBytes || *view.savedBytes == bytes) {
         crashCopy.ready.store(-1, std::memory_order_release);
         return;
     }
     const int current = crashCopy.ready.load(std::memory_order_acquire);
-    std::string bytes = viewFileBytes(view);
     if (current >= 0 && crashCopy.bytes[current] == bytes)
         return;
     const int other = current == 0 ? 1 : 0;

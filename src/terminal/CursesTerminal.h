@@ -34,8 +34,8 @@ bool takeLocaleCharacters();
 // with standard output redirected. Bytes are shown as the PC character set, keys arrive as
 // the PC's codes, and SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE
 // end the next wait for a key with TerminalClosed. A fault or an abort keeps the work (see
-// keepOnCrash) and gives the terminal back before it ends the program; a stop (SIGTSTP) gives it back until the program continues and
-// draws its screen again. One at a time.
+// keepOnCrash) and gives the terminal back before it ends the program; a stop (SIGTSTP)
+// gives it back until the program continues and draws its screen again. One at a time.
 class CursesTerminal : public Terminal {
 public:
     // What the user's terminal shows once the program has ended.

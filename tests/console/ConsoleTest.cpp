@@ -415,5 +415,23 @@ TEST(Keys, CtrlCBreaksEveryKeyReadButTheLast) {
     EXPECT_EQ(keys::kCtrlC, console.readAnyKey());
 }
 
+// A wait that reads no keys (a plotter holding CTS off) ends on Ctrl+C as well; the keys
+// typed before it, or during a wait without one, are read later in their order.
+TEST(Keys, CtrlCEndsAWaitThatReadsNoKeys) {
+    ScriptedTerminal typing{"ab"};
+    Console waiting{typing};
+    waiting.checkClosed();
+    waiting.checkClosed();
+    EXPECT_EQ('a', waiting.readKey());
+    EXPECT_EQ("b", waiting.pollKey());
+    EXPECT_EQ("", waiting.pollKey());
+
+    ScriptedTerminal breaking{"a\x03" "b"};
+    Console console{breaking};
+    console.printText("Sending instructions to plotter.");
+    EXPECT_THROW(console.checkClosed(), BreakRequested);
+    EXPECT_EQ("Sending instructions to plotter.*Break*", breaking.rowText(1));
+}
+
 }  // namespace
 }  // namespace duplora

@@ -400,7 +400,8 @@ TEST(WritePlotToPort, SignalDuringTheWaitEndsThePlotAtOnce) {
             caught = closed.signalNumber();
         }
         EXPECT_EQ(signalNumber, caught);
-        EXPECT_EQ(3, terminal.closedChecks());
+        // Seen at the next look at the terminal: the second check's look for Ctrl+C.
+        EXPECT_EQ(2, terminal.closedChecks());
         EXPECT_EQ(0, view.plotterCoordinates);
         EXPECT_EQ("", first.unreadNow());
     }

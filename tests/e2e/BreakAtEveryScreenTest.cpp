@@ -5,7 +5,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "PtyProgram.h"
 #include "ReachOptionsMenu.h"
@@ -141,6 +143,14 @@ testing::AssertionResult atThePlotsDestination(PtyProgram& program) {
     return program.waitFor("or <ESC> to return to the Options Menu.");
 }
 
+// A plotter on the port that never gives CTS (a pseudo-terminal has none).
+testing::AssertionResult waitingForThePlotter(PtyProgram& program) {
+    if (auto seen = atThePlotsDestination(program); !seen)
+        return seen;
+    program.type("1");
+    return program.waitFor("Sending instructions to plotter.  Please wait...");
+}
+
 testing::AssertionResult afterTheSave(PtyProgram& program) {
     if (auto seen = reachOptionsMenu(program, "demo.seq"); !seen)
         return seen;
@@ -154,6 +164,10 @@ testing::AssertionResult afterTheSave(PtyProgram& program) {
 // "*Break*", the report's last lines, exit status 0, the terminal as it was, and the
 // unsaved view in a recovery file.
 TEST(BreakAtEveryScreen, CtrlCEndsTheProgramAndKeepsTheUnsavedView) {
+    int plotter = -1;
+    int plotterSide = -1;
+    char plotterName[256] = {};
+    ASSERT_EQ(0, ::openpty(&plotter, &plotterSide, plotterName, nullptr, nullptr));
     const Screen screens[] = {
         {"the first screen", "", atTheFirstScreen, ""},
         {"the window's Y", "", atTheWindowsY, ""},
@@ -164,6 +178,8 @@ TEST(BreakAtEveryScreen, CtrlCEndsTheProgramAndKeepsTheUnsavedView) {
         {"the screen view as a picture", "TERM_PROGRAM=iTerm.app", inTheScreenView,
          viewWithComment()},
         {"the plot's destination", "", atThePlotsDestination, viewWithComment()},
+        {"the wait for a plotter", std::string("DUPLORA_COM1=") + plotterName,
+         waitingForThePlotter, viewWithComment()},
         {"the key after a save", "", afterTheSave, ""},
     };
     for (const auto& screen : screens) {
@@ -207,6 +223,8 @@ TEST(BreakAtEveryScreen, CtrlCEndsTheProgramAndKeepsTheUnsavedView) {
                 << screen.what;
         }
     }
+    ::close(plotter);
+    ::close(plotterSide);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-# Fails when a file under src/ includes a header of a folder above its own. The folders and
-# what each may include, lowest first; a folder not in the table fails too, so that a new
-# one is placed before it is used. Run as: cmake -DSOURCE_DIR=src -P LayerIncludes.cmake
+# Fails when a file under src/ includes a header of a folder above its own, in quotes or in
+# angle brackets ("files/ViewFile.h", <files/ViewFile.h>). The folders and what each may
+# include, lowest first; a folder not in the table fails too, so that a new one is placed
+# before it is used. Angle-bracket includes of what is not a folder of the table
+# (<sys/stat.h>, <htslib/faidx.h>) are the system's and pass. Runs as a step of the build
+# (cmake/LayerCheck.cmake) and as: cmake -DSOURCE_DIR=src -P LayerIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
+# A relative SOURCE_DIR is taken from the folder the check runs in.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
 set(allowed_core core)
 set(allowed_console core console)
 set(allowed_terminal core console terminal)
@@ -25,9 +30,13 @@ foreach(folder ${folders})
   endif()
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source ${sources})
-    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^/\">]+/")
     foreach(line ${includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/.*" "\\1" target "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^/\">]+)/.*" "\\1" opening "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^/\">]+)/.*" "\\1" target "${line}")
+      if(opening STREQUAL "<" AND NOT DEFINED allowed_${target})
+        continue()
+      endif()
       if(NOT target IN_LIST allowed_${folder})
         file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
         string(APPEND faults "\n  src/${shown}: ${line}")
