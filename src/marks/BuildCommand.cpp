@@ -10,35 +10,20 @@
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
-#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
-#include "files/FileName.h"
-#include "files/ReplacingFile.h"
 #include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
-#include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
 #include "marks/SiteOptions.h"
+#include "marks/WindowView.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
-
-// The import takes names as the keyboard types them (code page 437); a command line holds
-// them as the file system spells them. Empty when the name has a letter the PC lacks.
-std::optional<std::string> typedSequenceName(const std::string& name) {
-    std::string typed = typedFileName(name);
-    try {
-        if (systemFileName(typed) == name)
-            return typed;
-    } catch (const Error&) {
-    }
-    return std::nullopt;
-}
 
 constexpr std::string_view kHelp =
     "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
@@ -130,22 +115,15 @@ constexpr std::string_view kHelp =
 // The longest comment the comment line holds on the screen.
 constexpr std::size_t kCommentColumns = 80;
 
-struct MarksSource {
-    std::string name;
-    MarksSettings settings;
-};
-
 struct BuildRequest {
     std::vector<std::string> sequences;
     long start = 1;
-    std::vector<MarksSource> marks;
-    std::optional<std::string> comment;
+    ViewSources sources;
     std::optional<std::string> output;
     // The settings for the --marks files still to come, and the last one given since the
     // last --marks.
     MarksSettings settings;
     std::string pendingSetting;
-    SiteOptions sites;
 };
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
@@ -181,7 +159,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
     } else if (option == "--marks") {
         if (settings.low > settings.high)
             throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
-        request.marks.push_back({value, settings});
+        request.sources.marks.push_back({value, settings});
         request.pendingSetting.clear();
         return;
     } else if (option == "--comment") {
@@ -192,7 +170,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         if (text->size() > kCommentColumns)
             throw UsageError{"the comment has " + std::to_string(text->size()) +
                              " characters; the comment line holds 80"};
-        request.comment = *text;
+        request.sources.comment = *text;
     } else if (option == "--output" || option == "-o") {
         if (value.empty())
             throw UsageError{"the output name is empty"};
@@ -228,7 +206,7 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sites))
+    if (takeSiteOption(options, request.sources.sites))
         return;
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
@@ -264,181 +242,36 @@ void checkOutputIsNoInput(const BuildRequest& request) {
         return;
     if (sameFile(output, sequenceFilePath(request.sequences.front())))
         throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
-    for (const MarksSource& source : request.marks)
+    for (const MarksSource& source : request.sources.marks)
         if (sameFile(output, source.name))
             throw UsageError{"the output " + quotedText(output) + " is the marks file " +
                              quotedText(source.name)};
 }
 
-// A number with commas between groups of three digits, as genome browsers show positions.
-std::string withCommas(long number) {
-    std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % 3 == 0)
-            text += ',';
-        text += digits[index];
-    }
-    return text;
-}
-
-// Where the window lies: chr2:1,000,101-1,000,180 for a named record, else the file's name
-// and the base numbers, cut to the comment line's width.
-std::string windowText(const SequenceRecord& record, const std::string& sequenceName,
-                       const MarksWindow& window) {
-    const long last = window.firstPosition + window.length - 1;
-    std::string text;
-    if (!record.recordName.empty())
-        text = record.recordName + ":" + withCommas(window.firstPosition) + "-" + withCommas(last);
-    else
-        text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
-               " bases " + withCommas(window.firstPosition) + "-" + withCommas(last);
-    return text;
-}
-
-// A count with its noun, "1 line" or "2 lines".
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string countsText(const MarksFileReport& report) {
-    const MarksCount& count = report.count;
-    std::string text = counted(count.linesRead, "line", "lines") + " read, " +
-                       counted(count.marksPlaced, "mark", "marks") + " placed, " +
-                       std::to_string(count.outsideWindow) + " outside the window, " +
-                       std::to_string(count.belowThresholds) + " below the thresholds, " +
-                       std::to_string(count.inConflict) + " in conflict";
-    if (count.otherSequenceLines > 0)
-        text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
-    if (count.otherCodeLines > 0)
-        text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
-    if (count.offModifiedBase > 0)
-        text += ", " + counted(count.offModifiedBase, "call", "calls") +
-                " on a base that is not the modified base";
-    return text;
-}
-
-std::string formText(const MarksFileReport& report) {
-    if (report.empty)
-        return "no data";
-    std::string text(marksFormName(report.form));
-    if (report.indexed)
-        text += ", read through its index";
-    return text;
-}
-
-// The window's bases and the record's base on either side of it, for checking calls. Only a
-// GCG file is known to end where its bases do: a named record may be a region of a longer one.
-ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, int length) {
-    const std::int64_t from = std::max<std::int64_t>(record.firstPosition, windowFirst - 1);
-    const std::int64_t last = std::min<std::int64_t>(record.lastPosition, windowFirst + length);
-    return ReferenceBases{static_cast<long>(from), record.readBases(from, last - from + 1),
-                          record.format == SequenceFormat::Gcg && last == record.lastPosition};
-}
-
-// The bases a site reaching the window can lie in: the window and this many bases on either
-// side, more than the longest site and its cuts span, so that a record of any length is read
-// only around the window.
-constexpr std::int64_t kSiteMargin = 1000;
-
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
-    if (isSpecialFile(*request.output)) {
+    const std::string& output = *request.output;
+    if (isSpecialFile(output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
-        throw ToolFailure{"cannot write " + quotedText(*request.output),
+        throw ToolFailure{"cannot write " + quotedText(output),
                           "it is not a plain file; -o - writes the view to standard output"};
     }
-
-    SequenceRecord record;
-    ViewInfo view;
-    const std::string reading = "cannot read the sequence " + quotedText(sequenceName);
-    try {
-        const std::optional<std::string> typedName = typedSequenceName(sequenceName);
-        if (!typedName)
-            throw ToolFailure{reading, "its name has a character that the PC character set lacks"};
-        record = openSequenceRecord(*typedName);
-        if (record.positionCount() <= 0)
-            throw ToolFailure{"", "the sequence " + quotedText(sequenceName) + " holds no bases"};
-        if (request.start > record.positionCount())
-            throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
-                                      std::to_string(record.positionCount()) + " bases of " +
-                                      quotedText(sequenceName)};
-        view.forwardStrand = record.readBases(record.firstPosition + request.start - 1, kColumns);
-    } catch (const RecordNotFound& missing) {
-        throw ToolFailure{"", escapedText(missing.line())};
-    } catch (const Error& error) {
-        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
-    }
-
-    view.reverseStrand = complementStrand(view.forwardStrand);
-    const int length = static_cast<int>(view.forwardStrand.size());
-    const long windowFirst = record.firstPosition + request.start - 1;
-    ReferenceBases reference;
-    std::int64_t aroundFirst = std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
-    std::string around;
-    try {
-        reference = referenceAround(record, windowFirst, length);
-        if (!request.sites.requests.empty())
-            around = record.readBases(aroundFirst, windowFirst + length + kSiteMargin - aroundFirst);
-    } catch (const Error& error) {
-        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
-    }
-    MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
-    MarkedRows rows(window.firstPosition, window.length);
-
-    std::vector<MarksFileReport> reports;
-    for (const MarksSource& source : request.marks) {
-        try {
-            reports.push_back(readMarksFile(source.name, source.settings, window, rows));
-        } catch (const Error& error) {
-            throw ToolFailure{"cannot read the marks file " + quotedText(source.name),
-                              fileFailureText(source.name, error)};
-        } catch (const MarksFileFailure& failure) {
-            throw ToolFailure{quotedText(source.name) +
-                                  (failure.where.empty() ? "" : ", " + failure.where),
-                              failure.reason};
-        }
-    }
-
-    std::vector<SiteReport> siteReports;
-    for (const SiteRequest& site : request.sites.requests)
-        siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
-
-    std::string where = windowText(record, sequenceName, window);
-    view.commentLine =
-        request.comment ? *request.comment : pcTextOrMarks(where).substr(0, kCommentColumns);
-    long cellsMarked = 0;
-    for (int row = 1; row <= kModificationRowCount; ++row) {
-        view.modificationRow(row) = rows.row(row);
-        for (char cell : rows.row(row))
-            cellsMarked += cell != ' ';
-    }
-
-    const std::string bytes = viewFileBytes(view);
-    const std::string& output = *request.output;
-    if (output == "-") {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    } else {
-        try {
-            replaceFile(output, bytes, NameForm::System);
-        } catch (const Error& error) {
-            std::error_code ignored;
-            const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
-                                std::filesystem::is_directory(output, ignored);
-            throw ToolFailure{"cannot write " + quotedText(output),
-                              errorText(error) + (folder ? ": it is a directory" : "") +
-                                  foreignLinkText(error)};
-        }
-    }
-    for (const MarksFileReport& report : reports)
-        err << prefix << quotedText(report.name) << " (" << formText(report)
-            << "): " << countsText(report) << "\n";
-    for (const SiteReport& report : siteReports)
-        err << prefix << siteSummaryText(report) << "\n";
+    const SequenceRecord record = readBuildSequence(sequenceName);
+    if (request.start > record.positionCount())
+        throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
+                                  std::to_string(record.positionCount()) + " bases of " +
+                                  quotedText(sequenceName)};
+    const WindowView built = makeWindowView(
+        record, sequenceName, request.start, request.sources,
+        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+            return readSourceMarks(request.sources.marks[index], window, rows);
+        });
+    writeViewBytes(output, viewFileBytes(built.view), out);
+    reportWindowSources(built, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
-        << " of " << escapedText(where) << ": " << counted(cellsMarked, "cell", "cells")
+        << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")
         << " marked\n";
 }
 
@@ -451,7 +284,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
         kBuildProgramName, kHelp,
         [&request](OptionReader& options) { takeArgument(options, request); },
         [&request](std::ostream& out, std::ostream& err) {
-            if (request.sites.listEnzymes) {
+            if (request.sources.sites.listEnzymes) {
                 out << enzymeListText();
                 return;
             }

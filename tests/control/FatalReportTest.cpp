@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
+#include "console/KeyCode.h"
 #include "control/FileErrorRecoveryDialogue.h"
 #include "support/ScriptedTerminal.h"
 
@@ -32,6 +33,17 @@ TEST(FatalReport, WaitsForAKeyWhenInteractive) {
     EXPECT_EQ("Input past end of file in line 0 of module DUPLORA  at address 0E2C:003E",
               terminal.rowText(3));
     EXPECT_EQ("", terminal.rowText(4));
+    EXPECT_EQ("Hit any key to return to system", terminal.rowText(5));
+    EXPECT_EQ(0u, terminal.keysLeft());
+}
+
+// Ctrl+C ends the program everywhere else; at this last wait it is the key awaited.
+TEST(FatalReport, CtrlCIsTheKeyOfTheLastWait) {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    FatalReportSettings settings{true, std::chrono::milliseconds(0)};
+    terminal.pressWhenWaited(keys::kCtrlC);
+    showUnrecoverableError(console, Error(ErrorNumber::InputPastEndOfFile), settings);
     EXPECT_EQ("Hit any key to return to system", terminal.rowText(5));
     EXPECT_EQ(0u, terminal.keysLeft());
 }
