@@ -1,14 +1,16 @@
 // Feeds arbitrary bytes to the marks readers as one file's lines: the first byte chooses the
-// window (named or not, where it starts, how long) and the bedMethyl code, so that
-// recognition, every form's columns, the window's edges, the reference's checks and the
-// conflicts all meet odd input.
+// window (named or not, where it starts, how long), the bedMethyl code and the footprint
+// settings, so that recognition, every form's columns, the window's edges, the reference's
+// checks, the reagent's bases and the conflicts all meet odd input.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "files/Htslib.h"
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
+#include "marks/Reagents.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     duplora::quietHtslibLog();
@@ -37,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.place = duplora::RowPlace::Backbone;
     if (choice & 0x20)
         settings.symbol = 't';
-    duplora::MarkedRows rows(window.firstPosition, window.length);
+    // Both: a DMS footprint of protections and enhancements, placed by the bases below.
+    if ((choice & 0x60) == 0x60) {
+        settings.reagent = duplora::reagentNamed("dms");
+        settings.protectedMarks = settings.enhancedMarks = true;
+    }
+    duplora::MarkedRows rows(window.firstPosition,
+                             std::string_view(window.reference.bases)
+                                 .substr(1, static_cast<std::size_t>(window.length)));
     try {
         duplora::MarksFileReport report = duplora::readMarksText("fuzz", text, settings, window, rows);
         (void)report;

@@ -7,9 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "core/MessageText.h"
-#include "core/WriteAll.h"
 #include "core/Error.h"
+#include "core/MessageText.h"
 #include "core/WriteAll.h"
 #include "files/FileAccess.h"
 

@@ -64,7 +64,8 @@ constexpr std::string_view kHelp =
     "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
     "                     (beside:t) and a caret on each strand's backbone where it is\n"
     "                     cut, under the base 3' of the cut\n"
-    "These apply to the --marks files that follow them:\n"
+    "These apply to the --marks files that follow them (of --place and --reagent\n"
+    "the last given counts, as does the last of --symbol and --protected/--enhanced):\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
     "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
@@ -77,6 +78,16 @@ constexpr std::string_view kHelp =
     "                     (default 20); below it, nothing\n"
     "  --min-coverage N   bedMethyl: nothing where the valid coverage is below N\n"
     "                     (default 5)\n"
+    "  --reagent NAME     table and BED: lines that name no place go where the\n"
+    "                     reagent attacks the base under the mark: dms (G major, A\n"
+    "                     minor), kmno4 (T major), depc (A, G major), hydroxyl and\n"
+    "                     enu (any base, backbone), bisulfite (C major); marks on\n"
+    "                     other bases are counted as not a target\n"
+    "  --protected        table and BED: a closed circle for a negative change\n"
+    "  --enhanced         table and BED: an open circle for a positive change; the\n"
+    "                     change is a table's last column or, with both options, a\n"
+    "                     BED's score; a file without changes holds marks of the one\n"
+    "                     kind asked for\n"
     "\n"
     "Places: beside (the sequence), backbone, major (groove), minor (groove).\n"
     "Symbols: C closed circle, c open circle, S closed square, s open square,\n"
@@ -86,7 +97,10 @@ constexpr std::string_view kHelp =
     "  marks table  tab-separated: position strand place symbol, such as\n"
     "               1000105<TAB>-<TAB>major<TAB>C; position is the reference\n"
     "               position (from 1), strand + (forward), - (reverse) or . (both);\n"
-    "               # begins a comment\n"
+    "               # begins a comment. Place and symbol may be left out (or be .)\n"
+    "               for --reagent, --place, --symbol, --protected, --enhanced to\n"
+    "               give; a signed change of reactivity may follow as the last\n"
+    "               column: position strand [place symbol] [change]\n"
     "  BED          3 to 12 columns, 0-based and half-open: every base from start\n"
     "               to end is marked on the strand of column 6 (. or none: both\n"
     "               strands), with the place:symbol of the name column (such as\n"
@@ -181,10 +195,14 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
             throw UsageError{"unknown place " + quotedText(value) +
                              ": use beside, backbone, major or minor"};
         settings.place = place;
+        // The last of --place and --reagent decides for the files that follow.
+        settings.reagent = nullptr;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
             throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
         settings.symbol = value[0];
+        // As does the last of --symbol and the pair --protected, --enhanced.
+        settings.protectedMarks = settings.enhancedMarks = false;
     } else if (option == "--code") {
         if (value.empty())
             throw UsageError{"--code needs a modification code, such as m or h"};
@@ -208,6 +226,10 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
     }
     if (takeSiteOption(options, request.sources.sites))
         return;
+    if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
+        request.pendingSetting = *setting;
+        return;
+    }
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);

@@ -4,13 +4,34 @@
 #include <cassert>
 
 #include "core/Sizes.h"
+#include "marks/Reagents.h"
 
 namespace duplora {
+namespace {
+
+// The base the reverse strand has opposite a forward base; a space for a letter that is no
+// single base.
+char complementBase(char base) {
+    switch (base) {
+    case 'A': case 'a': return 'T';
+    case 'C': case 'c': return 'G';
+    case 'G': case 'g': return 'C';
+    case 'T': case 't': case 'U': case 'u': return 'A';
+    default: return ' ';
+    }
+}
+
+}  // namespace
 
 MarkedRows::MarkedRows(long firstPosition, int length)
     : firstPosition_(firstPosition), length_(length) {
     assert(length >= 0 && length <= kColumns);
     rows_.fill(std::string(kColumns, ' '));
+}
+
+MarkedRows::MarkedRows(long firstPosition, std::string_view forwardBases)
+    : MarkedRows(firstPosition, static_cast<int>(forwardBases.size())) {
+    bases_ = forwardBases;
 }
 
 const std::string& MarkedRows::row(int row) const {
@@ -44,13 +65,35 @@ void MarkedRows::place(const MarkedStretch& stretch, MarksCount& count) {
         count.belowThresholds += inside * strandCount;
         return;
     }
+    if (stretch.outcome == MarkedStretch::Outcome::Unchanged) {
+        count.unchanged += inside * strandCount;
+        return;
+    }
     for (long position = first; position <= last; ++position) {
         const long column = position - firstPosition_ + 1;
         if (stretch.strands != MarkStrands::Reverse)
-            placeOne(rowNumber(Strand::Forward, stretch.place), column, stretch.symbol, count);
+            placeOnStrand(Strand::Forward, column, stretch, count);
         if (stretch.strands != MarkStrands::Forward)
-            placeOne(rowNumber(Strand::Reverse, stretch.place), column, stretch.symbol, count);
+            placeOnStrand(Strand::Reverse, column, stretch, count);
     }
+}
+
+void MarkedRows::placeOnStrand(Strand strand, long column, const MarkedStretch& stretch,
+                               MarksCount& count) {
+    RowPlace place = stretch.place;
+    if (stretch.reagent) {
+        const auto index = static_cast<std::size_t>(column - 1);
+        char base = index < bases_.size() ? bases_[index] : ' ';
+        if (strand == Strand::Reverse)
+            base = complementBase(base);
+        std::optional<RowPlace> attacked = reagentPlace(*stretch.reagent, base);
+        if (!attacked) {
+            ++count.notTargets;
+            return;
+        }
+        place = *attacked;
+    }
+    placeOne(rowNumber(strand, place), column, stretch.symbol, count);
 }
 
 }  // namespace duplora

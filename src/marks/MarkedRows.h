@@ -26,6 +26,12 @@ struct MarksCount {
     long belowThresholds = 0;
     // Marks that met a cell already marked: the precedence kept one of the two symbols.
     long inConflict = 0;
+    // Marks on a base that the file's reagent does not attack, or on a letter that is no
+    // single base.
+    long notTargets = 0;
+    // Marks whose change --protected and --enhanced did not ask for: of the other sign, 0,
+    // or not measured.
+    long unchanged = 0;
     // Lines about another sequence than the window's, and bedMethyl lines of another code.
     long otherSequenceLines = 0;
     long otherCodeLines = 0;
@@ -41,9 +47,13 @@ public:
     // The window covers the reference positions firstPosition to firstPosition + length - 1.
     MarkedRows(long firstPosition, int length);
 
+    // The window of these forward bases, which the marks of a reagent need.
+    MarkedRows(long firstPosition, std::string_view forwardBases);
+
     // Puts the marks of a line in the window. A mark on the forward strand goes to its
     // base's column in rows 1 to 4; on the reverse strand to the column of the base it pairs
-    // with, in rows 5 to 8.
+    // with, in rows 5 to 8. A reagent's mark goes to the place its atom has on the base of
+    // the strand under the mark: on the reverse strand, the complement of the forward base.
     void place(const MarkedStretch& stretch, MarksCount& count);
 
     // Rows 1 to 8, each 80 columns long.
@@ -56,8 +66,12 @@ public:
 private:
     void placeOne(int row, long column, char symbol, MarksCount& count);
 
+    void placeOnStrand(Strand strand, long column, const MarkedStretch& stretch,
+                       MarksCount& count);
+
     long firstPosition_;
     int length_;
+    std::string bases_;
     std::array<std::string, kModificationRowCount> rows_;
 };
 

@@ -33,6 +33,7 @@ public:
                MarkedRows& rows)
         : settings_(settings), window_(window), rows_(rows) {
         report_.name = name;
+        report_.settings = settings;
     }
 
     // Takes one line; where() names it in a failure, and is called only then.

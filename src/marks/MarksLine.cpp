@@ -260,18 +260,110 @@ std::string_view sequenceNameOf(std::string_view column) {
     return column;
 }
 
-MarkedStretch parseTableLine(const Columns& columns) {
-    if (columns.size() != 4)
-        throw BadMarksLine{"a marks table line has 4 columns (position, strand, place, symbol); "
-                           "this one has " + numberWord(columns.size())};
+// A signed change of reactivity, such as -0.42 or +1.5; none for a value not measured
+// (NA, NaN, or "."), as reactivity tables write it.
+std::optional<double> changeOf(std::string_view text) {
+    const std::string upper = upperCase(text);
+    if (upper == "NA" || upper == "NAN" || upper == ".")
+        return std::nullopt;
+    std::string_view digits = text;
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    double value = 0;
+    auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || digits.starts_with('+') || failure != std::errc() ||
+        end != digits.data() + digits.size() || !std::isfinite(value))
+        throw BadMarksLine{"the change " + quotedText(text) +
+                           " is not a number (such as -0.5 or +1.2; NA where not measured)"};
+    return value;
+}
+
+// What a line says of its place, symbol and change; the settings fill in the rest.
+struct LineMarks {
+    std::optional<RowPlace> place;
+    std::optional<char> symbol;
+    bool hasChange = false;
+    std::optional<double> change;
+};
+
+// The place and symbol of a line from what it names, the reagent, --protected, --enhanced,
+// --place and --symbol, in that order.
+void settleMarks(MarkedStretch& stretch, const LineMarks& line, const MarksSettings& settings,
+                 std::string_view howToName) {
+    const bool asked = settings.protectedMarks || settings.enhancedMarks;
+    std::optional<char> symbol = line.symbol;
+    if (asked && line.hasChange) {
+        const double change = line.change.value_or(0);
+        if (change == 0 || (change < 0 && !settings.protectedMarks) ||
+            (change > 0 && !settings.enhancedMarks))
+            stretch.outcome = MarkedStretch::Outcome::Unchanged;
+        if (!symbol)
+            symbol = static_cast<char>(change < 0 ? SymbolCode::ClosedCircle
+                                                  : SymbolCode::OpenCircle);
+    } else if (asked && !symbol) {
+        if (settings.protectedMarks && settings.enhancedMarks)
+            throw BadMarksLine{"no change to tell protection from enhancement: give the change "
+                               "(such as -0.5) in the last column, or only one of --protected "
+                               "and --enhanced"};
+        symbol = static_cast<char>(settings.protectedMarks ? SymbolCode::ClosedCircle
+                                                           : SymbolCode::OpenCircle);
+    }
+    if (!symbol)
+        symbol = settings.symbol;
+    if (line.place)
+        stretch.place = *line.place;
+    else if (settings.reagent)
+        stretch.reagent = settings.reagent;
+    else if (settings.place)
+        stretch.place = *settings.place;
+    const bool placed = line.place || settings.reagent || settings.place;
+    if (!placed || !symbol)
+        throw BadMarksLine{std::string("no ") + (!placed ? "place" : "symbol") + " for this " +
+                           std::string(howToName)};
+    stretch.symbol = *symbol;
+}
+
+// The place and symbol columns of a marks table; "." leaves either to the settings.
+std::optional<RowPlace> tablePlaceOf(std::string_view text) {
+    if (text == ".")
+        return std::nullopt;
+    return placeOf(text);
+}
+
+std::optional<char> tableSymbolOf(std::string_view text) {
+    if (text == ".")
+        return std::nullopt;
+    return symbolOf(text);
+}
+
+// position strand [place symbol] [change]: the place and symbol may be left to the
+// settings, by leaving the columns out or writing ".".
+MarkedStretch parseTableLine(const Columns& columns, const MarksSettings& settings) {
+    if (columns.size() < 2 || columns.size() > 5)
+        throw BadMarksLine{"a marks table line has 2 to 5 columns (position, strand, and place "
+                           "and symbol, or a change, or all three); this one has " +
+                           numberWord(columns.size())};
     MarkedStretch stretch;
     stretch.firstPosition = wholeNumber(columns[0], "position");
     if (stretch.firstPosition == 0)
         throw BadMarksLine{"the position 0 is before the first base, 1"};
     stretch.lastPosition = stretch.firstPosition;
     stretch.strands = strandOf(columns[1]);
-    stretch.place = placeOf(columns[2]);
-    stretch.symbol = symbolOf(columns[3]);
+    LineMarks line;
+    if (columns.size() == 3 && rowPlaceNamed(columns[2]))
+        throw BadMarksLine{"column 3 is a place, " + quotedText(columns[2]) +
+                           ", without its symbol in column 4"};
+    if (columns.size() >= 4) {
+        line.place = tablePlaceOf(columns[2]);
+        line.symbol = tableSymbolOf(columns[3]);
+    }
+    if (columns.size() == 3 || columns.size() == 5) {
+        line.hasChange = true;
+        line.change = changeOf(columns[columns.size() - 1]);
+    }
+    settleMarks(stretch, line, settings,
+                "position: write place and symbol in columns 3 and 4, or give --reagent or "
+                "--place, and --symbol, --protected or --enhanced");
     return stretch;
 }
 
@@ -293,28 +385,30 @@ MarkedStretch parseBedLine(const Columns& columns,
     MarkedStretch stretch = bedStretch(columns);
     stretch.strands = columns.size() >= 6 ? strandOf(columns[5]) : MarkStrands::Both;
 
-    std::optional<RowPlace> place = settings.place;
-    std::optional<char> symbol = settings.symbol;
+    LineMarks line;
     if (columns.size() >= 4) {
         std::string_view name = columns[3];
         std::size_t colon = name.find(':');
         if (colon != std::string_view::npos) {
             if (std::optional<RowPlace> named = rowPlaceNamed(name.substr(0, colon))) {
-                place = named;
+                line.place = named;
                 std::string_view code = name.substr(colon + 1);
                 if (code.size() != 1 || !isSymbolCode(code[0]))
                     throw BadMarksLine{"unknown symbol " + quotedText(code) + " in the name " +
                                        quotedText(name) + ": use one of " + symbolCodeList()};
-                symbol = code[0];
+                line.symbol = code[0];
             }
         }
     }
-    if (!place || !symbol)
-        throw BadMarksLine{std::string("no ") + (!place ? "place" : "symbol") +
-                           " for this interval: write place:symbol (such as major:C) in the "
-                           "name column, or give --place and --symbol"};
-    stretch.place = *place;
-    stretch.symbol = *symbol;
+    // A BED's score is a change only when both kinds are asked for: the 0 to 1000 of other
+    // files is a shade, not a sign.
+    if (settings.protectedMarks && settings.enhancedMarks && columns.size() >= 5) {
+        line.hasChange = true;
+        line.change = changeOf(columns[4]);
+    }
+    settleMarks(stretch, line, settings,
+                "interval: write place:symbol (such as major:C) in the name column, or give "
+                "--place or --reagent, and --symbol, --protected or --enhanced");
     return stretch;
 }
 
@@ -397,7 +491,7 @@ MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksS
     Columns columns(line);
     splitColumns(columns);
     switch (form) {
-    case MarksForm::Table: return parseTableLine(columns);
+    case MarksForm::Table: return parseTableLine(columns, settings);
     case MarksForm::Bed: return parseBedLine(columns, settings);
     case MarksForm::BedMethyl: return parseBedMethylLine(columns, settings);
     }

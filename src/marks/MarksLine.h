@@ -17,6 +17,8 @@ std::string_view marksFormName(MarksForm form);
 // The strands a line marks; "." in a strand column marks both.
 enum class MarkStrands { Forward, Reverse, Both };
 
+struct Reagent;
+
 // How the marks files that follow them on the command line are read.
 struct MarksSettings {
     // BED: the place of lines whose name is not place:symbol. bedMethyl: in place of the
@@ -32,6 +34,15 @@ struct MarksSettings {
     double high = 50;
     double low = 20;
     long minCoverage = 5;
+    // Marks table and BED: the footprinting reagent whose mark on a base goes where the atom
+    // it attacks lies (DMS: G major, A minor), for lines that name no place.
+    const Reagent* reagent = nullptr;
+    // Marks table and BED: a negative change (protection) is a closed circle, a positive one
+    // (enhancement) an open circle, for lines that name no symbol; a change of the other
+    // sign, none or 0 places nothing. The change is a marks table's last column or, with
+    // both given, a BED's score; a file without one holds marks of the one kind asked for.
+    bool protectedMarks = false;
+    bool enhancedMarks = false;
 };
 
 // A line that cannot be read, and why, in words for the user.
@@ -48,9 +59,12 @@ struct MarkedStretch {
     long lastPosition = -1;
     MarkStrands strands = MarkStrands::Both;
     RowPlace place = RowPlace::BesideSequence;
+    // When set, the place of each base comes from the reagent, by the base under the mark.
+    const Reagent* reagent = nullptr;
     char symbol = ' ';
-    // bedMethyl lines may place nothing: too little modified or covered, or another code.
-    enum class Outcome { Mark, BelowThresholds, OtherCode } outcome = Outcome::Mark;
+    // bedMethyl lines may place nothing: too little modified or covered, or another code;
+    // nor may a change that --protected and --enhanced do not ask for.
+    enum class Outcome { Mark, BelowThresholds, OtherCode, Unchanged } outcome = Outcome::Mark;
 };
 
 // Whether a line holds no data: empty or blank, a "#" comment, a BED track or browser line.

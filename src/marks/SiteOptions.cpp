@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "core/MessageText.h"
 #include "marks/EnzymeTable.h"
+#include "marks/Reagents.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 
@@ -50,6 +52,31 @@ bool takeSiteOption(OptionReader& options, SiteOptions& sites) {
         return true;
     }
     return false;
+}
+
+std::optional<std::string> takeReagentOption(OptionReader& options, MarksSettings& settings) {
+    if (options.flag("--protected")) {
+        settings.protectedMarks = true;
+        settings.symbol.reset();
+        return "--protected";
+    }
+    if (options.flag("--enhanced")) {
+        settings.enhancedMarks = true;
+        settings.symbol.reset();
+        return "--enhanced";
+    }
+    std::optional<std::string> name = options.value("--reagent", "a reagent, such as dms");
+    if (!name)
+        return std::nullopt;
+    settings.reagent = reagentNamed(*name);
+    settings.place.reset();
+    if (!settings.reagent) {
+        std::string names;
+        for (const Reagent& reagent : reagentTable())
+            names += (names.empty() ? "" : ", ") + std::string(reagent.name);
+        throw UsageError{"unknown reagent " + quotedText(*name) + ": use one of " + names};
+    }
+    return "--reagent";
 }
 
 std::string siteSummaryText(const SiteReport& report) {

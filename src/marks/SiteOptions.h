@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "marks/MarksLine.h"
 #include "marks/SiteMarks.h"
 
 namespace duplora {
@@ -19,6 +21,11 @@ struct SiteOptions {
 // Takes the option the reader stands on, and its value, when it is one of the site options;
 // false for any other argument. Raises UsageError for a value that makes no sense.
 bool takeSiteOption(OptionReader& options, SiteOptions& sites);
+
+// Takes --reagent NAME, --protected or --enhanced into the settings of the marks files still
+// to come, and gives the option's name; nothing for any other argument. Raises UsageError
+// for a reagent the table lacks.
+std::optional<std::string> takeReagentOption(OptionReader& options, MarksSettings& settings);
 
 // The summary line of a request: "EcoRI G^AATT_C: 1 site: 0 forward, 0 reverse, 1 on both
 // strands; 14 marks placed, 0 outside the window, 0 in conflict".

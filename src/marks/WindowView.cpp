@@ -14,6 +14,7 @@
 #include "files/SequenceName.h"
 #include "files/ViewFile.h"
 #include "marks/MarkedRows.h"
+#include "marks/Reagents.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -62,6 +63,17 @@ std::string countsText(const MarksFileReport& report) {
     if (count.offModifiedBase > 0)
         text += ", " + counted(count.offModifiedBase, "call", "calls") +
                 " on a base that is not the modified base";
+    const MarksSettings& settings = report.settings;
+    if (count.notTargets > 0 && settings.reagent)
+        text += ", " + std::to_string(count.notTargets) + " not a target of " +
+                std::string(settings.reagent->name);
+    else if (count.notTargets > 0)
+        text += ", " + std::to_string(count.notTargets) + " not a target";
+    if (count.unchanged > 0)
+        text += ", " + std::to_string(count.unchanged) +
+                (settings.enhancedMarks == settings.protectedMarks ? " unchanged"
+                 : settings.protectedMarks                         ? " not protected"
+                                                                   : " not enhanced");
     return text;
 }
 
@@ -171,7 +183,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     const int length = static_cast<int>(view.forwardStrand.size());
     MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
     built.firstPosition = window.firstPosition;
-    MarkedRows rows(window.firstPosition, window.length);
+    MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
     for (const SiteRequest& site : sources.sites.requests)
         built.siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));

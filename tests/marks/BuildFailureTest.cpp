@@ -27,9 +27,17 @@ const BadMarksCase kBadMarks[] = {
     {"non-numeric position", "30\t+\tmajor\tC\n3O\t+\tmajor\tC\n",
      "'marks', line 2: the position '3O' is not a whole number"},
     {"position 0", "0\t+\tmajor\tC\n", "'marks', line 1: the position 0 is before the first base, 1"},
-    {"too few columns", "# pos strand place\n30\t+\tmajor\n",
-     "'marks', line 2: a marks table line has 4 columns (position, strand, place, symbol); this "
-     "one has 3"},
+    {"a place without its symbol", "# pos strand place\n30\t+\tmajor\n",
+     "'marks', line 2: column 3 is a place, 'major', without its symbol in column 4"},
+    {"too many columns", "30\t+\tmajor\tC\t-0.5\tx\n",
+     "'marks', line 1: a marks table line has 2 to 5 columns (position, strand, and place and "
+     "symbol, or a change, or all three); this one has 6"},
+    {"a position and strand alone, nothing to place them by", "30\t+\n",
+     "'marks', line 1: no place for this position: write place and symbol in columns 3 and 4, "
+     "or give --reagent or --place, and --symbol, --protected or --enhanced"},
+    {"a change that is no number", "30\t+\t-0.5x\n",
+     "'marks', line 1: the change '-0.5x' is not a number (such as -0.5 or +1.2; NA where not "
+     "measured)"},
     {"unknown place", "30\t+\tgroove\tC\n",
      "'marks', line 1: unknown place 'groove': use beside, backbone, major or minor"},
     {"unknown symbol", "30\t-\tminor\tX\n",
@@ -40,7 +48,7 @@ const BadMarksCase kBadMarks[] = {
      "'marks', line 1: unknown symbol 'Q' in the name 'major:Q': use one of C c S s t ^"},
     {"BED without a place", "s\t1\t2\tpeak1\t0\t+\n",
      "'marks', line 1: no place for this interval: write place:symbol (such as major:C) in the "
-     "name column, or give --place and --symbol"},
+     "name column, or give --place or --reagent, and --symbol, --protected or --enhanced"},
     {"BED start not a number", "s\t1\t2\tmajor:C\ns\t1e3\t2\tmajor:C\n",
      "'marks', line 2: the start '1e3' is not a whole number"},
     {"percent not a number", "s\t20\t21\tm\t9\t-\t20\t21\t255,0,0\t9\tNaN\n",
