@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <htslib/bgzf.h>
+#include <unistd.h>
 
 #include "core/Error.h"
 #include "files/FileAccess.h"
@@ -19,6 +20,26 @@ bool startsLikeGzip(InputFile& file) {
     }
     file.rewind();
     return count == sizeof magic && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
+Compression compressionOf(InputFile& file) {
+    unsigned char header[18] = {};
+    std::size_t count = 0;
+    while (count < sizeof header) {
+        ssize_t got = ::pread(file.descriptor(), header + count, sizeof header - count,
+                              static_cast<off_t>(count));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += static_cast<std::size_t>(got);
+    }
+    // htslib takes a file shorter than a gzip header for an uncompressed one.
+    if (count < sizeof header || header[0] != 0x1f || header[1] != 0x8b)
+        return Compression::None;
+    const bool blockSize = (header[3] & 4) != 0 && header[12] == 'B' && header[13] == 'C' &&
+                           header[14] == 2 && header[15] == 0;
+    return blockSize ? Compression::Bgzip : Compression::Gzip;
 }
 
 std::string htslibFileName(const std::string& path) {

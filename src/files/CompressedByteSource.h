@@ -11,6 +11,11 @@ namespace duplora {
 // Whether an input file's first bytes are those of gzip (bgzip included).
 bool startsLikeGzip(InputFile& file);
 
+// How an open file is compressed, told from its first 18 bytes as htslib tells it: bgzip
+// when the gzip header holds BGZF's block size. The file's reading place is left alone.
+enum class Compression { None, Gzip, Bgzip };
+Compression compressionOf(InputFile& file);
+
 // The decompressed bytes of a gzip or bgzip file, read through htslib; the caller has
 // opened the file as an InputFile first, so that a missing or refused file raises the
 // usual errors. A damaged or cut stream is error 57.

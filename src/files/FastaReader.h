@@ -6,6 +6,8 @@
 
 namespace duplora {
 
+class InputFile;
+
 // Whether a FASTA file is read through its index. Tests ask for Never to try the streaming
 // road on files in folders they can write.
 enum class FastaIndexUse { WhereItCan, Never };
@@ -19,7 +21,15 @@ enum class FastaIndexUse { WhereItCan, Never };
 // character of the sequence lines, as samtools faidx does; the nucleotide letters among them
 // are the bases. Error 53 when no record has that name or the stretch lies beyond the
 // record; 57 for a damaged file.
+// A file whose first line ends with a carriage return alone has its lines so ended.
 SequenceRecord openFastaRecord(const std::string& path, const std::optional<std::string>& record,
+                               FastaIndexUse use = FastaIndexUse::WhereItCan);
+
+// The same from the file already open as path, which is read from that descriptor; path
+// names the index beside it (and the file itself for gzip, which htslib reopens, as each
+// window read by streaming reopens it).
+SequenceRecord openFastaRecord(InputFile& file, const std::string& path,
+                               const std::optional<std::string>& record,
                                FastaIndexUse use = FastaIndexUse::WhereItCan);
 
 }  // namespace duplora

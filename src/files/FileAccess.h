@@ -24,6 +24,8 @@ public:
     std::size_t read(char* buffer, std::size_t size);
     // Starts reading again from the first byte.
     void rewind();
+    // The open file's descriptor, for reading it at offsets; it stays the object's.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

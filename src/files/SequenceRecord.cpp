@@ -86,7 +86,7 @@ SequenceRecord openRecord(const SequenceName& parts, const std::string& path,
         return openGcgRecord(*source, nameLineRead);
     }
     SequenceRecord record = format == SequenceFormat::Fasta
-                                ? openFastaRecord(path, parts.record)
+                                ? openFastaRecord(file, path, parts.record)
                                 : openFlatRecord(*source, path, format, parts.record);
     nameLineRead(record.nameLine);
     return record;

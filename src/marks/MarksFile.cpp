@@ -15,6 +15,7 @@
 #include "files/CompressedByteSource.h"
 #include "files/FileAccess.h"
 #include "files/Htslib.h"
+#include "marks/MarksIndexCheck.h"
 
 namespace duplora {
 namespace {
@@ -220,13 +221,16 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
                  const MarksWindow& window) {
     const std::string local = htslibFileName(name);
     const std::string localIndex = htslibFileName(indexName);
+    checkMarksIndex(name, indexName);
     HtsFileHandle file(hts_open(local.c_str(), "r"));
     if (!file)
         throw MarksFileFailure{"", "htslib cannot open it as a compressed file"};
+    checkMarksEndOfFile(file.get());
     TabixIndex index(
         tbx_index_load3(local.c_str(), localIndex.c_str(), HTS_IDX_SILENT_FAIL));
     if (!index)
-        throw MarksFileFailure{"", "its index " + quotedText(indexName) + " cannot be read"};
+        throw MarksFileFailure{"", "its index " + quotedText(indexName) +
+                                       " cannot be read: index the file again with tabix"};
 
     // The form comes from the first line that holds data, read from the start of the file.
     KString line;

@@ -497,5 +497,39 @@ TEST(ReplaceFile, BackupIsANewFileAndAnotherUsersIsLeftAlone) {
     EXPECT_EQ((std::vector<std::string>{"ELSEWHERE", "VIEW.DPL", "VIEW.DPL~"}), folderListing("."));
 }
 
+// Between the check of a name and the write, a link put in the file's place is not read
+// through (its target's content would go into NAME~), and a folder moved away and replaced
+// by a link still gets the file, not the link's target.
+TEST(ReplaceFile, LinkSwappedInAfterTheCheckIsNotFollowed) {
+    {
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        writeFileBytes("secret.txt", "not for the backup");
+        writeFileBytes("VIEW.DPL", "the older view");
+        {
+            ReplacingFile file("VIEW.DPL", NameForm::Typed, Backup::Kept);
+            file.write("the newer view");
+            ASSERT_EQ(0, ::unlink("VIEW.DPL"));
+            ASSERT_EQ(0, ::symlink("secret.txt", "VIEW.DPL"));
+            EXPECT_THROW(file.commit(), Error);
+        }
+        EXPECT_EQ("not for the backup", readFileBytes("secret.txt"));
+        EXPECT_EQ((std::vector<std::string>{"VIEW.DPL", "secret.txt"}), folderListing("."));
+    }
+    {
+        TempDir folder;
+        WorkingDirectory inFolder{folder.path()};
+        ::mkdir("views", 0755);
+        ::mkdir("elsewhere", 0755);
+        ReplacingFile file("views/VIEW.DPL", NameForm::Typed);
+        file.write("the view");
+        ASSERT_EQ(0, ::rename("views", "moved"));
+        ASSERT_EQ(0, ::symlink("elsewhere", "views"));
+        file.commit();
+        EXPECT_EQ("the view", readFileBytes("moved/VIEW.DPL"));
+        EXPECT_EQ((std::vector<std::string>{}), folderListing("elsewhere"));
+    }
+}
+
 }  // namespace
 }  // namespace duplora
