@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the figure's options and writes the figure of a full view as SVG:
-// the lines of the input are a --legend, a --colour, a --first-base and a --label, in turn.
+// the lines of the input are a --legend, a --colour, a --first-base, a --label, a --width and
+// a --tie, in turn.
 // A value the options refuse ends the run; an accepted one must lay out and write.
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace duplora;
     std::vector<std::string> lines(1);
     for (std::size_t index = 0; index < size; ++index) {
-        if (data[index] == '\n' && lines.size() < 4)
+        if (data[index] == '\n' && lines.size() < 6)
             lines.emplace_back();
         else
             lines.back() += static_cast<char>(data[index]);
     }
-    lines.resize(4);
+    lines.resize(6);
 
     FigureChoices choices;
     try {
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parseColours(lines[1], choices);
         if (!lines[2].empty())
             choices.firstBase = parseFirstBase(lines[2]);
+        if (!lines[4].empty())
+            choices.widthMm = parseWidth(lines[4]);
+        if (!lines[5].empty())
+            choices.tie = parseTie(lines[5]);
     } catch (const UsageError&) {
         return 0;
     }
@@ -50,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PlotterCoordinates inPlotterUnits(view);
         return describePlot(view);
     }();
-    const std::string svg = figureSvg(layOutFigure(steps, choices));
-    return svg.empty() ? 1 : 0;
+    try {
+        const std::string svg = figureSvg(layOutFigure(steps, choices));
+        return svg.empty() ? 1 : 0;
+    } catch (const FigureTooNarrow&) {
+        return 0;
+    }
 }

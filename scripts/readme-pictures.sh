@@ -5,6 +5,7 @@
 #   docs/symbols.png       the top of the view of docs/symbols.dpl: each symbol under its code
 #   docs/example.png       the screen view's PNG that duplora-export makes of the view
 #   docs/figure.png        the figure duplora-export makes of it for a paper, at 150 dpi
+#   docs/figure-85mm.png   the same for a journal's single column, 85 mm wide, at 300 dpi
 # The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
 # own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
 # ./scripts/test.sh make it) and xvfb, xterm, tmux, xdotool and imagemagick (import).
@@ -82,3 +83,7 @@ echo "readme-pictures: wrote docs/example.png"
   --first-base 1201 --palette --label 'pMG103, the lac operator window' \
   --legend 'C=DMS protection,c=DMS enhancement,S=KMnO4 reactive,s=methylated,t=ENU adduct,^=nick'
 echo "readme-pictures: wrote docs/figure.png"
+"$exporter" docs/example.dpl docs/figure-85mm.png --dpi 300 --width 85mm \
+  --first-base 1201 --palette --label 'pMG103, the lac operator window' \
+  --legend 'C=DMS protection,c=DMS enhancement,S=KMnO4 reactive,s=methylated,t=ENU adduct,^=nick'
+echo "readme-pictures: wrote docs/figure-85mm.png"

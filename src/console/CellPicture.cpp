@@ -244,4 +244,48 @@ std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs g
     return characters;
 }
 
+std::vector<CellLook> cellLooksOf(const IndexedImage& picture) {
+    std::vector<CellLook> looks(static_cast<std::size_t>(kColumns) * kRows, CellLook::Plain);
+    if (picture.cells == nullptr)
+        return looks;
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column) {
+            const PictureCell& cell = picture.cells->at(row, column);
+            CellLook& look = looks[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
+            if (cell.kind == PictureCell::Kind::Symbol)
+                look = CellLook::Symbol;
+            else if (cell.kind == PictureCell::Kind::Drawing && cell.backbones == kForwardBackbone)
+                look = CellLook::ForwardBackbone;
+            else if (cell.kind == PictureCell::Kind::Drawing && cell.backbones == kReverseBackbone)
+                look = CellLook::ReverseBackbone;
+        }
+    return looks;
+}
+
+TerminalLooks terminalLooksFor(const std::vector<std::string>& environment, bool hasColour, bool hasReverse,
+                               bool hasBold) {
+    for (const std::string& entry : environment)
+        if (entry.starts_with("NO_COLOR=") && entry.size() > std::string_view("NO_COLOR=").size())
+            return {};
+    return {hasColour, hasReverse, hasBold};
+}
+
+CellAttributes cellAttributesOf(CellLook look, const TerminalLooks& terminal) {
+    switch (look) {
+    case CellLook::Plain:
+        return {};
+    case CellLook::Symbol:
+        if (terminal.colour)
+            return {true, false, CellColour::Yellow};
+        if (terminal.reverse)
+            return {false, true, CellColour::Default};
+        return {terminal.bold, false, CellColour::Default};
+    case CellLook::ForwardBackbone:
+        return {false, false, terminal.colour ? CellColour::Cyan : CellColour::Default};
+    case CellLook::ReverseBackbone:
+        return {false, false, terminal.colour ? CellColour::Magenta : CellColour::Default};
+    }
+    return {};
+}
+
 }  // namespace duplora

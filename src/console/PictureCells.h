@@ -26,7 +26,14 @@ struct PictureCell {
     Kind kind = Kind::Drawing;
     // The code page 437 byte of a text cell, the CellSymbol of a symbol cell.
     std::uint8_t value = 0;
+    // The lines of the helix that run through the cell: kForwardBackbone, kReverseBackbone,
+    // kHelixLine (the top and bottom lines), or more than one of them.
+    std::uint8_t backbones = 0;
 };
+
+inline constexpr std::uint8_t kForwardBackbone = 1;
+inline constexpr std::uint8_t kReverseBackbone = 2;
+inline constexpr std::uint8_t kHelixLine = 4;
 
 // The graphics screen told cell by cell, for terminals without pixel graphics, which show
 // it in their own 80 by 25 character cells. Cells of drawing show the pixels of

@@ -45,14 +45,15 @@ void Picture::setPixel(int x, int y, std::uint8_t colour) {
     pixels_[static_cast<std::size_t>(y) * kWidth + x] = colour;
 }
 
-void Picture::drawPixelLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+template <typename Visit>
+void Picture::walkPixelLine(int x1, int y1, int x2, int y2, Visit visit) {
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1;
     const int stepY = y1 < y2 ? 1 : -1;
     long long error = static_cast<long long>(dx) + dy;
     for (;;) {
-        setPixel(x1, y1, colour);
+        visit(x1, y1);
         if (x1 == x2 && y1 == y2)
             return;
         const long long twice = 2 * error;
@@ -65,6 +66,17 @@ void Picture::drawPixelLine(int x1, int y1, int x2, int y2, std::uint8_t colour)
             y1 += stepY;
         }
     }
+}
+
+void Picture::drawPixelLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    walkPixelLine(x1, y1, x2, y2, [this, colour](int x, int y) { setPixel(x, y, colour); });
+}
+
+void Picture::markBackbone(float x1, float y1, float x2, float y2, std::uint8_t backbone) {
+    walkPixelLine(pixelOf(x1), pixelOf(y1), pixelOf(x2), pixelOf(y2), [this, backbone](int x, int y) {
+        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
+            cells_.at(y / kCellHeight + 1, x / kCellWidth + 1).backbones |= backbone;
+    });
 }
 
 void Picture::drawLine(float x1, float y1, float x2, float y2, std::uint8_t colour) {

@@ -60,6 +60,10 @@ public:
     // Notes a symbol whose centre is the pixel (x, y), for terminals that show the screen in
     // character cells: its glyph takes the cell holding that pixel. Off the picture, nothing.
     void markSymbol(int x, int y, CellSymbol symbol);
+    // Notes that a line of the helix (kForwardBackbone, kReverseBackbone or kHelixLine) runs
+    // through the cells that the line from (x1, y1) to (x2, y2) crosses, pixel for pixel as
+    // drawLine draws it, so that a terminal drawing in cells can tell the strands apart.
+    void markBackbone(float x1, float y1, float x2, float y2, std::uint8_t backbone);
     // What is drawn from now on shows only in pixels: the cells of a terminal without pixel
     // graphics show the lines drawn so far, and glyphs for the symbols.
     void keepDrawingForCells();
@@ -69,6 +73,9 @@ public:
     IndexedImage image() const;
 
 private:
+    // Calls visit(x, y) for each pixel of the line, both ends included.
+    template <typename Visit>
+    static void walkPixelLine(int x1, int y1, int x2, int y2, Visit visit);
     void drawPixelLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
     void fillPixelBox(int x1, int y1, int x2, int y2, std::uint8_t colour);
 

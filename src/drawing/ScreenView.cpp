@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "console/Console.h"
 #include "console/TextCursor.h"
@@ -61,11 +62,16 @@ private:
 
 void drawHelix(Picture& picture) {
     const HelixLayout& helix = kScreenHelix;
-    picture.drawLine(kHelixLineStartX, helix.topLineY, kHelixLineEndX, helix.topLineY, kInk);
-    picture.drawLine(kHelixLineStartX, helix.bottomLineY, kHelixLineEndX, helix.bottomLineY, kInk);
+    for (float y : {helix.topLineY, helix.bottomLineY}) {
+        picture.drawLine(kHelixLineStartX, y, kHelixLineEndX, y, kInk);
+        picture.markBackbone(kHelixLineStartX, y, kHelixLineEndX, y, kHelixLine);
+    }
     for (int i = 0; i < kBackbonePairs; ++i) {
-        for (const HelixLine& line : {forwardBackboneLine(helix, i), reverseBackboneLine(helix, i)})
+        for (const auto& [line, backbone] : {std::pair{forwardBackboneLine(helix, i), kForwardBackbone},
+                                              std::pair{reverseBackboneLine(helix, i), kReverseBackbone}}) {
             picture.drawLine(line.x1, line.y1, line.x2, line.y2, kInk);
+            picture.markBackbone(line.x1, line.y1, line.x2, line.y2, backbone);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "export/ExportCommand.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 
@@ -33,11 +35,23 @@ constexpr std::string_view kHelp =
     "\n"
     "Figure options (.svg .pdf .png):\n"
     "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
-    "                    and numbers at every tenth base along the forward strand\n"
-    "  --legend 'C=TEXT,c=TEXT,...'\n"
+    "                    and numbers at every tenth base over the forward strand;\n"
+    "                    a comment that is the screen view's column ruler is left\n"
+    "                    out\n"
+    "  --legend 'C=TEXT,major:c=TEXT,...'\n"
     "                    a legend below the helix, drawn with the symbols\n"
-    "                    C c S s t ^ in the order given; write a comma inside a\n"
-    "                    TEXT as \\,\n"
+    "                    C c S s t ^ in the order given; PLACE:CODE for a symbol\n"
+    "                    in one place (beside, backbone, major, minor), drawn in\n"
+    "                    that place's colour; write a comma inside a TEXT as \\,\n"
+    "  --tie leader|underline|label|none\n"
+    "                    what ties each mark in the helix band to its base: a\n"
+    "                    light line to its base's column (leader, the default), a\n"
+    "                    line under its base in its colour, its base's number\n"
+    "                    beside it, or nothing\n"
+    "  --width W         the figure W wide: 85mm for a journal's column, 180mm\n"
+    "                    for two; mm, cm, in or pt; set in tiers of fewer bases\n"
+    "                    where one row would put text below 6 pt (default: the\n"
+    "                    plot's scale, 80 bases over 250 mm)\n"
     "  --colour 'C=#0072B2,major=#D55E00,...'\n"
     "                    colours by symbol code or by place (beside, backbone,\n"
     "                    major, minor), as #RRGGBB, #RGB or an Okabe-Ito name\n"
@@ -110,6 +124,12 @@ bool takeFigureOption(OptionReader& options, ExportRequest& request) {
     } else if (auto color = options.value("--color")) {
         parseColours(*color, figure);
         given("--color");
+    } else if (auto tie = options.value("--tie")) {
+        figure.tie = parseTie(*tie);
+        given("--tie");
+    } else if (auto width = options.value("--width")) {
+        figure.widthMm = parseWidth(*width);
+        given("--width");
     } else if (auto dpi = options.value("--dpi")) {
         request.options.dotsPerInch = parseDotsPerInch(*dpi);
         given("--dpi");
@@ -171,6 +191,13 @@ void checkRequest(ExportRequest& request) {
     checkForm(request);
 }
 
+// "85 mm wide" for the width asked for, in whole millimetres where it is one.
+std::string narrowWidthText(const FigureTooNarrow& narrow) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g mm wide", std::round(narrow.askedMm * 10.0) / 10.0);
+    return text;
+}
+
 // What the numbered error means for the view file, where the number alone says little.
 std::string readFailureText(const std::string& name, const Error& error) {
     if (error.code() == ErrorNumber::InputPastEndOfFile)
@@ -204,6 +231,11 @@ void exportFigure(const ExportRequest& request) {
         bytes = figureBytes(view, *form, request.options);
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
+    } catch (const FigureTooNarrow& narrow) {
+        throw ToolFailure{drawing, "at " + narrowWidthText(narrow) + " it would set some of its text below " +
+                                       std::to_string(static_cast<int>(kLeastTextPoints)) + " pt: give --width " +
+                                       std::to_string(static_cast<int>(narrow.leastMm)) +
+                                       "mm or more, or a shorter title or legend"};
     } catch (const FigureTooLarge& large) {
         throw ToolFailure{drawing, "at " + std::to_string(request.options.dotsPerInch) +
                                        " dpi it would be " + std::to_string(large.size.width) +

@@ -1,6 +1,8 @@
 #include "export/FigureArguments.h"
 
 #include <charconv>
+#include <cmath>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -132,20 +134,76 @@ bool isFigureText(std::string_view text) {
 void parseLegend(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
-        const std::string_view code = trimmed(std::string_view(part).substr(0, equals));
-        if (equals == std::string::npos || code.size() != 1 || !isSymbolCode(code[0]))
+        std::string_view key = trimmed(std::string_view(part).substr(0, equals));
+        std::optional<RowPlace> place;
+        const std::size_t colon = key.find(':');
+        if (equals != std::string::npos && colon != std::string_view::npos) {
+            place = rowPlaceNamed(trimmed(key.substr(0, colon)));
+            if (!place)
+                refuseValue("--legend ", part,
+                            " does not name a place: write PLACE:CODE=TEXT with a place of beside, backbone, major, "
+                            "minor");
+            key = trimmed(key.substr(colon + 1));
+        }
+        if (equals == std::string::npos || key.size() != 1 || !isSymbolCode(key[0]))
             refuseValue("--legend ", part,
-                                      " does not name a symbol: write CODE=TEXT with a code of " + symbolCodeList());
+                        std::string(" does not name a symbol: write ") + (place ? "PLACE:CODE=TEXT" : "CODE=TEXT") +
+                            " with a code of " + symbolCodeList());
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
             refuseValue("--legend ", part, " gives the symbol no text");
         if (!isFigureText(meaning))
             refuseValue("--legend ", part, " has a control character or a byte that is not UTF-8");
         for (const LegendEntry& entry : choices.legend)
-            if (entry.code == code[0])
-                refuseValue("--legend ", part, " names a symbol a second time");
-        choices.legend.push_back({code[0], meaning});
+            if (entry.code == key[0] && entry.place == place)
+                refuseValue("--legend ", part,
+                            place ? " names a symbol in a place a second time" : " names a symbol a second time");
+        choices.legend.push_back({key[0], meaning, place});
     }
+}
+
+MarkTie parseTie(std::string_view text) {
+    constexpr std::pair<std::string_view, MarkTie> kTies[] = {
+        {"leader", MarkTie::Leader}, {"underline", MarkTie::Underline}, {"label", MarkTie::Label},
+        {"none", MarkTie::None}};
+    for (const auto& [name, tie] : kTies)
+        if (text == name)
+            return tie;
+    refuseValue("--tie ", text, " is not a tie: give leader, underline, label or none");
+}
+
+namespace {
+
+[[noreturn]] void refuseWidth(std::string_view text) {
+    refuseValue("--width ", text,
+                " is not a width: give a number and mm, cm, in or pt, from " +
+                    std::to_string(static_cast<int>(kLeastWidthMm)) + " to " +
+                    std::to_string(static_cast<int>(kMostWidthMm)) + " mm, such as 85mm or 180mm");
+}
+
+}  // namespace
+
+double parseWidth(std::string_view text) {
+    constexpr std::pair<std::string_view, double> kUnits[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4},
+                                                              {"pt", 25.4 / 72.0}};
+    for (const auto& [unit, millimetres] : kUnits) {
+        if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit)
+            continue;
+        const std::string_view number = text.substr(0, text.size() - unit.size());
+        const std::size_t point = number.find('.');
+        const std::string_view whole = number.substr(0, point);
+        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+        const std::optional<long long> wholePart = whole.empty() && !fraction.empty() ? 0 : wholeNumber(whole);
+        const std::optional<long long> fractionPart = fraction.empty() ? 0 : wholeNumber(fraction);
+        if (!wholePart || !fractionPart || fraction.size() > 6 || (point != std::string_view::npos && fraction.empty()))
+            refuseWidth(text);
+        const double value =
+            (*wholePart + *fractionPart / std::pow(10.0, static_cast<double>(fraction.size()))) * millimetres;
+        if (value < kLeastWidthMm || value > kMostWidthMm)
+            refuseWidth(text);
+        return value;
+    }
+    refuseWidth(text);
 }
 
 void parseColours(std::string_view text, FigureChoices& choices) {

@@ -23,6 +23,20 @@ int parseDotsPerInch(std::string_view text);
 // with a text that is not empty; texts are UTF-8 without control characters.
 void parseLegend(std::string_view text, FigureChoices& choices);
 
+// --legend also takes 'major:c=text': the symbol in that place (beside, backbone, major,
+// minor), drawn in its place's colour; a code and place named once over all --legend
+// options, and a code without a place once.
+
+// --tie leader|underline|label|none.
+MarkTie parseTie(std::string_view text);
+
+// The widths a figure may be given, in millimetres.
+inline constexpr double kLeastWidthMm = 20.0;
+inline constexpr double kMostWidthMm = 2000.0;
+
+// --width W: a number, with a fraction after "." if need be, and its unit: mm, cm, in or pt.
+double parseWidth(std::string_view text);
+
 // --colour 'C=#0072B2,major=#D55E00,...': a colour per symbol code or per place (beside,
 // backbone, major, minor), as #RRGGBB, #RGB or an Okabe-Ito name (black, orange, sky-blue,
 // bluish-green, yellow, blue, vermillion, reddish-purple). A later colour for the same code

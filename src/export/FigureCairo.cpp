@@ -131,7 +131,7 @@ cairo_status_t drawBand(const PngJob& job, int top) {
     // The last column and row may reach past the figure's page; they show its ground.
     setColour(cairo, job.layout->ground);
     cairo_paint(cairo);
-    const double scale = job.dotsPerInch / kMmPerInch;
+    const double scale = job.dotsPerInch / kMmPerInch * job.layout->scale;
     cairo_translate(cairo, 0.0, -top);
     cairo_scale(cairo, scale, scale);
     cairo_translate(cairo, -job.layout->origin.x, -job.layout->origin.y);
@@ -196,25 +196,43 @@ void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
     cairo_rectangle(cairo, layout.origin.x, layout.origin.y, layout.widthMm, layout.heightMm);
     cairo_fill(cairo);
 
-    setColour(cairo, layout.ink);
-    for (const FigureText& text : layout.texts)
+    for (const FigureText& text : layout.texts) {
+        setColour(cairo, text.colour ? *text.colour : layout.ink);
         drawText(cairo, text);
+    }
 
+    cairo_set_line_width(cairo, layout.tieWidthMm);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+    for (const FigureTie& tie : layout.ties) {
+        setColour(cairo, tie.colour);
+        strokeLine(cairo, tie.line);
+    }
+
+    setColour(cairo, layout.ink);
     cairo_set_line_width(cairo, layout.penWidthMm);
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_BUTT);
     for (const FigureLine& tick : layout.ticks)
         strokeLine(cairo, tick);
-    strokeLine(cairo, layout.topLine);
-    strokeLine(cairo, layout.bottomLine);
+    for (const FigureLayout::Band& band : layout.bands) {
+        strokeLine(cairo, band.topLine);
+        strokeLine(cairo, band.bottomLine);
+    }
     cairo_save(cairo);
-    cairo_rectangle(cairo, layout.bandLeftMm, layout.origin.y, layout.bandRightMm - layout.bandLeftMm,
-                    layout.heightMm);
+    for (const FigureLayout::Band& band : layout.bands) {
+        const double top = band.topLine.from.y - layout.reverseBackboneWidthMm;
+        cairo_rectangle(cairo, band.leftMm, top, band.rightMm - band.leftMm,
+                        band.bottomLine.from.y + layout.reverseBackboneWidthMm - top);
+    }
     cairo_clip(cairo);
-    for (const auto* lines : {&layout.forwardBackbones, &layout.reverseBackbones})
-        for (const FigureLine& line : *lines)
-            strokeLine(cairo, line);
+    for (const FigureLine& line : layout.forwardBackbones)
+        strokeLine(cairo, line);
+    setColour(cairo, layout.reverseBackboneInk);
+    cairo_set_line_width(cairo, layout.reverseBackboneWidthMm);
+    for (const FigureLine& line : layout.reverseBackbones)
+        strokeLine(cairo, line);
     cairo_restore(cairo);
 
+    cairo_set_line_width(cairo, layout.penWidthMm);
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
     for (const auto* symbols : {&layout.symbols, &layout.legendSymbols})
@@ -227,7 +245,7 @@ std::string figurePdf(const FigureLayout& layout) {
     releaseFontCachesAtExit();
     std::string bytes;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-        appendBytes, &bytes, layout.widthMm * kPointsPerMm, layout.heightMm * kPointsPerMm);
+        appendBytes, &bytes, layout.widthMm * layout.scale * kPointsPerMm, layout.heightMm * layout.scale * kPointsPerMm);
     std::string title = "DUPLORA figure";
     for (const FigureText& text : layout.texts)
         if (text.role == FigureTextRole::Title)
@@ -235,7 +253,7 @@ std::string figurePdf(const FigureLayout& layout) {
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
     cairo_t* cairo = cairo_create(surface);
-    cairo_scale(cairo, kPointsPerMm, kPointsPerMm);
+    cairo_scale(cairo, kPointsPerMm * layout.scale, kPointsPerMm * layout.scale);
     cairo_translate(cairo, -layout.origin.x, -layout.origin.y);
     drawFigure(cairo, layout);
     finishCairoFile(cairo, surface);
@@ -243,7 +261,7 @@ std::string figurePdf(const FigureLayout& layout) {
 }
 
 PngSize figurePngSize(const FigureLayout& layout, int dotsPerInch) {
-    const double scale = dotsPerInch / kMmPerInch;
+    const double scale = dotsPerInch / kMmPerInch * layout.scale;
     return {static_cast<int>(std::ceil(layout.widthMm * scale)),
             static_cast<int>(std::ceil(layout.heightMm * scale))};
 }

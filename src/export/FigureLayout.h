@@ -55,11 +55,22 @@ constexpr InkColour okabeItoInk(std::string_view name) {
     return kBlackInk;
 }
 
-// One line of the legend: a symbol code and what it means (UTF-8).
+// One line of the legend: a symbol code, the place it stands for when the code means one
+// thing in one place and another elsewhere, and what it means (UTF-8).
 struct LegendEntry {
     char code;
     std::string text;
+    std::optional<RowPlace> place;
 };
+
+// What ties each mark in the helix band to its base, so that a reader can tell the base of a
+// mark that the helix puts a column or two aside: a thin light line from the mark to its
+// base's column at the band's top edge, a line under the base's letter in the mark's colour,
+// a small position number beside the mark, or nothing (the plot's own look).
+enum class MarkTie { Leader, Underline, Label, None };
+
+// The smallest size a text of the figure may have on the page, in points: a journal's rule.
+inline constexpr double kLeastTextPoints = 6.0;
 
 // What the figure shows beyond the plot's drawing, as the command line gives it.
 struct FigureChoices {
@@ -74,6 +85,11 @@ struct FigureChoices {
     // A title above the figure (UTF-8); none when not given.
     std::optional<std::string> title;
     FigureColours colours = FigureColours::Paper;
+    MarkTie tie = MarkTie::Leader;
+    // The width of the page in millimetres: the figure is scaled to it, and set in tiers of
+    // fewer bases each when one row of 80 would put a text below kLeastTextPoints. None: the
+    // plot's own scale (80 bases span 250 mm).
+    std::optional<double> widthMm;
 };
 
 // The Okabe-Ito colours for the six codes in the order of kSymbolKinds, C c S s t ^: blue
@@ -115,6 +131,13 @@ enum class FigureTextRole {
     ReverseFivePrime,
     BaseNumber,
     LegendText,
+    // The names of the two backbones beside the band, and of the grooves below it.
+    ForwardBackboneName,
+    ReverseBackboneName,
+    MajorGrooveName,
+    MinorGrooveName,
+    // A mark's position beside it (MarkTie::Label).
+    MarkLabel,
 };
 
 // The cells of a monospace line that UTF-8 text takes: two for each wide character of the
@@ -132,6 +155,10 @@ struct FigureText {
     double advanceMm;
     // The cells the text takes (textCells).
     int length;
+    // Drawn in the figure's ink when none.
+    std::optional<InkColour> colour;
+    // The mark a MarkLabel belongs to, as an index into FigureLayout::symbols.
+    int mark = -1;
 };
 
 struct FigureLine {
@@ -146,23 +173,52 @@ struct FigureSymbol {
     InkColour colour;
     int row;
     int column;
+    // The number of the mark's base: the reference number when the first base's number is
+    // given, else its column.
+    long long position = 0;
+    // The legend entry's own place, for an entry by place.
+    std::optional<RowPlace> place;
+};
+
+// A line that ties mark `mark` (an index into FigureLayout::symbols) to its base: a leader
+// from the mark to the base's column, or a line under the base's letter.
+struct FigureTie {
+    FigureLine line;
+    InkColour colour;
+    int mark;
 };
 
 struct FigureLayout {
-    // The figure's page on the plot's page: its top left corner and size.
+    // The figure's page on the plot's page: its top left corner and size. Everything is laid
+    // out in the plot's millimetres; the page is that, times `scale`, on paper.
     PagePoint origin;
     double widthMm;
     double heightMm;
+    double scale = 1.0;
     InkColour ground;
     InkColour ink;
     double penWidthMm;
-    // The helix band's x range; backbone lines are cut to it.
+    // The helix band of each tier: its x range (backbone lines are cut to it), and the lines
+    // along its top and bottom. A figure has one tier unless a narrow width splits it.
+    struct Band {
+        double leftMm;
+        double rightMm;
+        FigureLine topLine;
+        FigureLine bottomLine;
+    };
+    std::vector<Band> bands;
+    // The first band's x range, where the title and the legend start and end.
     double bandLeftMm;
     double bandRightMm;
-    FigureLine topLine;
-    FigureLine bottomLine;
     std::vector<FigureLine> forwardBackbones;
     std::vector<FigureLine> reverseBackbones;
+    // The backbones are told apart by their stroke: the forward one in the ink, the reverse
+    // one lighter and wider, as the strand behind.
+    InkColour reverseBackboneInk;
+    double reverseBackboneWidthMm;
+    // Leaders or underlines, thin and light, drawn under the helix.
+    std::vector<FigureTie> ties;
+    double tieWidthMm;
     // Ticks above the base of every tenth number.
     std::vector<FigureLine> ticks;
     std::vector<FigureText> texts;
@@ -175,8 +231,19 @@ struct FigureLayout {
 // The margin around what is drawn.
 inline constexpr double kFigureMarginMm = 3.0;
 
-// Lays the figure out from the plot's steps of a view (describePlot).
+// Lays the figure out from the plot's steps of a view (describePlot). Raises FigureTooNarrow
+// when choices.widthMm leaves a text below kLeastTextPoints in any number of tiers.
 FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices);
+
+// A width too narrow for the figure's texts, with the least width that holds them, in whole
+// millimetres.
+struct FigureTooNarrow {
+    double askedMm;
+    double leastMm;
+};
+
+// The size of a figure's text on paper, in points.
+double textPoints(const FigureLayout& layout, const FigureText& text);
 
 // The page points a symbol's outline passes through: for a circle its box, else the corners.
 std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);

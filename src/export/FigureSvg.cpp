@@ -45,6 +45,16 @@ const char* classOf(FigureTextRole role) {
         return "base-number";
     case FigureTextRole::LegendText:
         return "legend-text";
+    case FigureTextRole::ForwardBackboneName:
+        return "name backbone forward";
+    case FigureTextRole::ReverseBackboneName:
+        return "name backbone reverse";
+    case FigureTextRole::MajorGrooveName:
+        return "name groove major";
+    case FigureTextRole::MinorGrooveName:
+        return "name groove minor";
+    case FigureTextRole::MarkLabel:
+        return "mark-label";
     }
     return "";
 }
@@ -72,13 +82,26 @@ void writeLine(XmlWriter& xml, const FigureLine& line, std::string_view name = {
     xml.empty("line", attributes);
 }
 
-void writeText(XmlWriter& xml, const FigureText& text) {
+// What a script reading the figure back needs to know of a mark: its base's number, its
+// strand, its place and its code.
+void addMarkData(std::vector<XmlAttribute>& attributes, const FigureSymbol& symbol) {
+    attributes.emplace_back("data-position", std::to_string(symbol.position));
+    attributes.emplace_back("data-strand", symbol.row <= 4 ? "forward" : "reverse");
+    attributes.emplace_back("data-place", std::string(rowPlaceName(rowRole(symbol.row).place)));
+    attributes.emplace_back("data-symbol", std::string(1, symbol.shape.code));
+}
+
+void writeText(XmlWriter& xml, const FigureText& text, const FigureLayout* layout = nullptr) {
     std::vector<XmlAttribute> attributes{
         {"class", classOf(text.role)},
         {"x", xmlNumber(text.at.x)},
         {"y", xmlNumber(text.at.y)},
         {"font-size", xmlNumber(text.fontSizeMm)},
     };
+    if (text.colour)
+        attributes.emplace_back("fill", hexOf(*text.colour));
+    if (layout && text.mark >= 0)
+        addMarkData(attributes, layout->symbols[static_cast<std::size_t>(text.mark)]);
     if (text.anchor != TextAnchor::Start)
         attributes.emplace_back("text-anchor", anchorOf(text.anchor));
     // Pins the columns under a fallback font of other widths, where the viewer honours it.
@@ -90,34 +113,41 @@ void writeText(XmlWriter& xml, const FigureText& text) {
     xml.textElement("text", attributes, text.text);
 }
 
-// The symbol's outline, drawn in the colour of its group.
+// The symbol's outline, drawn in the colour of its group; a mark of the view says which.
 void writeSymbol(XmlWriter& xml, const FigureSymbol& symbol) {
     const SymbolShape& shape = symbol.shape;
+    std::vector<XmlAttribute> attributes;
+    const char* element = "path";
     switch (shape.kind) {
     case SymbolShapeKind::Circle:
     case SymbolShapeKind::FilledCircle:
-        xml.empty("circle", {{"cx", xmlNumber(symbol.at.x)},
-                             {"cy", xmlNumber(symbol.at.y)},
-                             {"r", xmlNumber(shape.plotterRadius * kPlotterUnitMm)}});
-        return;
+        element = "circle";
+        attributes = {{"cx", xmlNumber(symbol.at.x)},
+                      {"cy", xmlNumber(symbol.at.y)},
+                      {"r", xmlNumber(shape.plotterRadius * kPlotterUnitMm)}};
+        break;
     case SymbolShapeKind::FilledRectangle: {
         const std::vector<PagePoint> corners = symbolOutline(shape, symbol.at);
         const PagePoint& a = corners[0];
         const PagePoint& b = corners[1];
-        xml.empty("rect", {{"x", xmlNumber(std::min(a.x, b.x))},
-                           {"y", xmlNumber(std::min(a.y, b.y))},
-                           {"width", xmlNumber(std::abs(b.x - a.x))},
-                           {"height", xmlNumber(std::abs(b.y - a.y))}});
-        return;
+        element = "rect";
+        attributes = {{"x", xmlNumber(std::min(a.x, b.x))},
+                      {"y", xmlNumber(std::min(a.y, b.y))},
+                      {"width", xmlNumber(std::abs(b.x - a.x))},
+                      {"height", xmlNumber(std::abs(b.y - a.y))}};
+        break;
     }
     case SymbolShapeKind::Path: {
         std::string path;
         for (const PagePoint& point : symbolOutline(shape, symbol.at))
             path += (path.empty() ? "M" : " L") + xmlNumber(point.x) + " " + xmlNumber(point.y);
-        xml.empty("path", {{"d", path}});
-        return;
+        attributes = {{"d", path}};
+        break;
     }
     }
+    if (symbol.row >= 1)
+        addMarkData(attributes, symbol);
+    xml.empty(element, attributes);
 }
 
 bool filled(const SymbolShape& shape) {
@@ -180,10 +210,27 @@ void writeTexts(XmlWriter& xml, const FigureLayout& layout, std::string_view gro
                            {"fill", hexOf(layout.ink)}});
             opened = true;
         }
-        writeText(xml, text);
+        writeText(xml, text, &layout);
     }
     if (opened)
         xml.close();
+}
+
+// The ties of the marks to their bases, each saying which mark it ties.
+void writeTies(XmlWriter& xml, const FigureLayout& layout) {
+    if (layout.ties.empty())
+        return;
+    xml.open("g", {{"class", "ties"}, {"stroke-width", xmlNumber(layout.tieWidthMm)}, {"stroke-linecap", "round"}});
+    for (const FigureTie& tie : layout.ties) {
+        std::vector<XmlAttribute> attributes{{"stroke", hexOf(tie.colour)},
+                                             {"x1", xmlNumber(tie.line.from.x)},
+                                             {"y1", xmlNumber(tie.line.from.y)},
+                                             {"x2", xmlNumber(tie.line.to.x)},
+                                             {"y2", xmlNumber(tie.line.to.y)}};
+        addMarkData(attributes, layout.symbols[static_cast<std::size_t>(tie.mark)]);
+        xml.empty("line", attributes);
+    }
+    xml.close();
 }
 
 void writeNumbering(XmlWriter& xml, const FigureLayout& layout) {
@@ -212,7 +259,10 @@ void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
         if (text.role != FigureTextRole::LegendText || entry >= layout.legendSymbols.size())
             continue;
         const FigureSymbol& symbol = layout.legendSymbols[entry++];
-        xml.open("g", {{"class", "entry " + std::string(symbolKindOf(symbol.shape.code)->svgClass)}});
+        std::string entryClass = "entry " + std::string(symbolKindOf(symbol.shape.code)->svgClass);
+        if (symbol.place)
+            entryClass += " " + std::string(rowPlaceName(*symbol.place));
+        xml.open("g", {{"class", entryClass}});
         xml.open("g", kindGroup(symbol.shape.code, symbol, "key"));
         writeSymbol(xml, symbol);
         xml.close();
@@ -233,8 +283,8 @@ std::string figureSvg(const FigureLayout& layout) {
     xml.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                      {"version", "1.1"},
                      {"xml:space", "preserve"},
-                     {"width", mm(layout.widthMm)},
-                     {"height", mm(layout.heightMm)},
+                     {"width", mm(layout.widthMm * layout.scale)},
+                     {"height", mm(layout.heightMm * layout.scale)},
                      {"viewBox", viewBox}});
     std::string title = "DUPLORA figure";
     for (const FigureText& text : layout.texts)
@@ -243,10 +293,13 @@ std::string figureSvg(const FigureLayout& layout) {
     xml.textElement("title", {}, title);
     xml.open("defs");
     xml.open("clipPath", {{"id", "helix-band"}});
-    xml.empty("rect", {{"x", xmlNumber(layout.bandLeftMm)},
-                       {"y", xmlNumber(layout.origin.y)},
-                       {"width", xmlNumber(layout.bandRightMm - layout.bandLeftMm)},
-                       {"height", xmlNumber(layout.heightMm)}});
+    for (const FigureLayout::Band& band : layout.bands) {
+        const double top = band.topLine.from.y - layout.reverseBackboneWidthMm;
+        xml.empty("rect", {{"x", xmlNumber(band.leftMm)},
+                           {"y", xmlNumber(top)},
+                           {"width", xmlNumber(band.rightMm - band.leftMm)},
+                           {"height", xmlNumber(band.bottomLine.from.y + layout.reverseBackboneWidthMm - top)}});
+    }
     xml.close();
     xml.close();
     xml.empty("rect", {{"class", "ground"},
@@ -262,25 +315,36 @@ std::string figureSvg(const FigureLayout& layout) {
                {FigureTextRole::Comment, FigureTextRole::ForwardStrand, FigureTextRole::ReverseStrand,
                 FigureTextRole::ForwardFivePrime, FigureTextRole::ForwardThreePrime,
                 FigureTextRole::ReverseThreePrime, FigureTextRole::ReverseFivePrime});
+    writeTexts(xml, layout, "names",
+               {FigureTextRole::ForwardBackboneName, FigureTextRole::ReverseBackboneName,
+                FigureTextRole::MajorGrooveName, FigureTextRole::MinorGrooveName});
+    writeTies(xml, layout);
 
     xml.open("g", {{"class", "helix"},
                    {"fill", "none"},
                    {"stroke", hexOf(layout.ink)},
                    {"stroke-width", xmlNumber(layout.penWidthMm)}});
     xml.open("g", {{"class", "helix-lines"}});
-    writeLine(xml, layout.topLine, "top");
-    writeLine(xml, layout.bottomLine, "bottom");
-    xml.close();
-    for (const auto& [name, lines] : {std::pair{"backbone forward", &layout.forwardBackbones},
-                                      std::pair{"backbone reverse", &layout.reverseBackbones}}) {
-        xml.open("g", {{"class", name}, {"clip-path", "url(#helix-band)"}});
-        for (const FigureLine& line : *lines)
-            writeLine(xml, line);
-        xml.close();
+    for (const FigureLayout::Band& band : layout.bands) {
+        writeLine(xml, band.topLine, "top");
+        writeLine(xml, band.bottomLine, "bottom");
     }
+    xml.close();
+    xml.open("g", {{"class", "backbone forward"}, {"clip-path", "url(#helix-band)"}});
+    for (const FigureLine& line : layout.forwardBackbones)
+        writeLine(xml, line);
+    xml.close();
+    xml.open("g", {{"class", "backbone reverse"},
+                   {"clip-path", "url(#helix-band)"},
+                   {"stroke", hexOf(layout.reverseBackboneInk)},
+                   {"stroke-width", xmlNumber(layout.reverseBackboneWidthMm)}});
+    for (const FigureLine& line : layout.reverseBackbones)
+        writeLine(xml, line);
+    xml.close();
     xml.close();
 
     writeRows(xml, layout);
+    writeTexts(xml, layout, "mark-labels", {FigureTextRole::MarkLabel});
     writeLegend(xml, layout);
     xml.close();
     return xml.text();

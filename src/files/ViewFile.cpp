@@ -7,9 +7,6 @@
 #include "core/Sizes.h"
 #include "core/Text.h"
 #include "core/ViewInfo.h"
-#include "files/FileAccess.h"
-#include "files/OutputFileName.h"
-#include "files/ReplacingFile.h"
 
 namespace duplora {
 namespace {

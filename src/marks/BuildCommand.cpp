@@ -17,6 +17,7 @@
 #include "files/ViewFile.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/ReadsOptions.h"
 #include "marks/SiteOptions.h"
 #include "marks/WindowView.h"
 #include "tools/OptionReader.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
     "                     -o VIEW.DPL\n"
+    "       duplora-build SEQUENCE --reads FILE.bam|FILE.cram [--reference FASTA]\n"
+    "                     [--pileup-out FILE] -o VIEW.DPL\n"
     "\n"
     "Writes a DUPLORA view file: an 80-base window of SEQUENCE with the marks of the\n"
     "marks files placed on it, which duplora loads and duplora-export draws.\n"
@@ -64,8 +67,23 @@ constexpr std::string_view kHelp =
     "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
     "                     (beside:t) and a caret on each strand's backbone where it is\n"
     "                     cut, under the base 3' of the cut\n"
-    "These apply to the --marks files that follow them (of --place and --reagent\n"
-    "the last given counts, as does the last of --symbol and --protected/--enhanced):\n"
+    "Base modifications from aligned reads with MM and ML tags:\n"
+    "  --reads FILE       a BAM or CRAM file, sorted and indexed (samtools index):\n"
+    "                     the window's calls counted per position, strand and code,\n"
+    "                     placed as bedMethyl lines of those counts would be (may\n"
+    "                     be repeated)\n"
+    "  --reference FASTA  the reference of a CRAM file (default: the sequence's\n"
+    "                     file); htslib looks for no other\n"
+    "  --filter-threshold P  calls less probable than P are filtered (default 0.5);\n"
+    "                     auto: the 10th percentile of the window's calls\n"
+    "  --min-mapq N       reads mapped with a lower quality are passed by (default 0)\n"
+    "  --cpg              only the Cs of reference CpGs count, on both strands\n"
+    "  --combine-strands  the two Cs of each CpG summed at the forward C (strand .)\n"
+    "  --pileup-out FILE  the window's counts as bedMethyl, modkit's 18 columns;\n"
+    "                     - for standard output\n"
+    "These apply to the --marks and --reads files that follow them (of --place\n"
+    "and --reagent the last given counts, as does the last of --symbol and\n"
+    "--protected/--enhanced):\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
     "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
@@ -230,6 +248,12 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.pendingSetting = *setting;
         return;
     }
+    const std::size_t readsBefore = request.sources.reads.sources.size();
+    if (takeReadsOption(options, request.sources.reads, request.settings)) {
+        if (request.sources.reads.sources.size() != readsBefore)
+            request.pendingSetting.clear();
+        return;
+    }
     for (std::string_view option : kValueOptions)
         if (std::optional<std::string> value = options.value(option)) {
             takeOption(option, *value, request);
@@ -241,14 +265,19 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
 void checkRequest(const BuildRequest& request) {
     if (!request.pendingSetting.empty())
         throw UsageError{request.pendingSetting +
-                         " comes after the last --marks and applies to no file: put it before "
-                         "the --marks it is for"};
+                         " comes after the last --marks or --reads and applies to no file: put "
+                         "it before the --marks or --reads it is for"};
     if (request.sequences.empty())
         throw UsageError{"a sequence is needed"};
     if (request.sequences.size() > 1)
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
     if (!request.output)
         throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
+    const ReadsOptions& reads = request.sources.reads;
+    if (reads.pileupOut && reads.sources.empty())
+        throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
+    if (reads.pileupOut == "-" && *request.output == "-")
+        throw UsageError{"the view and --pileup-out cannot both go to standard output"};
 }
 
 // Whether two names lead to one existing file.
@@ -260,6 +289,12 @@ bool sameFile(const std::string& first, const std::string& second) {
 // A view written over its own input would lose the data it came from.
 void checkOutputIsNoInput(const BuildRequest& request) {
     const std::string& output = *request.output;
+    const ReadsOptions& reads = request.sources.reads;
+    for (const ReadsSource& source : reads.sources)
+        for (const std::optional<std::string>& written : {request.output, reads.pileupOut})
+            if (written && *written != "-" && sameFile(*written, source.name))
+                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
+                                 quotedText(source.name)};
     if (output == "-")
         return;
     if (sameFile(output, sequenceFilePath(request.sequences.front())))
@@ -291,6 +326,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             return readSourceMarks(request.sources.marks[index], window, rows);
         });
     writeViewBytes(output, viewFileBytes(built.view), out);
+    if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
+        writeViewBytes(*pileupOut, built.pileup, out);
     reportWindowSources(built, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")

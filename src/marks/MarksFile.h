@@ -27,6 +27,8 @@ struct MarksFileReport {
     bool indexed = false;
     // No line held data, so the form is unknown.
     bool empty = true;
+    // The lines are the counts of a reads file's calls.
+    bool fromReads = false;
     // The settings it was read with, which name what the counts mean.
     MarksSettings settings;
     MarksCount count;

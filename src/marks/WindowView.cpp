@@ -15,6 +15,7 @@
 #include "files/ViewFile.h"
 #include "marks/MarkedRows.h"
 #include "marks/Reagents.h"
+#include "marks/ReadsMarks.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -80,6 +81,8 @@ std::string countsText(const MarksFileReport& report) {
 std::string formText(const MarksFileReport& report) {
     if (report.empty)
         return "no data";
+    if (report.fromReads)
+        return "its calls as bedMethyl";
     std::string text(marksFormName(report.form));
     if (report.indexed)
         text += ", read through its index";
@@ -185,6 +188,10 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
+    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+    built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
+    built.readsLines = std::move(reads.lines);
+    built.pileup = std::move(reads.pileup);
     for (const SiteRequest& site : sources.sites.requests)
         built.siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
 
@@ -217,6 +224,8 @@ void writeViewBytes(const std::string& output, const std::string& bytes, std::os
 }
 
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err) {
+    for (const std::string& line : built.readsLines)
+        err << prefix << line << "\n";
     for (const MarksFileReport& report : built.reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";

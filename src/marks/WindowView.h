@@ -8,6 +8,7 @@
 #include "core/ViewInfo.h"
 #include "files/SequenceRecord.h"
 #include "marks/MarksFile.h"
+#include "marks/ReadsOptions.h"
 #include "marks/SiteOptions.h"
 
 namespace duplora {
@@ -22,6 +23,8 @@ struct MarksSource {
 struct ViewSources {
     std::vector<MarksSource> marks;
     SiteOptions sites;
+    // The --reads files, counted for each window.
+    ReadsOptions reads;
     // The comment line in place of where the window lies.
     std::optional<std::string> comment;
 };
@@ -44,6 +47,10 @@ struct WindowView {
     long firstPosition = 1;
     std::vector<MarksFileReport> reports;
     std::vector<SiteReport> siteReports;
+    // A summary line of each --reads file's reads and calls, and the counts of all as
+    // bedMethyl lines.
+    std::vector<std::string> readsLines;
+    std::string pileup;
     long cellsMarked = 0;
 };
 
@@ -52,7 +59,8 @@ struct WindowView {
 SequenceRecord readBuildSequence(const std::string& sequenceName);
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
-// marks of every source through readMarks, then the sites, then the comment. ToolFailure
+// marks of every source through readMarks, then the --reads files, then the sites, then the
+// comment. ToolFailure
 // naming the marks file that stops it.
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks);

@@ -244,6 +244,25 @@ std::optional<KeyCode> keyCodeFor(int kind, wint_t value) {
 }
 
 // Curses answers "absent" and "cancelled" for capabilities in two ways.
+// The colour pairs of the cells that stand out; pair 0 is the terminal's own colours.
+constexpr short kYellowPair = 1;
+constexpr short kCyanPair = 2;
+constexpr short kMagentaPair = 3;
+
+short colourPairOf(CellColour colour) {
+    switch (colour) {
+    case CellColour::Default:
+        return 0;
+    case CellColour::Yellow:
+        return kYellowPair;
+    case CellColour::Cyan:
+        return kCyanPair;
+    case CellColour::Magenta:
+        return kMagentaPair;
+    }
+    return 0;
+}
+
 const char* capability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<char*>(-1))
@@ -346,54 +365,14 @@ void appendCapability(std::string& bytes, const char* name) {
         bytes += value;
 }
 
-}  // namespace
-
-bool takeLocaleCharacters() {
-    const char* chosen = std::setlocale(LC_CTYPE, "");
-    std::string_view codeset = nl_langinfo(CODESET);
-    if (codeset == "UTF-8")
-        return true;
-    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
-        return false;
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    return true;
-}
-
-CursesTerminal::CursesTerminal() {
-    utf8_ = takeLocaleCharacters();
-    ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ttyFd_ < 0)
-        throw NoTerminal("there is no terminal to run on");
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        ::close(ttyFd_);
-        throw NoTerminal("the terminal cannot be watched for signals");
-    }
-    pipeRead_ = pipeEnds[0];
-    pipeWrite_ = pipeEnds[1];
-
-    std::vector<std::string> environment = environmentEntries();
-    std::string typedEarly;
-    SixelAnswer sixelAnswer = SixelAnswer::None;
-    // xterm draws sixels only when set up as a VT340 or the like, which its environment does
-    // not show: ask it.
-    if (asksWhetherSixelsAreDrawn(environment)) {
-        std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
-        // A slow terminal answers after the wait: its answer must not count as typed keys.
-        if (!primaryAttributesIn(answers).has_value())
-            lateAnswerUntil_ = std::chrono::steady_clock::now() + kLateAnswerWait;
-        if (answerListsSixels(answers))
-            sixelAnswer = SixelAnswer::DrawsSixels;
-        imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
-    }
-    encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
-    cellGlyphs_ = cellGlyphsFor(environment, utf8_);
-
-    tcgetattr(ttyFd_, &signalHook.foundModes);
-    signalHook.ttyFd = ttyFd_;
-    signalHook.pipeWrite = pipeWrite_;
+// Takes the stop, resize, suspend and fatal signals for the terminal on ttyFd, whose
+// handlers wake the wait for keys through pipeWrite. Installed before curses starts, so that
+// curses leaves these signals to us.
+void installSignalHandlers(int ttyFd, int pipeWrite) {
+    tcgetattr(ttyFd, &signalHook.foundModes);
+    signalHook.ttyFd = ttyFd;
+    signalHook.pipeWrite = pipeWrite;
     signalHook.pendingSignal = 0;
-    // Installed before curses starts, so that curses leaves these signals to us.
     struct sigaction action{};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -419,7 +398,98 @@ CursesTerminal::CursesTerminal() {
         sigaddset(&action.sa_mask, fatal);
     for (std::size_t index = 0; index < std::size(kFatalSignals); ++index)
         sigaction(kFatalSignals[index], &action, &signalHook.previousFatal[index]);
+}
 
+// What a signal handler writes to give the terminal back: attributes (and colours, when they
+// were started) off, the cursor shown, the keypad and the alternate screen left. Taken from the terminal's capabilities now,
+// since a handler may not ask curses.
+void keepFarewellForSignals(bool colours) {
+    std::string farewell = "\r\n";
+    appendCapability(farewell, "sgr0");
+    if (colours)
+        appendCapability(farewell, "op");
+    appendCapability(farewell, "cnorm");
+    appendCapability(farewell, "rmkx");
+    appendCapability(farewell, "rmcup");
+    farewell = farewell.substr(0, sizeof signalHook.farewell);
+    std::memcpy(signalHook.farewell, farewell.data(), farewell.size());
+    signalHook.farewellLength = farewell.size();
+}
+
+}  // namespace
+
+bool takeLocaleCharacters() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8")
+        return true;
+    if (chosen != nullptr && codeset != "ANSI_X3.4-1968")
+        return false;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
+
+CursesTerminal::CursesTerminal() {
+    utf8_ = takeLocaleCharacters();
+    openTerminal();
+    const std::string typedEarly = learnWhatTheTerminalDraws();
+    installSignalHandlers(ttyFd_, pipeWrite_);
+    startCurses(typedEarly);
+    startCellColours();
+    keepFarewellForSignals(terminalLooks_.colour);
+    curs_set(0);
+    screenLost_ = true;
+}
+
+void CursesTerminal::startCellColours() {
+    // Only a terminal that draws the picture in cells gets colours, for its symbols and strands.
+    if (encoder_->form() != PictureForm::Cells)
+        return;
+    terminalLooks_ = terminalLooksFor(environmentEntries(), has_colors(), capability("rev") != nullptr,
+                                      capability("bold") != nullptr);
+    if (terminalLooks_.colour && (start_color() != OK || use_default_colors() != OK))
+        terminalLooks_.colour = false;
+    if (!terminalLooks_.colour)
+        return;
+    init_pair(kYellowPair, COLOR_YELLOW, -1);
+    init_pair(kCyanPair, COLOR_CYAN, -1);
+    init_pair(kMagentaPair, COLOR_MAGENTA, -1);
+}
+
+void CursesTerminal::openTerminal() {
+    ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd_ < 0)
+        throw NoTerminal("there is no terminal to run on");
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ::close(ttyFd_);
+        throw NoTerminal("the terminal cannot be watched for signals");
+    }
+    pipeRead_ = pipeEnds[0];
+    pipeWrite_ = pipeEnds[1];
+}
+
+std::string CursesTerminal::learnWhatTheTerminalDraws() {
+    std::vector<std::string> environment = environmentEntries();
+    std::string typedEarly;
+    SixelAnswer sixelAnswer = SixelAnswer::None;
+    // xterm draws sixels only when set up as a VT340 or the like, which its environment does
+    // not show: ask it.
+    if (asksWhetherSixelsAreDrawn(environment)) {
+        std::string answers = askDeviceAttributes(ttyFd_, typedEarly);
+        // A slow terminal answers after the wait: its answer must not count as typed keys.
+        if (!primaryAttributesIn(answers).has_value())
+            lateAnswerUntil_ = std::chrono::steady_clock::now() + kLateAnswerWait;
+        if (answerListsSixels(answers))
+            sixelAnswer = SixelAnswer::DrawsSixels;
+        imageLimit_ = sixelLimitOf(answers).value_or(PixelLimit{});
+    }
+    encoder_ = std::make_unique<PictureEncoder>(environment, sixelAnswer);
+    cellGlyphs_ = cellGlyphsFor(environment, utf8_);
+    return typedEarly;
+}
+
+void CursesTerminal::startCurses(const std::string& typedEarly) {
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
     if (output_ != nullptr && input_ != nullptr) {
@@ -459,18 +529,6 @@ CursesTerminal::CursesTerminal() {
         define_key(key.sequence, key.curses);
     for (auto byte = typedEarly.rbegin(); byte != typedEarly.rend(); ++byte)
         ungetch(static_cast<unsigned char>(*byte));
-
-    std::string farewell = "\r\n";
-    appendCapability(farewell, "sgr0");
-    appendCapability(farewell, "cnorm");
-    appendCapability(farewell, "rmkx");
-    appendCapability(farewell, "rmcup");
-    farewell = farewell.substr(0, sizeof signalHook.farewell);
-    std::memcpy(signalHook.farewell, farewell.data(), farewell.size());
-    signalHook.farewellLength = farewell.size();
-
-    curs_set(0);
-    screenLost_ = true;
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -542,8 +600,10 @@ void CursesTerminal::showPicture(const IndexedImage& picture) {
     pictureWidth_ = picture.width;
     pictureHeight_ = picture.height;
     pictureCharacters_.clear();
-    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr)
+    if (encoder_->form() == PictureForm::Cells && picture.cells != nullptr) {
         pictureCharacters_ = cellCharactersOf(picture, cellGlyphs_, lineSymbolsFor(cellGlyphs_));
+        pictureLooks_ = cellLooksOf(picture);
+    }
     showingPicture_ = true;
     try {
         drawPicture();
@@ -766,11 +826,18 @@ void CursesTerminal::drawCellPicture() {
     int left = (COLS - kColumns) / 2;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            char32_t character =
-                pictureCharacters_[static_cast<std::size_t>(row) * kColumns + column];
+            const std::size_t index = static_cast<std::size_t>(row) * kColumns + column;
+            char32_t character = pictureCharacters_[index];
             wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
+            const CellAttributes look = cellAttributesOf(
+                index < pictureLooks_.size() ? pictureLooks_[index] : CellLook::Plain, terminalLooks_);
+            attr_t attributes = A_NORMAL;
+            if (look.bold)
+                attributes |= A_BOLD;
+            if (look.reverse)
+                attributes |= A_REVERSE;
             cchar_t cell;
-            setcchar(&cell, text, A_NORMAL, 0, nullptr);
+            setcchar(&cell, text, attributes, colourPairOf(look.colour), nullptr);
             mvwadd_wch(stdscr, top + row, left + column, &cell);
         }
     }

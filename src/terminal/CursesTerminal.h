@@ -68,6 +68,15 @@ public:
     static void keepOnCrash(CrashKeeper keeper);
 
 private:
+    // The steps of the constructor: the terminal device and the pipe its signals wake the
+    // wait through; the picture form and the cell glyphs, from the environment and, where
+    // only the terminal knows, its answer (giving the keys typed while it answered); curses
+    // on the device, with those keys put back; the colours of the cell form, where the
+    // terminal has them and NO_COLOR does not forbid them.
+    void openTerminal();
+    std::string learnWhatTheTerminalDraws();
+    void startCurses(const std::string& typedEarly);
+    void startCellColours();
     void release();
     void redraw();
     void drawGrid();
@@ -102,6 +111,9 @@ private:
     std::vector<std::uint8_t> picturePixels_;
     // The picture as the characters of its cells, where the terminal draws it so.
     std::vector<char32_t> pictureCharacters_;
+    // And how each cell stands out, with what the terminal has for it.
+    std::vector<CellLook> pictureLooks_;
+    TerminalLooks terminalLooks_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     bool showingPicture_ = false;

@@ -129,3 +129,89 @@ TEST(CellGlyphsFor, FollowsTheConsoleAndTheCharacterSet) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+CellLook lookAt(const std::vector<CellLook>& looks, int row, int column) {
+    return looks[static_cast<std::size_t>(row - 1) * 80 + (column - 1)];
+}
+
+// A symbol's cell stands out, and so does a cell that one strand's backbone alone runs
+// through; the texts, the helix lines' own cells and the blanks do not.
+TEST(CellLooks, SymbolsAndEachStrandsBackboneAreToldApart) {
+    ViewInfo view;
+    view.commentLine = "comment";
+    view.forwardStrand = "GATTACA";
+    view.reverseStrand = "CTAATGT";
+    view.modificationRow(2) = " C";
+    Picture picture;
+    drawScreenView(picture, view);
+    const std::vector<CellLook> looks = cellLooksOf(picture.image());
+    // Row 2, column 2 draws its circle centred in cell (9, 2).
+    EXPECT_EQ(CellLook::Symbol, lookAt(looks, 9, 2));
+    // Row 16 of the cells crosses reverse backbone 0 in column 4, forward backbone 0 in 8.
+    EXPECT_EQ(CellLook::ReverseBackbone, lookAt(looks, 16, 4));
+    EXPECT_EQ(CellLook::ForwardBackbone, lookAt(looks, 16, 8));
+    EXPECT_EQ(CellLook::Plain, lookAt(looks, 16, 6));
+    for (int column = 1; column <= 80; ++column) {
+        EXPECT_EQ(CellLook::Plain, lookAt(looks, 2, column)) << column;
+        EXPECT_EQ(CellLook::Plain, lookAt(looks, 4, column)) << column;
+    }
+    int symbols = 0;
+    for (CellLook look : looks)
+        symbols += look == CellLook::Symbol;
+    EXPECT_EQ(1, symbols);
+    EXPECT_EQ(std::vector<CellLook>(80 * 25, CellLook::Plain), cellLooksOf(IndexedImage{}));
+}
+
+struct TerminalLooksCase {
+    std::vector<std::string> environment;
+    bool colour;
+    bool reverse;
+    bool bold;
+    TerminalLooks looks;
+};
+
+const TerminalLooksCase kTerminalLooks[] = {
+    {{"TERM=xterm-256color"}, true, true, true, {true, true, true}},
+    {{"TERM=xterm-256color", "NO_COLOR=1"}, true, true, true, {false, false, false}},
+    {{"NO_COLOR="}, true, false, true, {true, false, true}},
+    {{"NO_COLORS=1"}, false, true, false, {false, true, false}},
+};
+
+TEST(TerminalLooksFor, FollowsTheTerminalUnlessNoColourIsSet) {
+    for (const auto& c : kTerminalLooks) {
+        const TerminalLooks looks = terminalLooksFor(c.environment, c.colour, c.reverse, c.bold);
+        EXPECT_EQ(c.looks.colour, looks.colour) << c.environment.back();
+        EXPECT_EQ(c.looks.reverse, looks.reverse) << c.environment.back();
+        EXPECT_EQ(c.looks.bold, looks.bold) << c.environment.back();
+    }
+}
+
+struct AttributesCase {
+    CellLook look;
+    TerminalLooks terminal;
+    CellAttributes attributes;
+};
+
+const AttributesCase kAttributes[] = {
+    {CellLook::Symbol, {true, true, true}, {true, false, CellColour::Yellow}},
+    {CellLook::Symbol, {false, true, true}, {false, true, CellColour::Default}},
+    {CellLook::Symbol, {false, false, true}, {true, false, CellColour::Default}},
+    {CellLook::Symbol, {}, {}},
+    {CellLook::ForwardBackbone, {true, true, true}, {false, false, CellColour::Cyan}},
+    {CellLook::ReverseBackbone, {true, true, true}, {false, false, CellColour::Magenta}},
+    {CellLook::ForwardBackbone, {false, true, true}, {}},
+    {CellLook::ReverseBackbone, {false, true, true}, {}},
+    {CellLook::Plain, {true, true, true}, {}},
+};
+
+TEST(CellAttributesOf, ColourElseReverseElseBold) {
+    for (const auto& c : kAttributes)
+        EXPECT_TRUE(c.attributes == cellAttributesOf(c.look, c.terminal))
+            << static_cast<int>(c.look) << " " << c.terminal.colour << c.terminal.reverse << c.terminal.bold;
+}
+
+}  // namespace
+}  // namespace duplora

@@ -257,5 +257,63 @@ TEST(CellViewRoad, LinuxConsoleGetsCodePage437Glyphs) {
     }
 }
 
+// How a terminal shows the symbol cells and the two strands' backbone cells: colours where it
+// has them (yellow symbols in bold, cyan forward and magenta reverse backbones), reverse
+// video where it has that and no colours, nothing where the user set NO_COLOR.
+struct CellLookCase {
+    const char* name;
+    std::vector<std::string> environment;
+    ScreenCell symbol;
+    int forwardColour;
+    int reverseColour;
+};
+
+const CellLookCase kCellLooks[] = {
+    {"colours", {}, {"", false, true, 3}, 6, 5},
+    {"an empty NO_COLOR", {"NO_COLOR="}, {"", false, true, 3}, 6, 5},
+    {"NO_COLOR", {"NO_COLOR=1"}, {"", false, false, -1}, -1, -1},
+    {"no colours", {"TERM=vt100"}, {"", true, false, -1}, -1, -1},
+};
+
+TEST(CellViewRoad, SymbolsAndStrandsStandOutUnlessNoColour) {
+    for (const CellLookCase& c : kCellLooks) {
+        TempDir folder;
+        std::ofstream(folder.path() / "cells.dpl", std::ios::binary) << viewFileWith('S');
+        ProgramOptions options;
+        options.workingDirectory = folder.path().string();
+        options.environment = c.environment;
+        PtyProgram program(options);
+        ASSERT_TRUE(reachMenuWith(program)) << c.name;
+        program.type("1\r");
+        ASSERT_TRUE(showsPictureAt(program, 0, 0)) << c.name;
+        for (const SymbolPlace& place : kPlaces) {
+            if (place.cellRow == 0)
+                continue;
+            const ScreenCell cell = program.cell(place.cellRow, place.cellColumn);
+            EXPECT_EQ("\u25A0", cell.character) << c.name;
+            EXPECT_EQ(c.symbol.reverse, cell.reverse) << c.name << ", row " << place.row << " column " << place.column;
+            EXPECT_EQ(c.symbol.bold, cell.bold) << c.name << ", row " << place.row << " column " << place.column;
+            EXPECT_EQ(c.symbol.colour, cell.colour) << c.name << ", row " << place.row << " column " << place.column;
+        }
+        // Row 16 crosses reverse backbone 0 in column 4 and forward backbone 0 in column 8;
+        // the texts keep the terminal's own look.
+        EXPECT_NE(" ", program.cell(16, 4).character) << c.name;
+        EXPECT_EQ(c.reverseColour, program.cell(16, 4).colour) << c.name;
+        EXPECT_NE(" ", program.cell(16, 8).character) << c.name;
+        EXPECT_EQ(c.forwardColour, program.cell(16, 8).colour) << c.name;
+        for (int column = 1; column <= 80; ++column) {
+            const ScreenCell text = program.cell(4, column);
+            EXPECT_EQ(-1, text.colour) << c.name;
+            EXPECT_FALSE(text.bold || text.reverse) << c.name;
+        }
+        program.type("x");
+        ASSERT_TRUE(program.waitForRow(16, "Choose action:")) << c.name;
+        EXPECT_EQ(-1, program.cell(16, 1).colour) << c.name;
+        program.type("5\r");
+        const auto status = program.waitForExit();
+        ASSERT_TRUE(status.has_value()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace duplora

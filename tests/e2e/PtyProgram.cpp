@@ -337,6 +337,9 @@ ScreenCell PtyProgram::cell(int row, int column) const {
     else
         for (int index = 0; index < VTERM_MAX_CHARS_PER_CELL && cell.chars[index] != 0; ++index)
             appendUtf8(result.character, cell.chars[index]);
+    result.bold = cell.attrs.bold != 0;
+    if (VTERM_COLOR_IS_INDEXED(&cell.fg))
+        result.colour = cell.fg.indexed.idx;
     VTermColor foreground = cell.fg;
     VTermColor background = cell.bg;
     vterm_screen_convert_color_to_rgb(screen_, &foreground);

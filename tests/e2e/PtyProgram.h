@@ -78,6 +78,9 @@ struct ProgramOptions {
 struct ScreenCell {
     std::string character;
     bool reverse = false;
+    bool bold = false;
+    // The palette index of the character's colour; -1 for the terminal's own.
+    int colour = -1;
 };
 
 // Row and column count from 1.

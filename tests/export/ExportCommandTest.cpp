@@ -122,7 +122,33 @@ const UsageCase kUsageCases[] = {
     {{"view.dpl", "a.png", "--dpi=300.5"},
      "duplora-export: --dpi '300.5' is not a resolution: give a whole number of dots per inch from "
      "72 to 2400\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "middle:c=5mC"},
+     "duplora-export: --legend 'middle:c=5mC' does not name a place: write PLACE:CODE=TEXT with a place of "
+     "beside, backbone, major, minor\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "major:x=5mC"},
+     "duplora-export: --legend 'major:x=5mC' does not name a symbol: write PLACE:CODE=TEXT with a code of "
+     "C c S s t ^\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--legend", "major:c=5mC,c=any,major:c=again"},
+     "duplora-export: --legend 'major:c=again' names a symbol in a place a second time\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--tie", "arrow"},
+     "duplora-export: --tie 'arrow' is not a tie: give leader, underline, label or none\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--width", "85"},
+     "duplora-export: --width '85' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 mm, "
+     "such as 85mm or 180mm\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--width=19.9mm"},
+     "duplora-export: --width '19.9mm' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 "
+     "mm, such as 85mm or 180mm\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--width", "3,5in"},
+     "duplora-export: --width '3,5in' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 "
+     "mm, such as 85mm or 180mm\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--width", "-85mm"},
+     "duplora-export: --width '-85mm' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 "
+     "mm, such as 85mm or 180mm\n" + kTryHelp},
     // Options a form does not draw.
+    {{"view.dpl", "a.pdf", "--plot", "--width", "85mm"},
+     "duplora-export: --width is for a figure, not for --plot\n" + kTryHelp},
+    {{"view.dpl", "a.hpg", "--tie", "none"},
+     "duplora-export: --tie is for a figure, not for the plot file 'a.hpg'\n" + kTryHelp},
     {{"view.dpl", "a.hpg", "--legend", "C=DMS"},
      "duplora-export: --legend is for a figure, not for the plot file 'a.hpg'\n" + kTryHelp},
     {{"view.dpl", "a.pdf", "--plot", "--palette"},
@@ -155,7 +181,8 @@ TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {
     for (std::string line; std::getline(lines, line);)
         EXPECT_LT(line.size(), 80u) << line;
     for (const char* option : {"--first-base N", "--legend 'C=TEXT", "--colour 'C=", "--palette",
-                               "--label TEXT", "--dpi N", "--plot", "--screen ", "--screen-colours",
+                               "--label TEXT", "--dpi N", "--plot", "--screen ", "--screen-colours", "--tie leader",
+                               "--width W", "major:c=TEXT",
                                "Example:\n  duplora-export "})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     EXPECT_EQ("", help.err);

@@ -116,6 +116,28 @@ std::vector<std::string> textsOfClass(const std::string& svg, const std::string&
     return texts;
 }
 
+// The SVG without the groups of a class, such as the names and ties the figure adds to the plot.
+std::string withoutGroups(std::string svg, const std::string& className) {
+    const std::string start = "<g class=\"" + className + "\"";
+    for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start)) {
+        int depth = 0;
+        std::size_t index = at;
+        do {
+            const std::size_t open = svg.find("<g", index + 1);
+            const std::size_t close = svg.find("</g>", index + 1);
+            if (open < close && svg.compare(open, 3, "<g ") == 0) {
+                ++depth;
+                index = open;
+            } else {
+                --depth;
+                index = close;
+            }
+        } while (depth >= 0);
+        svg.erase(at, index + 4 - at);
+    }
+    return svg;
+}
+
 // Keeps a rendering in pictures/ of the build tree, for a person to look at.
 void keepForLooking(const TempDir& folder, const std::string& name, const std::string& as) {
     const std::filesystem::path pictures = std::filesystem::path(DUPLORA_BINARY_DIR) / "pictures";
@@ -147,20 +169,26 @@ InkedPixels onPlotPage(const InkedPixels& figure, const Window& window, int page
     return page;
 }
 
+// The figure keeps every mark wholly between the helix lines, sliding it along the slant of
+// the backbones where the plot has it across a line: the full view has such marks next to both
+// lines, so its band is compared without the strips they move in: the top line lies at pixel
+// row 257, the bottom one at 612, and row 3 of column 1 stands 17 pixels above the top line.
 struct GeometryCase {
     const char* name;
     std::string (*view)();
+    std::vector<PixelBox> boxes{kRowOneBand, kHelixBand};
 };
 
 const GeometryCase kGeometryCases[] = {
-    {"full", export_views::fullView},
+    {"full", export_views::fullView, {kRowOneBand, {76, 198, 1054, 226}, {76, 270, 1054, 599}}},
     {"sparse", export_views::sparseView},
     {"each_code", eachCodeView},
 };
 
 class FigureGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
-// The figure draws the plot's helix and symbols; only the texts around them differ.
+// The figure draws the plot's helix and symbols; the texts around them differ, and the names
+// and ties the figure adds (left out here, tested on their own).
 TEST_P(FigureGeometry, SymbolsAndLinesLieWhereThePlotHasThem) {
     if (!haveTools({"rsvg-convert"}))
         GTEST_SKIP() << "needs rsvg-convert (librsvg2-bin)";
@@ -168,6 +196,7 @@ TEST_P(FigureGeometry, SymbolsAndLinesLieWhereThePlotHasThem) {
     folder.write("view.dpl", GetParam().view());
     exportOrFail(folder, {"view.dpl", "plot.svg", "--plot"});
     exportOrFail(folder, {"view.dpl", "figure.svg"});
+    folder.write("figure.svg", withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
     const std::string dpi = std::to_string(kPlotDpi);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "plot.png", "plot.svg"}, folder);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "figure.png", "figure.svg"}, folder);
@@ -177,7 +206,7 @@ TEST_P(FigureGeometry, SymbolsAndLinesLieWhereThePlotHasThem) {
     const InkedPixels figure =
         onPlotPage(readInkedPixels(folder.file("figure.png")), windowOf(folder.read("figure.svg")), plot.width,
                    plot.height);
-    for (const PixelBox& band : {kRowOneBand, kHelixBand}) {
+    for (const PixelBox& band : GetParam().boxes) {
         const double figureInPlot = inkCoverage(figure, plot, band, kReach);
         const double plotInFigure = inkCoverage(plot, figure, band, kReach);
         std::cout << GetParam().name << ", rows " << band.top << " to " << band.bottom << ": inked plot "
@@ -201,6 +230,7 @@ TEST(FigureGeometry, BackboneLinesStopAtTheBandsEnds) {
     folder.write("view.dpl", export_views::sparseView());
     exportOrFail(folder, {"view.dpl", "plot.svg", "--plot"});
     exportOrFail(folder, {"view.dpl", "figure.svg"});
+    folder.write("figure.svg", withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
     const std::string dpi = std::to_string(kPlotDpi);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "plot.png", "plot.svg"}, folder);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "figure.png", "figure.svg"}, folder);

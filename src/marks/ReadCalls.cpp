@@ -1,0 +1,214 @@
+#include "marks/ReadCalls.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include <htslib/sam.h>
+
+namespace duplora {
+namespace {
+
+// The most modifications htslib reports at one base: more codes than any tag has in practice.
+constexpr int kMostModsAtABase = 16;
+
+char complementOf(char base) {
+    switch (base) {
+    case 'A': return 'T';
+    case 'C': return 'G';
+    case 'G': return 'C';
+    case 'T': return 'A';
+    }
+    return base;
+}
+
+// The codes of one base type and tag strand, such as C+m and C+h: a base's call is decided
+// among them and the canonical base.
+struct ModGroup {
+    char canonical = 0;
+    int tagStrand = 0;
+    // The genome strand the calls belong to, the base modified as that strand reads it (C
+    // for G-m, whose calls are on the Cs opposite the Gs), and the base SEQ holds where the
+    // calls stand.
+    Strand strand = Strand::Forward;
+    char strandBase = 0;
+    char seqBase = 0;
+    std::vector<ModCode> codes;
+    std::vector<bool> implicit;
+};
+
+std::vector<ModGroup> modGroups(const bam1_t& read, hts_base_mod_state& state) {
+    std::vector<ModGroup> groups;
+    int count = 0;
+    const int* codes = bam_mods_recorded(&state, &count);
+    for (int index = 0; index < count; ++index) {
+        int strand = 0;
+        int implicit = 0;
+        char canonical = 0;
+        if (bam_mods_query_type(&state, codes[index], &strand, &implicit, &canonical) != 0)
+            continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const ModGroup& known) {
+            return known.canonical == canonical && known.tagStrand == strand;
+        });
+        if (group == groups.end()) {
+            ModGroup added;
+            added.canonical = canonical;
+            added.tagStrand = strand;
+            const bool reverse = bam_is_rev(&read);
+            added.strand = (reverse != (strand != 0)) ? Strand::Reverse : Strand::Forward;
+            added.strandBase = strand != 0 ? complementOf(canonical) : canonical;
+            added.seqBase = reverse ? complementOf(canonical) : canonical;
+            groups.push_back(added);
+            group = groups.end() - 1;
+        }
+        group->codes.push_back(codes[index]);
+        group->implicit.push_back(implicit != 0);
+    }
+    return groups;
+}
+
+void noteCodes(BaseCounts& counts, const ModGroup& group) {
+    for (ModCode code : group.codes)
+        if (std::find(counts.codes.begin(), counts.codes.end(), code) == counts.codes.end())
+            counts.codes.push_back(code);
+}
+
+// The call of one base of a group: the listed probabilities, the implicit zeros, the
+// canonical base's remainder.
+void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount,
+              BaseCounts& counts) {
+    std::array<double, kMostModsAtABase> probabilities{};
+    double sum = 0;
+    for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size();
+         ++index) {
+        const hts_base_mod* listed = nullptr;
+        for (int at = 0; at < modCount; ++at)
+            if (mods[at].modified_base == group.codes[index] &&
+                mods[at].canonical_base == group.canonical && mods[at].strand == group.tagStrand)
+                listed = &mods[at];
+        if (listed && listed->qual >= 0) {
+            probabilities[index] = (listed->qual + 0.5) / 256.0;
+        } else if (!group.implicit[index] || listed) {
+            // "?" and no call, or a call without its probability: nothing is known.
+            ++counts.noCall;
+            return;
+        }
+        sum += probabilities[index];
+    }
+    ModCode winner = 0;
+    double best = std::max(0.0, 1.0 - sum);
+    for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size();
+         ++index)
+        if (probabilities[index] > best) {
+            best = probabilities[index];
+            winner = group.codes[index];
+        }
+    counts.calls.emplace_back(winner, static_cast<float>(best));
+}
+
+bool isHardClipped(const bam1_t& read) {
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    for (std::uint32_t index = 0; index < read.core.n_cigar; ++index)
+        if (bam_cigar_op(cigar[index]) == BAM_CHARD_CLIP)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::string modCodeText(ModCode code) {
+    if (code < 0)
+        return std::to_string(-code);
+    return std::string(1, static_cast<char>(code));
+}
+
+BaseCounts& StrandCounts::of(char canonical) {
+    for (BaseCounts& counts : bases)
+        if (counts.canonical == canonical)
+            return counts;
+    bases.emplace_back();
+    bases.back().canonical = canonical;
+    return bases.back();
+}
+
+ReadPileup::ReadPileup(long firstPosition, long lastPosition)
+    : firstPosition_(firstPosition), lastPosition_(lastPosition),
+      counts_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1)) * 2) {}
+
+StrandCounts& ReadPileup::at(long position, Strand strand) {
+    assert(covers(position));
+    return counts_[static_cast<std::size_t>(position - firstPosition_) * 2 +
+                   (strand == Strand::Reverse ? 1 : 0)];
+}
+
+const StrandCounts& ReadPileup::at(long position, Strand strand) const {
+    assert(covers(position));
+    return counts_[static_cast<std::size_t>(position - firstPosition_) * 2 +
+                   (strand == Strand::Reverse ? 1 : 0)];
+}
+
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
+    if (!bam_aux_get(&read, "MM") && !bam_aux_get(&read, "Mm"))
+        return ReadOutcome::NoModificationTags;
+    // htslib takes the tags as made for SEQ whatever MN says; a read whose SEQ has changed
+    // since (hard-clipped by an aligner, trimmed) would have its calls on the wrong bases.
+    if (const std::uint8_t* length = bam_aux_get(&read, "MN")) {
+        if (bam_aux2i(length) != read.core.l_qseq)
+            return ReadOutcome::SequenceLengthDiffers;
+    } else if (isHardClipped(read)) {
+        return ReadOutcome::HardClippedWithoutLength;
+    }
+    const char* name = bam_get_qname(&read);
+    if (bam_parse_basemod(&read, &state) != 0)
+        throw ReadTagsFailure{name, "its MM and ML tags cannot be read"};
+    const std::vector<ModGroup> groups = modGroups(read, state);
+    if (groups.empty())
+        return ReadOutcome::NoModificationTags;
+
+    const std::uint8_t* sequence = bam_get_seq(&read);
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    hts_base_mod mods[kMostModsAtABase];
+    long position = read.core.pos + 1;
+    int queryIndex = 0;
+    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= pileup.lastPosition();
+         ++index) {
+        const int operation = bam_cigar_op(cigar[index]);
+        const long length = bam_cigar_oplen(cigar[index]);
+        const int type = bam_cigar_type(operation);
+        if (type == 1) {  // soft clip, insertion: query only
+            queryIndex += static_cast<int>(length);
+            continue;
+        }
+        if (type == 2) {  // deletion, skipped region: reference only
+            if (operation == BAM_CDEL)
+                for (long step = 0; step < length; ++step)
+                    if (pileup.covers(position + step))
+                        for (const ModGroup& group : groups)
+                            ++pileup.at(position + step, group.strand).of(group.strandBase).deleted;
+            position += length;
+            continue;
+        }
+        if (type != 3)
+            continue;  // hard clip, padding
+        for (long step = 0; step < length; ++step, ++position, ++queryIndex) {
+            if (!pileup.covers(position))
+                continue;
+            const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
+            const int modCount = bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
+            if (modCount < 0)
+                throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
+            for (const ModGroup& group : groups) {
+                BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
+                if (group.canonical != 'N' && base != group.seqBase) {
+                    ++counts.otherBase;
+                    continue;
+                }
+                noteCodes(counts, group);
+                callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
+            }
+        }
+    }
+    return ReadOutcome::Used;
+}
+
+}  // namespace duplora

@@ -1,0 +1,94 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ViewInfo.h"
+
+// htslib's records, which only the reads code opens.
+struct bam1_t;
+struct hts_base_mod_state;
+
+namespace duplora {
+
+// A modification code as htslib gives it: a letter such as 'm', or minus a ChEBI number.
+using ModCode = int;
+
+// The code's text as bedMethyl writes it: "m", or "21839" for a ChEBI number.
+std::string modCodeText(ModCode code);
+
+// What the reads say about one base of one genome strand, for the codes of one canonical
+// base as that strand reads it (C for m and h, A for a, N for codes of any base).
+struct BaseCounts {
+    char canonical = 0;
+    // One per read that called the base: the code the call went to (0 for the canonical,
+    // unmodified base) and the call's probability, to be filtered once the threshold is known.
+    std::vector<std::pair<ModCode, float>> calls;
+    // The codes the reads that reached the base record for it, in the order first seen.
+    std::vector<ModCode> codes;
+    // Reads with a deletion at the base, with another base than the canonical one, and with
+    // the canonical base but no call (unlisted where the tag says "?").
+    long deleted = 0;
+    long otherBase = 0;
+    long noCall = 0;
+};
+
+// The counts of one base of one genome strand, by canonical base in the order first seen.
+struct StrandCounts {
+    std::vector<BaseCounts> bases;
+    // The counts of a canonical base, made when first asked for.
+    BaseCounts& of(char canonical);
+};
+
+// The counts of a stretch of reference positions, on both strands.
+class ReadPileup {
+public:
+    // Positions firstPosition to lastPosition (from 1, both included).
+    ReadPileup(long firstPosition, long lastPosition);
+
+    long firstPosition() const { return firstPosition_; }
+    long lastPosition() const { return lastPosition_; }
+    bool covers(long position) const {
+        return position >= firstPosition_ && position <= lastPosition_;
+    }
+    // The counts of a covered position's strand.
+    StrandCounts& at(long position, Strand strand);
+    const StrandCounts& at(long position, Strand strand) const;
+
+private:
+    long firstPosition_;
+    long lastPosition_;
+    std::vector<StrandCounts> counts_;
+};
+
+// What became of one read.
+enum class ReadOutcome {
+    // Its calls are counted.
+    Used,
+    // It has no MM tag, so no calls.
+    NoModificationTags,
+    // Its MN tag gives another sequence length than its SEQ: the tags were made for a
+    // sequence it no longer has.
+    SequenceLengthDiffers,
+    // It is hard-clipped and has no MN tag to show the tags were made for what is left.
+    HardClippedWithoutLength,
+};
+
+// MM and ML tags htslib cannot read, or that do not fit the read: the read's name and why.
+struct ReadTagsFailure {
+    std::string readName;
+    std::string reason;
+};
+
+// Turns one aligned read's calls into the pileup: every base the CIGAR aligns to a covered
+// position (soft clips and insertions take no position, deletions count as such). The strand
+// a call belongs to is the read's orientation combined with the tag's own strand: C+m on a
+// forward read marks the forward strand's C, on a reverse read the reverse strand's C (at
+// the forward strand's G). A base's call goes to the most probable of the canonical base
+// and each code of its tag, each code at (ML + 0.5) / 256 and the canonical base at one less
+// their sum; a base no tag lists counts as canonical with probability 1 when the code says
+// "." (or nothing), and as no call when it says "?". The state is htslib's, reused from read
+// to read. Raises ReadTagsFailure for tags htslib cannot parse.
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup);
+
+}  // namespace duplora
