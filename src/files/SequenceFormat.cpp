@@ -1,5 +1,6 @@
 #include "files/SequenceFormat.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -37,13 +38,36 @@ bool isSequenceRow(std::string_view line) {
     return true;
 }
 
-bool fastaHasDivider(TextLineReader& reader) {
-    std::size_t searched = 0;
+// The first bytes of a source, however much more it holds: a genome is not read whole to be
+// told, even where it holds long runs of the bytes of code 0 that a line reader drops.
+class SourceStart : public ByteSource {
+public:
+    SourceStart(ByteSource& source, std::size_t limit) : source_(source), left_(limit) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+        std::size_t count = source_.read(buffer, std::min(size, left_));
+        left_ -= count;
+        return count;
+    }
+    void rewind() override {}
+    // Whether the limit cut the source short.
+    bool cut() const { return left_ == 0; }
+
+private:
+    ByteSource& source_;
+    std::size_t left_;
+};
+
+bool fastaHasDivider(ByteSource& source) {
+    source.rewind();
+    SourceStart start(source, kFastaSearchBytes);
+    TextLineReader reader(start);
     std::string line;
     try {
-        while (searched < kFastaSearchBytes && !reader.atEnd()) {
+        while (!reader.atEnd()) {
             reader.readLine(line);
-            searched += line.size() + 1;
+            // The last line may be cut short by the limit.
+            if (reader.atEnd() && start.cut())
+                break;
             if (endsWithDivider(line) && !line.starts_with('>') && !isSequenceRow(line))
                 return true;
         }
@@ -79,7 +103,7 @@ SequenceFormat recognizeSequenceFormat(ByteSource& source) {
         case SequenceFormat::Gcg:
             return format;
         case SequenceFormat::Fasta:
-            return fastaHasDivider(reader) ? SequenceFormat::Gcg : format;
+            return fastaHasDivider(source) ? SequenceFormat::Gcg : format;
         case SequenceFormat::GenBank:
         case SequenceFormat::Embl:
             return endsWithDivider(line) || anyLineEndsWithDivider(reader) ? SequenceFormat::Gcg

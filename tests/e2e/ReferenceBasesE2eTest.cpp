@@ -194,8 +194,8 @@ TEST_F(Hum1Windows, TheProgramShowsTheBasesOfSamtoolsFaidx) {
 }
 
 // A FASTA record as long as chromosome 1, its index beside it: the program reaches the
-// window at once and shows the last one. The file is sparse: only its header and its last
-// lines are written, which are all that the index and the window need.
+// window at once and shows the last one. The file is sparse: only its header, its first line
+// and its last lines are written, which are all that the index and the window need.
 TEST(LongRecordE2e, ChromosomeSizedRecordReachesTheWindowAndItsLastBases) {
     TempDir folder;
     const long length = 248956422;
@@ -212,8 +212,10 @@ TEST(LongRecordE2e, ChromosomeSizedRecordReachesTheWindowAndItsLastBases) {
     tail.replace(98, 2, "RY");
     const long tailStart = length - 100;
     {
+        // The first line too: after a line end the text rules look for its partner past
+        // the bytes of code 0 that a hole reads as.
         std::ofstream out(folder.file("genome.fa"), std::ios::binary);
-        out << header;
+        out << header << std::string(static_cast<std::size_t>(lineBases), 'C') << '\n';
         for (long at = tailStart - tailStart % lineBases; at < length; at += lineBases) {
             out.seekp(static_cast<long>(header.size()) + (at / lineBases) * (lineBases + 1));
             std::string line;
