@@ -2,8 +2,10 @@
 # The FASTA region road beside samtools faidx, both measured in the same run:
 #   - one window of 80 bases near the end of a generated genome (1 GB in four records), a
 #     whole process each: duplora-build FILE:REGION -o - beside samtools faidx FILE REGION;
-#   - 1,000 windows in one process (FastaWindowsDriver) beside samtools faidx -r, which
-#     shows what each window costs a batch once the process has started;
+#   - 1,000 windows in one process beside samtools faidx -r, which shows what each window
+#     costs a batch once the process has started: through the sequence import, file opened
+#     and told apart each time (FastaWindowsDriver), and each record found once and its
+#     windows read from it (FastaWindowsDriver --one-open, the windows sorted by record);
 #   - the last record of a FASTA of a million short records: through its index, streamed
 #     (from a folder that takes no index, as an ordinary user), and samtools faidx.
 # For each: the median wall time of the runs (interleaved), the peak resident memory (the
@@ -68,9 +70,13 @@ echo "genome.fa $(stat -c %s "$work/genome.fa") bytes, region $region"
 
 measure "one window, a process each" "$runs" \
   "$build/duplora-build" "$work/genome.fa:$region" -o - -- samtools faidx "$work/genome.fa" "$region"
-measure "1,000 windows in one process" "$(( (runs + 1) / 2 ))" \
+measure "1,000 windows, import each" "$(( (runs + 1) / 2 ))" \
   "$build/bench/FastaWindowsDriver" "$work/genome.fa" "$work/regions.txt" -- \
   samtools faidx "$work/genome.fa" -r "$work/regions.txt"
+sort -t: -k1,1 -s "$work/regions.txt" >"$work/sorted.txt"
+measure "1,000 windows, each record once" "$runs" \
+  "$build/bench/FastaWindowsDriver" --one-open "$work/genome.fa" "$work/sorted.txt" -- \
+  samtools faidx "$work/genome.fa" -r "$work/sorted.txt"
 rm -f "$work/genome.fa"*
 
 # A million records of 80 bases; the last one asked for, through the index beside the file

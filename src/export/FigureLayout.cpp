@@ -38,6 +38,8 @@ constexpr double kLeaderGapMm = 0.3;
 constexpr double kLabelGapMm = 0.3;
 constexpr double kUnderlineBelowMm = 0.9;
 constexpr double kUnderlinePitchMm = 0.5;
+// An underline's share of its column's width.
+constexpr double kUnderlineShare = 0.8;
 constexpr double kTieWidthMm = 0.15;
 // The names and the marks' labels, against the strands' font.
 constexpr double kSmallScale = 0.75;
@@ -387,6 +389,29 @@ PagePoint baseOfMark(const FigureSymbol& symbol, const FigureLayout& layout) {
     return {columnX(symbol.column), layout.bands.back().topLine.from.y};
 }
 
+// A light line from just outside a mark's outline to its base; none when the mark touches it.
+std::optional<FigureLine> leaderOf(const FigureSymbol& symbol, PagePoint base, double penMm) {
+    const double start = symbolReach(symbol.shape) + penMm + kLeaderGapMm;
+    const double dx = base.x - symbol.at.x;
+    const double dy = base.y - symbol.at.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= start)
+        return std::nullopt;
+    const double share = start / length;
+    return FigureLine{{symbol.at.x + dx * share, symbol.at.y + dy * share}, base};
+}
+
+// The base's number in small type just right of the mark, its capitals centred on it.
+FigureText labelOf(const FigureSymbol& symbol, const TierSizes& sizes) {
+    double right = 0.0;
+    for (const PagePoint& point : symbolOutline(symbol.shape, {0.0, 0.0}))
+        right = std::max(right, point.x);
+    const double size = sizes.strandMm * kSmallScale;
+    return textOf(FigureTextRole::MarkLabel, std::to_string(symbol.position),
+                  {symbol.at.x + right + sizes.penMm / 2.0 + kLabelGapMm, symbol.at.y + kCapitals * size / 2.0},
+                  TextAnchor::Start, size);
+}
+
 // The ties of the band's marks to their bases, as the choices ask.
 void layOutTies(const FigureChoices& choices, const TierSizes& sizes, FigureLayout& layout) {
     if (choices.tie == MarkTie::None)
@@ -407,40 +432,19 @@ void layOutTies(const FigureChoices& choices, const TierSizes& sizes, FigureLayo
             continue;
         const int mark = static_cast<int>(index);
         const PagePoint base = baseOfMark(symbol, layout);
-        const double reach = symbolReach(symbol.shape) + sizes.penMm;
-        switch (choices.tie) {
-        case MarkTie::Leader: {
-            const double dx = base.x - symbol.at.x;
-            const double dy = base.y - symbol.at.y;
-            const double length = std::hypot(dx, dy);
-            if (length <= reach + kLeaderGapMm)
-                break;
-            const double share = (reach + kLeaderGapMm) / length;
-            layout.ties.push_back({{{symbol.at.x + dx * share, symbol.at.y + dy * share}, base}, light, mark});
-            break;
-        }
-        case MarkTie::Underline: {
+        if (choices.tie == MarkTie::Leader) {
+            if (const std::optional<FigureLine> leader = leaderOf(symbol, base, sizes.penMm))
+                layout.ties.push_back({*leader, light, mark});
+        } else if (choices.tie == MarkTie::Underline) {
             const int strand = forwardRow(symbol.row) ? 0 : 1;
             const int stacked = underlines[strand][symbol.column]++;
             const double y = baselines[strand] + kUnderlineBelowMm + stacked * kUnderlinePitchMm;
-            const double half = sizes.cellMm * 0.4;
+            const double half = sizes.cellMm * kUnderlineShare / 2.0;
             layout.ties.push_back({{{base.x - half, y}, {base.x + half, y}}, symbol.colour, mark});
-            break;
-        }
-        case MarkTie::Label: {
-            double right = 0.0;
-            for (const PagePoint& point : symbolOutline(symbol.shape, {0.0, 0.0}))
-                right = std::max(right, point.x);
-            FigureText label = textOf(FigureTextRole::MarkLabel, std::to_string(symbol.position),
-                                      {symbol.at.x + right + sizes.penMm / 2.0 + kLabelGapMm, symbol.at.y + kCapitals * sizes.strandMm *
-                                                                                             kSmallScale / 2.0},
-                                      TextAnchor::Start, sizes.strandMm * kSmallScale);
+        } else {
+            FigureText label = labelOf(symbol, sizes);
             label.mark = mark;
             layout.texts.push_back(std::move(label));
-            break;
-        }
-        case MarkTie::None:
-            break;
         }
     }
 }

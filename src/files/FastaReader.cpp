@@ -113,7 +113,7 @@ SequenceRecord openFastaRecord(InputFile& file, const std::string& path,
     // A plain gzip stream cannot be indexed; bgzip and plain files can.
     if (use == FastaIndexUse::WhereItCan && compression != Compression::Gzip)
         if (std::optional<SequenceRecord> taken =
-                openIndexedFastaRecord(file, path, compression == Compression::Bgzip, record))
+                readIndexedFastaRecord(file, path, compression == Compression::Bgzip, record))
             return std::move(*taken);
     return openStreamed(file, path, compression, record);
 }

@@ -21,28 +21,21 @@
 #include "files/SequenceName.h"
 
 namespace duplora {
-namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
-// How far before its first base an indexed record's header line is looked for.
-constexpr std::int64_t kHeaderSearchBytes = 64 * 1024;
-
-// The printing characters between two places, as isgraph in the C locale that htslib runs
-// in: the characters that count as positions. In a loop the compiler can vectorise.
-std::int64_t graphCount(const char* from, const char* to) {
-    std::int64_t count = 0;
-    for (; from < to; ++from)
-        count += static_cast<unsigned char>(*from) - 33u < 94u;
-    return count;
-}
-
-// The text of a plain or bgzip file at offsets of its (uncompressed) text, read from the
-// descriptor already open. A bgzip file is found in through the blocks of its .gzi.
+// The text of a plain or bgzip file at offsets of its (uncompressed) text, read from a copy
+// of the descriptor already open, so that it outlives the file's first owner. A bgzip file
+// is found in through the blocks of its .gzi.
 class IndexedText {
 public:
-    explicit IndexedText(int fd) : fd_(fd) {}
-    IndexedText(int fd, std::vector<BgzfBlockStart> blocks)
-        : fd_(fd), blocks_(std::move(blocks)), bgzip_(true) {}
+    IndexedText(int fd, std::vector<BgzfBlockStart> blocks, bool bgzip)
+        : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), blocks_(std::move(blocks)), bgzip_(bgzip) {}
+    ~IndexedText() {
+        // A stream made holds the descriptor and closes it.
+        if (!stream_ && fd_ >= 0)
+            ::close(fd_);
+    }
+    IndexedText(const IndexedText&) = delete;
+    IndexedText& operator=(const IndexedText&) = delete;
 
     // Moves to an offset of the text; false when the file cannot be read there.
     bool seek(std::int64_t offset) {
@@ -62,7 +55,7 @@ public:
     // Moves on to an offset of the text after where reading stands: in a bgzip file, by
     // reading on when it lies in the same block or the next.
     bool seekNear(std::int64_t offset) {
-        if (bgzip_ && stream_ && offset >= position_ && offset - position_ <= kBgzfBlockBytes)
+        if (bgzip_ && offset >= position_ && offset - position_ <= kBgzfBlockBytes)
             return skip(offset - position_);
         return seek(offset);
     }
@@ -95,15 +88,12 @@ public:
 
 private:
     bool openStream() {
-        // htslib reads from the descriptor's offset, which the copy shares: it starts at 0.
-        int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0)
+        // htslib reads from the descriptor's offset, which copies share: it starts at 0.
+        if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
             return false;
-        if (::lseek(copy, 0, SEEK_SET) != 0) {
-            ::close(copy);
-            return false;
-        }
-        stream_.reset(bgzf_dopen(copy, "r"));
+        stream_.reset(bgzf_dopen(fd_, "r"));
+        if (!stream_)
+            fd_ = -1;  // htslib has closed it
         return stream_ != nullptr;
     }
 
@@ -113,6 +103,21 @@ private:
     std::int64_t position_ = 0;
     BgzfStream stream_;
 };
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// How far before its first base an indexed record's header line is looked for.
+constexpr std::int64_t kHeaderSearchBytes = 64 * 1024;
+
+// The printing characters between two places, as isgraph in the C locale that htslib runs
+// in: the characters that count as positions. In a loop the compiler can vectorise.
+std::int64_t graphCount(const char* from, const char* to) {
+    std::int64_t count = 0;
+    for (; from < to; ++from)
+        count += static_cast<unsigned char>(*from) - 33u < 94u;
+    return count;
+}
 
 // Whether the typed record could name a record of that name: the name itself, the name
 // and a stretch after ":", or the name in braces. Only then is it matched in full.
@@ -187,8 +192,8 @@ bool endsThere(IndexedText& text, const FastaIndexEntry& entry) {
 // left the text). Positions count every printing character from the byte the stretch
 // starts at, as htslib's fetch counts them. Nothing when the text ends before the record
 // the .fai describes.
-std::optional<std::string> readBases(IndexedText& text, const FastaIndexEntry& entry,
-                                     const RecordStretch& stretch) {
+std::optional<std::string> readStretchBases(IndexedText& text, const FastaIndexEntry& entry,
+                                            const RecordStretch& stretch) {
     const std::int64_t into = stretch.begin / entry.lineBases * entry.lineBytes +
                               stretch.begin % entry.lineBases;
     if (!text.seekNear(entry.offset + into))
@@ -225,41 +230,11 @@ std::optional<std::string> readBases(IndexedText& text, const FastaIndexEntry& e
     return bases;
 }
 
-// What the windows of a record opened through the index read from: a descriptor of the file
-// of their own, the .gzi's blocks and the record's line of the .fai.
-class IndexedRecord {
-public:
-    IndexedRecord(int fd, std::vector<BgzfBlockStart> blocks, bool bgzip, FastaIndexEntry entry)
-        : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), blocks_(std::move(blocks)), bgzip_(bgzip),
-          entry_(std::move(entry)) {
-        if (fd_ < 0)
-            throwErrno(errno);
-    }
-    ~IndexedRecord() { ::close(fd_); }
-    IndexedRecord(const IndexedRecord&) = delete;
-    IndexedRecord& operator=(const IndexedRecord&) = delete;
-
-    // The bases of the stretch; error 57 when the file no longer holds them.
-    std::string bases(const RecordStretch& stretch) const {
-        IndexedText text = bgzip_ ? IndexedText(fd_, blocks_) : IndexedText(fd_);
-        std::optional<std::string> bases = readBases(text, entry_, stretch);
-        if (!bases)
-            throw Error(ErrorNumber::DeviceIoError);
-        return std::move(*bases);
-    }
-
-private:
-    int fd_;
-    std::vector<BgzfBlockStart> blocks_;
-    bool bgzip_;
-    FastaIndexEntry entry_;
-};
-
 // The record through the index as it stands; nothing when the index does not fit the file.
-std::optional<SequenceRecord> readThroughIndex(InputFile& file, const std::string& path,
-                                               bool bgzip,
-                                               const std::optional<std::string>& typed,
-                                               std::int64_t fileSize) {
+std::optional<IndexedFastaRecord> openThroughIndex(InputFile& file, const std::string& path,
+                                                   bool bgzip,
+                                                   const std::optional<std::string>& typed,
+                                                   std::int64_t fileSize) {
     std::vector<BgzfBlockStart> blocks;
     std::int64_t textSize = fileSize;
     if (bgzip) {
@@ -296,40 +271,47 @@ std::optional<SequenceRecord> readThroughIndex(InputFile& file, const std::strin
     if (entry.offset < 2 || entry.lineBytes > textSize ||
         entry.offset + recordSpan(entry) > textSize)
         return std::nullopt;
-    IndexedText text = bgzip ? IndexedText(file.descriptor(), blocks)
-                             : IndexedText(file.descriptor());
+    auto text = std::make_shared<IndexedText>(file.descriptor(), std::move(blocks), bgzip);
     // The header shows that the .fai speaks of this file before its length is believed.
-    std::optional<std::string> header = readHeader(text, entry);
+    std::optional<std::string> header = readHeader(*text, entry);
     if (!header)
         return std::nullopt;
     stretch.end = std::min(stretch.end, entry.length);
-    // The record must end where the .fai says, so that its windows can be believed later;
-    // only then is a stretch beyond it missing.
-    if (!endsThere(text, entry))
+    // The record must end where the .fai says, so that its windows can be believed when
+    // they are read; only then is a stretch beyond it missing.
+    if (!endsThere(*text, entry))
         return std::nullopt;
     if (stretch.begin < 0 || stretch.begin >= stretch.end)
         throw Error(ErrorNumber::FileNotFound);
-    SequenceRecord record;
-    record.format = SequenceFormat::Fasta;
-    record.nameLine = std::move(*header);
-    record.recordName = entry.name;
-    record.firstPosition = stretch.begin + 1;
-    record.lastPosition = stretch.end;
-    auto windows = std::make_shared<const IndexedRecord>(file.descriptor(), std::move(blocks),
-                                                         bgzip, entry);
-    record.readBases = [windows, stretch](std::int64_t from, std::int64_t count) {
-        const RecordStretch window{std::max(from - 1, stretch.begin),
-                                   std::min(from - 1 + count, stretch.end)};
-        return window.begin < window.end ? windows->bases(window) : std::string();
-    };
-    return record;
+    return IndexedFastaRecord(std::move(*header), std::move(entry), stretch, std::move(text));
 }
 
 }  // namespace
 
-std::optional<SequenceRecord> openIndexedFastaRecord(InputFile& file, const std::string& path,
-                                                     bool bgzip,
-                                                     const std::optional<std::string>& typed) {
+IndexedFastaRecord::IndexedFastaRecord(std::string nameLine, FastaIndexEntry entry,
+                                       RecordStretch stretch, std::shared_ptr<IndexedText> text)
+    : nameLine_(std::move(nameLine)), entry_(std::move(entry)), stretch_(stretch),
+      text_(std::move(text)) {}
+
+std::optional<std::string> IndexedFastaRecord::tryBases(std::int64_t begin,
+                                                        std::int64_t end) const {
+    begin = std::max<std::int64_t>(begin, 0);
+    end = std::min(end, entry_.length);
+    if (begin >= end)
+        return std::string();
+    return readStretchBases(*text_, entry_, RecordStretch{begin, end});
+}
+
+std::string IndexedFastaRecord::readBases(std::int64_t begin, std::int64_t end) const {
+    std::optional<std::string> bases = tryBases(begin, end);
+    if (!bases)
+        throw Error(ErrorNumber::DeviceIoError);
+    return std::move(*bases);
+}
+
+std::optional<IndexedFastaRecord> openIndexedFastaRecord(InputFile& file, const std::string& path,
+                                                         bool bgzip,
+                                                         const std::optional<std::string>& typed) {
     struct stat status {};
     if (::fstat(file.descriptor(), &status) != 0)
         return std::nullopt;
@@ -340,8 +322,8 @@ std::optional<SequenceRecord> openIndexedFastaRecord(InputFile& file, const std:
         made = true;
     }
     for (;;) {
-        if (std::optional<SequenceRecord> record =
-                readThroughIndex(file, path, bgzip, typed, status.st_size))
+        if (std::optional<IndexedFastaRecord> record =
+                openThroughIndex(file, path, bgzip, typed, status.st_size))
             return record;
         // An index that does not fit the file is made again once; one made now that still
         // does not fit is left to streaming, which needs none.
@@ -349,6 +331,27 @@ std::optional<SequenceRecord> openIndexedFastaRecord(InputFile& file, const std:
             return std::nullopt;
         made = true;
     }
+}
+
+std::optional<SequenceRecord> readIndexedFastaRecord(InputFile& file, const std::string& path,
+                                                     bool bgzip,
+                                                     const std::optional<std::string>& typed) {
+    std::optional<IndexedFastaRecord> found = openIndexedFastaRecord(file, path, bgzip, typed);
+    if (!found)
+        return std::nullopt;
+    auto indexed = std::make_shared<const IndexedFastaRecord>(std::move(*found));
+    const RecordStretch stretch = indexed->stretch();
+    SequenceRecord record;
+    record.format = SequenceFormat::Fasta;
+    record.nameLine = indexed->nameLine();
+    record.recordName = indexed->recordName();
+    record.firstPosition = stretch.begin + 1;
+    record.lastPosition = stretch.end;
+    record.readBases = [indexed, stretch](std::int64_t from, std::int64_t count) {
+        return indexed->readBases(std::max(from - 1, stretch.begin),
+                                  std::min(from - 1 + count, stretch.end));
+    };
+    return record;
 }
 
 }  // namespace duplora

@@ -13,6 +13,8 @@
 
 #include "core/Error.h"
 #include "files/FastaReader.h"
+#include "files/FileAccess.h"
+#include "files/IndexedFastaReader.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
@@ -142,7 +144,7 @@ void plant(const LyingIndex& lie, const std::string& index, const std::string& f
 }
 
 // A folder holding the FASTA file plain and bgzip, each with the index htslib makes.
-class LyingIndexTest : public ::testing::Test {
+class IndexedFasta : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!haveTool("bgzip"))
@@ -176,7 +178,7 @@ protected:
     std::string gzi_;
 };
 
-TEST_F(LyingIndexTest, IsMadeAgainWhereTheFolderTakesIt) {
+TEST_F(IndexedFasta, ALyingIndexIsMadeAgainWhereTheFolderTakesIt) {
     for (const LyingIndex& lie : lyingIndexes(gzi_, fs::file_size(compressed_))) {
         for (const std::string& file : {plain_, compressed_}) {
             if (lie.extension == ".gzi"s && file == plain_)
@@ -191,7 +193,7 @@ TEST_F(LyingIndexTest, IsMadeAgainWhereTheFolderTakesIt) {
     }
 }
 
-TEST_F(LyingIndexTest, LeadsToStreamingWhereTheFolderTakesNoFile) {
+TEST_F(IndexedFasta, ALyingIndexLeadsToStreamingWhereTheFolderTakesNoFile) {
     const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read |
                                fs::perms::others_exec;
@@ -218,6 +220,30 @@ TEST_F(LyingIndexTest, LeadsToStreamingWhereTheFolderTakesNoFile) {
             writeBytes(index, genuine);
             fs::last_write_time(index, fs::last_write_time(file) + std::chrono::hours(1));
         }
+    }
+}
+
+// A record opened once gives any window asked for later, in any order, after the file it
+// was opened from is closed: as a batch of windows reads one record.
+TEST_F(IndexedFasta, ARecordOpenedOnceGivesEveryWindowAskedFor) {
+    for (const std::string& file : {plain_, compressed_}) {
+        std::optional<IndexedFastaRecord> one;
+        {
+            InputFile opened(file, NameForm::System);
+            one = openIndexedFastaRecord(opened, file, file == compressed_, "one"s);
+        }
+        ASSERT_TRUE(one) << file;
+        EXPECT_EQ("one first", one->nameLine());
+        EXPECT_EQ(1000000, one->length());
+        EXPECT_EQ(0, one->stretch().begin);
+        EXPECT_EQ(1000000, one->stretch().end);
+        EXPECT_EQ(kOneEnd, one->readBases(999990, 1000000)) << file;
+        EXPECT_EQ(kOneStart, one->readBases(0, 10)) << file;
+        EXPECT_EQ("GATCG", one->readBases(999990, 999995)) << file;
+        EXPECT_EQ("AATT", one->readBases(999996, 1000004)) << file;
+        EXPECT_EQ("", one->readBases(1000000, 1000080)) << file;
+        // Any length is read: the limit of held texts is the GCG sequence's alone.
+        EXPECT_EQ(40000u, one->readBases(0, 40000).size()) << file;
     }
 }
 

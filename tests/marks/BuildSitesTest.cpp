@@ -98,3 +98,44 @@ TEST(BuildSites, RefusesWhatMakesNoSenseAndListsTheEnzymes) {
 
 }  // namespace
 }  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// In a region of a FASTA record, sites keep their reference positions: GAATTC at 148 to 153
+// of chr7 is columns 8 to 13 of the window that starts at 141.
+TEST(BuildSites, ARegionsSitesKeepTheirReferencePositions) {
+    TempDir folder;
+    std::string bases(300, 'A');
+    bases.replace(147, 6, "GAATTC");
+    const std::string fasta = folder.write("genome.fa", ">chr7 test\n" + bases + "\n");
+    BuildRun run = runBuild({fasta + ":chr7:101-260", "--start", "41", "--enzyme", "EcoRI:none",
+                             "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(rowsAre(run.out, {{2, 9, '^'}, {6, 12, '^'}}));
+    std::vector<std::string> records = viewRecords(run.out);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ("chr7:141-220", records[1]);
+}
+
+}  // namespace
+}  // namespace duplora
+
+namespace duplora {
+namespace {
+
+TEST(BuildHelp, EveryLineFitsEightyColumns) {
+    BuildRun help = runBuild({"--help"});
+    ASSERT_EQ(0, help.status);
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+        std::size_t end = help.out.find('\n', start);
+        if (end == std::string::npos)
+            end = help.out.size();
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+}  // namespace
+}  // namespace duplora

@@ -1,5 +1,6 @@
 #include "marks/EnzymeTable.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "marks/MarkedRows.h"
 #include "marks/SiteMarks.h"
 #include "files/SequenceRecord.h"
 #include "support/EmbossRun.h"
@@ -138,6 +140,51 @@ TEST(EnzymeTable, CutsWhereBioRestrictionCutsOnBothStrands) {
         }
         EXPECT_GT(cutCount, 0) << index;
     }
+}
+
+// The columns of a row that hold a symbol, from 1.
+std::vector<long> markedColumns(const std::string& row) {
+    std::vector<long> columns;
+    for (std::size_t index = 0; index < row.size(); ++index)
+        if (row[index] != ' ')
+            columns.push_back(static_cast<long>(index) + 1);
+    return columns;
+}
+
+// In a window of the lac operon, the first, one at the operator and the last, each enzyme's
+// carets stand on the backbone rows where Bio.Restriction's cuts fall: the forward strand's
+// under the base after the cut, the reverse strand's under the base before it.
+TEST(EnzymeTable, CaretsInAWindowStandWhereBioRestrictionCuts) {
+    if (!runTool("/usr/bin/python3 -c 'import Bio.Restriction'").ran || !fs::exists(kEmbossTest))
+        GTEST_SKIP() << "needs Biopython and EMBOSS's test entries";
+    TempDir folder;
+    const std::string bases = allBasesOf(kEmbossTest + "/genbank/gbbct1.seq:ECOLAC");
+    ASSERT_EQ(7477u, bases.size());
+    const long length = static_cast<long>(bases.size());
+    std::map<std::string, Cuts> expected = bioRestrictionCuts(folder, bases);
+    long caretsSeen = 0;
+    for (long start : {1L, 1201L, length - 79}) {
+        const std::string window = bases.substr(static_cast<std::size_t>(start - 1), 80);
+        for (const Enzyme& enzyme : enzymeTable()) {
+            MarkedRows rows(start, window);
+            placeSites(enzymeRequest(enzyme, std::nullopt), bases, 1, rows);
+            const Cuts& theirs = expected[std::string(enzyme.name)];
+            std::vector<long> forward, reverse;
+            for (long after : theirs.forward)
+                if (after - start + 1 >= 1 && after - start + 1 <= 80)
+                    forward.push_back(after - start + 1);
+            for (long after : theirs.reverse) {
+                const long column = length - after - start + 2;
+                if (column >= 1 && column <= 80)
+                    reverse.push_back(column);
+            }
+            std::sort(reverse.begin(), reverse.end());
+            EXPECT_EQ(forward, markedColumns(rows.row(2))) << enzyme.name << " from " << start;
+            EXPECT_EQ(reverse, markedColumns(rows.row(6))) << enzyme.name << " from " << start;
+            caretsSeen += static_cast<long>(forward.size() + reverse.size());
+        }
+    }
+    EXPECT_GT(caretsSeen, 50);
 }
 
 TEST(EnzymeTable, NamesInAnyCaseAndCutSitesAsText) {
