@@ -7,6 +7,10 @@ struct faidx_t;
 struct htsFile;
 struct tbx_t;
 struct hts_itr_t;
+struct hts_idx_t;
+struct sam_hdr_t;
+struct bam1_t;
+struct hts_base_mod_state;
 
 namespace duplora {
 
@@ -23,8 +27,20 @@ struct HtsFileCloser {
 struct TabixIndexFreer {
     void operator()(tbx_t* index) const;
 };
-struct TabixIteratorFreer {
+struct HtsIteratorFreer {
     void operator()(hts_itr_t* iterator) const;
+};
+struct HtsIndexFreer {
+    void operator()(hts_idx_t* index) const;
+};
+struct SamHeaderFreer {
+    void operator()(sam_hdr_t* header) const;
+};
+struct BamRecordFreer {
+    void operator()(bam1_t* record) const;
+};
+struct BaseModStateFreer {
+    void operator()(hts_base_mod_state* state) const;
 };
 // Frees what htslib hands over from malloc (fetched bases, name lists).
 struct HtslibFreer {
@@ -35,7 +51,12 @@ using BgzfStream = std::unique_ptr<BGZF, BgzfCloser>;
 using FaidxHandle = std::unique_ptr<faidx_t, FaidxCloser>;
 using HtsFileHandle = std::unique_ptr<htsFile, HtsFileCloser>;
 using TabixIndex = std::unique_ptr<tbx_t, TabixIndexFreer>;
-using TabixIterator = std::unique_ptr<hts_itr_t, TabixIteratorFreer>;
+// An iterator over a region, of a tabix index or of a BAM or CRAM index alike.
+using HtsIterator = std::unique_ptr<hts_itr_t, HtsIteratorFreer>;
+using HtsIndex = std::unique_ptr<hts_idx_t, HtsIndexFreer>;
+using SamHeader = std::unique_ptr<sam_hdr_t, SamHeaderFreer>;
+using BamRecord = std::unique_ptr<bam1_t, BamRecordFreer>;
+using BaseModState = std::unique_ptr<hts_base_mod_state, BaseModStateFreer>;
 template <typename T>
 using HtslibMemory = std::unique_ptr<T, HtslibFreer>;
 

@@ -17,6 +17,8 @@
 #include "files/ViewFile.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/RegionBatch.h"
+#include "marks/RegionOptions.h"
 #include "marks/ReadsOptions.h"
 #include "marks/SiteOptions.h"
 #include "marks/WindowView.h"
@@ -31,6 +33,8 @@ constexpr std::string_view kHelp =
     "                     -o VIEW.DPL\n"
     "       duplora-build SEQUENCE --reads FILE.bam|FILE.cram [--reference FASTA]\n"
     "                     [--pileup-out FILE] -o VIEW.DPL\n"
+    "       duplora-build FASTA --regions WINDOWS.bed [--centre] [-j N]\n"
+    "                     [--marks FILE]... -o DIR/\n"
     "\n"
     "Writes a DUPLORA view file: an 80-base window of SEQUENCE with the marks of the\n"
     "marks files placed on it, which duplora loads and duplora-export draws.\n"
@@ -55,6 +59,18 @@ constexpr std::string_view kHelp =
     "                     the sequence or a marks file; - for standard output\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
+    "Many windows at once, a view for each line of a BED file:\n"
+    "  --regions BED      a window for each line: 80 bases from the line's start, of\n"
+    "                     the FASTA record the line names; the views go to the folder\n"
+    "                     -o DIR/ (made when missing), each named by the BED name\n"
+    "                     column when it makes a safe file name, else RECORD_START.DPL;\n"
+    "                     each view is the one the window alone gives\n"
+    "                     (FASTA:RECORD:START-END); a plain marks file is read once for\n"
+    "                     all the windows, an indexed one by window\n"
+    "  --centre           each window centred on its line's interval: the middle base\n"
+    "                     (the left of two) at column 41\n"
+    "  -j, --jobs N       windows made at once (default: the machine's cores); the\n"
+    "                     views are the same whatever N\n"
     "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
     "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
     "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
@@ -140,9 +156,15 @@ constexpr std::string_view kHelp =
     "are marked after the files; a site the window cuts in half keeps the half\n"
     "inside.\n"
     "\n"
+    "With --regions, a window that cannot be made (a record the FASTA lacks, a\n"
+    "window past its record's end) is named with its BED line and the others are\n"
+    "still written; the summary gives the windows written, the marks placed and the\n"
+    "windows with none.\n"
+    "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
     "cannot be read (a bad line is named with its number and nothing is written) or\n"
-    "the view cannot be written, 2 for a wrong command line.\n";
+    "the view cannot be written, or with --regions when any window failed, 2 for a\n"
+    "wrong command line.\n";
 
 // The longest comment the comment line holds on the screen.
 constexpr std::size_t kCommentColumns = 80;
@@ -150,6 +172,8 @@ constexpr std::size_t kCommentColumns = 80;
 struct BuildRequest {
     std::vector<std::string> sequences;
     long start = 1;
+    bool startGiven = false;
+    RegionOptions regions;
     ViewSources sources;
     std::optional<std::string> output;
     // The settings for the --marks files still to come, and the last one given since the
@@ -188,6 +212,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
     MarksSettings& settings = request.settings;
     if (option == "--start") {
         request.start = wholeNumberOption(option, value, 1);
+        request.startGiven = true;
     } else if (option == "--marks") {
         if (settings.low > settings.high)
             throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
@@ -242,7 +267,7 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sources.sites))
+    if (takeSiteOption(options, request.sources.sites) || takeRegionOption(options, request.regions))
         return;
     if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
         request.pendingSetting = *setting;
@@ -278,6 +303,23 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
     if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+}
+
+// With --regions, SEQUENCE is the FASTA the windows are read from and -o names a folder.
+void checkRegionRequest(const BuildRequest& request) {
+    if (!request.regions.regions) {
+        if (request.regions.batchOnly)
+            throw UsageError{*request.regions.batchOnly + " is for many windows: give --regions WINDOWS.bed"};
+        return;
+    }
+    if (request.startGiven)
+        throw UsageError{"--start is for one window; with --regions each BED line gives its own"};
+    if (request.sources.reads.pileupOut)
+        throw UsageError{"--pileup-out is for one window, not for --regions"};
+    const std::string& output = *request.output;
+    std::error_code failed;
+    if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
+        throw UsageError{"with --regions, -o names the folder the views go to, such as -o views/"};
 }
 
 // Whether two names lead to one existing file.
@@ -348,7 +390,15 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                 return;
             }
             checkRequest(request);
+            checkRegionRequest(request);
             checkOutputIsNoInput(request);
+            if (request.regions.regions) {
+                const RegionBatch batch{request.sequences.front(), *request.regions.regions,
+                                        request.regions.place, *request.output,
+                                        regionThreads(request.regions)};
+                runRegionBatch(batch, request.sources, err);
+                return;
+            }
             buildView(request, out, err);
         }};
     return runToolCommand(command, arguments, out, err);

@@ -1,6 +1,8 @@
 #include "marks/MarksFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,6 +103,11 @@ public:
     }
 
     bool knowsForm() const { return !report_.empty; }
+    // Takes the form as known already, from a file's first data line read before.
+    void knowForm(MarksForm form) {
+        report_.form = form;
+        report_.empty = false;
+    }
     MarksFileReport& report() { return report_; }
 
 private:
@@ -284,7 +291,7 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     // One base more on each side, in case the index counts from 1 where BED counts from 0.
     const hts_pos_t begin = std::max(0L, window.firstPosition - 2);
     const hts_pos_t end = window.firstPosition + window.length;
-    TabixIterator iterator(
+    HtsIterator iterator(
         tbx_itr_queryi(index.get(), sequenceId, begin, end));
     if (!iterator)
         throw MarksFileFailure{"", "its index cannot be searched"};
@@ -308,7 +315,115 @@ void readStreamed(StreamedLines& lines, MarksTaker& taker) {
     taker.finish();
 }
 
+// The windows of one sequence, by their first position less the margin.
+struct SequenceWindows {
+    std::vector<std::pair<long, std::size_t>> starts;
+};
+
+// Lines within this many bases of a window are kept for it.
+constexpr long kKeptMargin = 2;
+
+// The windows' sequence names, for messages: the first few.
+std::string sequenceNamesText(const std::vector<MarksWindow>& windows) {
+    std::vector<std::string> names;
+    for (const MarksWindow& window : windows)
+        if (std::find(names.begin(), names.end(), window.sequenceName) == names.end())
+            names.push_back(window.sequenceName);
+    return namesText(names);
+}
+
 }  // namespace
+
+bool isCompressedMarksFile(const std::string& name) {
+    InputFile file(name, NameForm::System);
+    return startsLikeGzip(file);
+}
+
+WindowMarksLines readMarksForWindows(const std::string& name, const MarksSettings& settings,
+                                     const std::vector<MarksWindow>& windows) {
+    std::map<std::string, SequenceWindows, std::less<>> bySequence;
+    long longest = 0;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        const MarksWindow& window = windows[index];
+        bySequence[window.sequenceName].starts.emplace_back(window.firstPosition - kKeptMargin, index);
+        longest = std::max(longest, static_cast<long>(window.length) + 2 * kKeptMargin);
+    }
+    for (auto& [sequence, group] : bySequence)
+        std::sort(group.starts.begin(), group.starts.end());
+
+    WindowMarksLines kept;
+    kept.report.name = name;
+    kept.lines.resize(windows.size());
+    InputFile file(name, NameForm::System);
+    StreamedLines lines(file);
+    std::string_view line;
+    long lineNumber = 0;
+    long dataLines = 0;
+    std::string firstOtherName;
+    long firstOtherLine = 0;
+    // Lines come in runs of one sequence: the last one's windows are looked up once a run.
+    std::string lastName;
+    const SequenceWindows* lastGroup = nullptr;
+    while (lines.next(line)) {
+        ++lineNumber;
+        if (isMarksCommentLine(line))
+            continue;
+        MarkedStretch stretch;
+        try {
+            if (kept.report.empty) {
+                kept.report.form = recognizeMarksForm(line);
+                kept.report.empty = false;
+            }
+            stretch = parseMarksLine(kept.report.form, line, settings);
+        } catch (const BadMarksLine& bad) {
+            throw MarksFileFailure{lineWhere(lineNumber), bad.reason};
+        }
+        ++dataLines;
+        if (kept.report.form == MarksForm::Table)
+            throw MarksFileFailure{lineWhere(lineNumber),
+                                   "a marks table has no sequence column to tell which window a "
+                                   "line is in: give BED or bedMethyl with many windows"};
+        if (stretch.sequenceName != lastName || !lastGroup) {
+            lastName = stretch.sequenceName;
+            auto found = bySequence.find(stretch.sequenceName);
+            lastGroup = found == bySequence.end() ? nullptr : &found->second;
+        }
+        if (!lastGroup) {
+            ++kept.report.count.otherSequenceLines;
+            if (firstOtherName.empty()) {
+                firstOtherName = stretch.sequenceName;
+                firstOtherLine = lineNumber;
+            }
+            continue;
+        }
+        const auto& starts = lastGroup->starts;
+        auto at = std::lower_bound(starts.begin(), starts.end(),
+                                   std::pair<long, std::size_t>(stretch.firstPosition - longest + 1, 0));
+        for (; at != starts.end() && at->first <= stretch.lastPosition; ++at) {
+            const MarksWindow& window = windows[at->second];
+            if (window.firstPosition + window.length - 1 + kKeptMargin >= stretch.firstPosition)
+                kept.lines[at->second].push_back({lineNumber, std::string(line)});
+        }
+    }
+    kept.report.count.linesRead = lineNumber;
+    if (dataLines > 0 && kept.report.count.otherSequenceLines == dataLines)
+        throw MarksFileFailure{"", "none of its lines is on a sequence of the windows (" +
+                                       sequenceNamesText(windows) + "; " + lineWhere(firstOtherLine) +
+                                       " is on " + quotedText(firstOtherName) + ")"};
+    return kept;
+}
+
+MarksFileReport readKeptMarks(const std::string& name, MarksForm form,
+                              const std::vector<KeptMarksLine>& lines,
+                              const MarksSettings& settings, const MarksWindow& window,
+                              MarkedRows& rows) {
+    MarksTaker taker(name, settings, window, rows);
+    taker.knowForm(form);
+    for (const KeptMarksLine& line : lines)
+        taker.take(line.text, [&line] { return lineWhere(line.number); });
+    taker.judgeCalls();
+    return taker.report();
+}
 
 MarksFileReport readMarksFile(const std::string& name, const MarksSettings& settings,
                               const MarksWindow& window, MarkedRows& rows) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "marks/MarkedRows.h"
 #include "marks/MarksLine.h"
@@ -48,6 +49,40 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
 
 // Reads marks from lines held in memory, as a streamed file of that content would be read.
 MarksFileReport readMarksText(const std::string& name, std::string_view text,
+                              const MarksSettings& settings, const MarksWindow& window,
+                              MarkedRows& rows);
+
+// A line of a marks file kept for a window: its number in the file, and its text.
+struct KeptMarksLine {
+    long number = 0;
+    std::string text;
+};
+
+// A streamed marks file read once for many windows.
+struct WindowMarksLines {
+    // The file's form; linesRead counts every line, otherSequenceLines those on a sequence
+    // that no window is on.
+    MarksFileReport report;
+    // For each window in the order given, the data lines that reach it or lie within two
+    // bases of it (a call beside a window may mark it).
+    std::vector<std::vector<KeptMarksLine>> lines;
+};
+
+// Whether the file is read through an index (compressed), else streamed; Error when it cannot
+// be opened.
+bool isCompressedMarksFile(const std::string& name);
+
+// Reads a plain marks file once for all the windows, which must all name their sequence:
+// every line is checked as one window alone checks it, and kept for the windows it reaches.
+// Raises MarksFileFailure for a bad line, or when no line is on the sequence of any window;
+// Error for a file that cannot be opened or read.
+WindowMarksLines readMarksForWindows(const std::string& name, const MarksSettings& settings,
+                                     const std::vector<MarksWindow>& windows);
+
+// Reads the lines kept for one window as that window alone reads the whole file: the same
+// marks, the same checks of the calls, a failure naming the line by its number in the file.
+MarksFileReport readKeptMarks(const std::string& name, MarksForm form,
+                              const std::vector<KeptMarksLine>& lines,
                               const MarksSettings& settings, const MarksWindow& window,
                               MarkedRows& rows);
 

@@ -17,6 +17,12 @@ bool isOlder(const struct timespec& one, const struct timespec& other) {
     return one.tv_nsec < other.tv_nsec;
 }
 
+// Whether a name is there and is not a regular file (a link is followed, as htslib would).
+bool isThereButNotPlain(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 void checkMarksIndex(const std::string& name, const std::string& indexName) {
@@ -30,6 +36,21 @@ void checkMarksIndex(const std::string& name, const std::string& indexName) {
         throw MarksFileFailure{"", "its index " + quotedText(indexName) +
                                        " is older than the file and may not match it: index "
                                        "the file again with 'tabix -f'"};
+}
+
+void checkReadsIndexes(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    for (const char* extension : {".bai", ".csi", ".crai"}) {
+        for (const std::string& stem : {name, hasExtension ? name.substr(0, dot) : name}) {
+            const std::string index = stem + extension;
+            if (isThereButNotPlain(index))
+                throw MarksFileFailure{"", "its index " + quotedText(index) +
+                                               " is not a plain file: remove it and index the "
+                                               "file again with 'samtools index'"};
+        }
+    }
 }
 
 void checkMarksEndOfFile(htsFile* file) {

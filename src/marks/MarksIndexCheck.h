@@ -15,4 +15,9 @@ void checkMarksIndex(const std::string& name, const std::string& indexName);
 // cut short, and an index of the whole file would find nothing in the part that is missing.
 void checkMarksEndOfFile(htsFile* file);
 
+// Stops the reading of a BAM or CRAM file when an index htslib would look for beside it
+// (NAME.bai, NAME.csi, NAME.crai, or NAME less its extension with one of those) is there but
+// is not a regular file: htslib would wait on a pipe for ever.
+void checkReadsIndexes(const std::string& name);
+
 }  // namespace duplora

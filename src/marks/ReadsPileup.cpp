@@ -15,26 +15,11 @@
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/Htslib.h"
+#include "marks/MarksIndexCheck.h"
 #include "marks/ReadCalls.h"
 
 namespace duplora {
 namespace {
-
-struct HeaderFreer {
-    void operator()(sam_hdr_t* header) const { sam_hdr_destroy(header); }
-};
-struct IndexFreer {
-    void operator()(hts_idx_t* index) const { hts_idx_destroy(index); }
-};
-struct IteratorFreer {
-    void operator()(hts_itr_t* iterator) const { hts_itr_destroy(iterator); }
-};
-struct RecordFreer {
-    void operator()(bam1_t* record) const { bam_destroy1(record); }
-};
-struct ModStateFreer {
-    void operator()(hts_base_mod_state* state) const { hts_base_mod_state_free(state); }
-};
 
 // A CRAM file's reference is tried before htslib takes it: htslib 1.16 keeps what it had
 // read of a file it then refuses, and would look elsewhere for a record the file lacks.
@@ -299,11 +284,12 @@ WindowReads readWindowReads(const std::string& readsName,
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                   " as its reference: give a FASTA file with --reference"};
     }
-    std::unique_ptr<sam_hdr_t, HeaderFreer> header(sam_hdr_read(file.get()));
+    SamHeader header(sam_hdr_read(file.get()));
     if (!header)
         throw ToolFailure{"", "its header cannot be read"};
     checkSorted(*header, readsName);
-    std::unique_ptr<hts_idx_t, IndexFreer> index(sam_index_load(file.get(), local.c_str()));
+    checkReadsIndexes(readsName);
+    HtsIndex index(sam_index_load(file.get(), local.c_str()));
     if (!index)
         throw ToolFailure{"", "it has no index beside it: make one with 'samtools index " +
                                   escapedText(readsName) + "'"};
@@ -313,12 +299,12 @@ WindowReads readWindowReads(const std::string& readsName,
     const long first = window.firstPosition - 1;
     const long last = window.firstPosition + window.length;
     ReadPileup pileup(first, last);
-    std::unique_ptr<hts_itr_t, IteratorFreer> iterator(
+    HtsIterator iterator(
         sam_itr_queryi(index.get(), id, std::max(0L, first - 1), last));
     if (!iterator)
         throw ToolFailure{"", "its index cannot be searched"};
-    std::unique_ptr<bam1_t, RecordFreer> read(bam_init1());
-    std::unique_ptr<hts_base_mod_state, ModStateFreer> state(hts_base_mod_state_alloc());
+    BamRecord read(bam_init1());
+    BaseModState state(hts_base_mod_state_alloc());
     if (!read || !state)
         throw std::bad_alloc();
 

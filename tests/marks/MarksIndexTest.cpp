@@ -13,6 +13,7 @@
 
 #include "export/ExportProcess.h"
 #include "marks/BuildRun.h"
+#include "marks/ReadsRun.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -170,6 +171,29 @@ TEST_F(IndexedMarks, AnIndexOrFileThatCannotBeTrustedStopsTheRun) {
         EXPECT_EQ(1, run.status) << c.name;
         EXPECT_EQ("duplora-build: " + c.err + "\n", run.err) << c.name;
         EXPECT_EQ(kOldView, folder_.read("view.dpl")) << c.name;
+    }
+}
+
+// htslib looks for a BAM file's index under several names; a pipe at any of them held the
+// run up for ever.
+TEST(ReadsIndex, APipeWhereTheIndexIsLookedForStopsTheRun) {
+    TempDir folder;
+    folder.write("ref.fa", ">chrT\n" + std::string(100, 'C') + "\n");
+    writeBam(folder, "reads",
+             "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chrT\tLN:100\n"
+             "r1\t0\tchrT\t1\t60\t20M\t*\t0\t0\tCCCCCCCCCCCCCCCCCCCC\t*\n");
+    fs::remove(folder.path() / "reads.bam.bai");
+    WorkingDirectory inside(folder.path());
+    for (const char* index : {"reads.bam.bai", "reads.bai", "reads.bam.csi", "reads.bam.crai"}) {
+        ASSERT_EQ(0, ::mkfifo(index, 0644)) << index;
+        BuildRun run = runBuild({"ref.fa", "--reads", "reads.bam", "-o", "view.dpl"});
+        EXPECT_EQ(1, run.status) << index;
+        EXPECT_EQ("duplora-build: 'reads.bam': its index '"s + index +
+                      "' is not a plain file: remove it and index the file again with "
+                      "'samtools index'\n",
+                  run.err);
+        EXPECT_FALSE(fs::exists("view.dpl")) << index;
+        fs::remove(index);
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+#include "marks/RegionWindows.h"
+#include "marks/WindowView.h"
+
+namespace duplora {
+
+// A run over many windows: the FASTA whose records a BED of windows names, and the folder
+// their views go to.
+struct RegionBatch {
+    std::string sequencePath;
+    std::string regionsName;
+    WindowPlace place = WindowPlace::AtStart;
+    std::string outputFolder;
+    // Windows made at once; the output is the same whatever the number.
+    unsigned threads = 1;
+};
+
+// Writes a view for each window of the BED into the folder (made when missing), each as one
+// window alone would write it, the marks files read once for all of them. The windows that
+// cannot be made (a record the FASTA lacks, a window past its record's end, a marks line
+// that one window's checks refuse) are named with their BED line on err and the others are
+// still written; then a summary. Raises ToolFailure for what stops the whole run, and with
+// status 1 at the end when any window failed.
+void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::ostream& err);
+
+}  // namespace duplora
