@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
         while (std::getline(regions, region)) {
             ++windows;
             if (!oneOpen) {
-                bases += static_cast<long long>(readSequenceRecord(path + ":" + region).bases.size());
+                SequenceRecord whole = openSequenceRecord(path + ":" + region);
+                bases += static_cast<long long>(
+                    whole.readBases(whole.firstPosition, whole.positionCount()).size());
                 continue;
             }
             const std::size_t colon = region.rfind(':');

@@ -15,7 +15,6 @@
 #include "control/SequenceImportDialogue.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceImport.h"
 
 namespace {
 

@@ -58,18 +58,32 @@ const std::string& folder() {
 
 struct Outcome {
     int error = 0;
-    SequenceRecord record;
+    std::int64_t firstPosition = 0;
+    std::int64_t lastPosition = 0;
+    std::string bases;
 };
+
+// A base of the window: an IUPAC letter, upper-case, as the readers give it.
+bool isBase(char base) {
+    return std::string_view("ACGTNRYKMSWBDHV").find(base) != std::string_view::npos;
+}
 
 Outcome read(const std::string& path, const std::optional<std::string>& typed,
              FastaIndexUse use) {
     Outcome outcome;
     try {
-        outcome.record = readFastaRecord(path, typed, use);
-        check(outcome.record.bases.size() <= kMaxTextLength);
-        for (char base : outcome.record.bases)
-            check(base == 'A' || base == 'C' || base == 'G' || base == 'T');
-        check(outcome.record.firstPosition >= 1);
+        SequenceRecord record = openFastaRecord(path, typed, use);
+        check(record.firstPosition >= 1 && record.lastPosition >= record.firstPosition);
+        outcome.firstPosition = record.firstPosition;
+        outcome.lastPosition = record.lastPosition;
+        // The whole record of a small input, a window at a time.
+        for (std::int64_t from = record.firstPosition; from <= record.lastPosition; from += 80) {
+            std::string window = record.readBases(from, 80);
+            check(window.size() <= 80);
+            for (char base : window)
+                check(isBase(base));
+            outcome.bases += window;
+        }
     } catch (const Error& error) {
         check(isExpected(error));
         outcome.error = error.number();
@@ -139,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (isPlainText(bytes) && isWellFormed(bytes) &&
         ::access((path + ".fai").c_str(), F_OK) == 0) {
         check(streamed.error == indexed.error);
-        check(streamed.record.bases == indexed.record.bases);
-        check(streamed.record.firstPosition == indexed.record.firstPosition);
+        check(streamed.bases == indexed.bases);
+        check(streamed.firstPosition == indexed.firstPosition);
+        check(streamed.lastPosition == indexed.lastPosition);
     }
     return 0;
 }

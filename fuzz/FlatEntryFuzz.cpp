@@ -37,11 +37,11 @@ void readEntry(std::string_view bytes, SequenceFormat format,
     MemoryByteSource source(bytes);
     TextLineReader reader(source);
     try {
-        SequenceRecord taken = readFlatEntry(reader, format, record);
-        check(taken.bases.size() <= kMaxTextLength);
+        FlatEntry taken = readFlatEntry(reader, format, record, 0, 80);
+        check(taken.bases.size() <= 80);
         for (char base : taken.bases)
-            check(base == 'A' || base == 'C' || base == 'G' || base == 'T');
-        check(taken.firstPosition >= 1);
+            check(std::string_view("ACGTNRYKMSWBDHV").find(base) != std::string_view::npos);
+        check(taken.stretch.begin >= 0);
         check(taken.nameLine.size() <= kMaxTextLength);
     } catch (const Error& error) {
         check(isExpected(error));

@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
         terminal->close(ending == Ending::Quit ? CursesTerminal::Farewell::ClearScreen
                                                : CursesTerminal::Farewell::KeepLastScreen);
         sayOnStandardError(recovery.note());
+        if (ending == Ending::Unrecoverable)
+            return kUnrecoverableExitStatus;
     } catch (const TerminalClosed& closed) {
         recovery.keep();
         terminal->close(CursesTerminal::Farewell::KeepLastScreen);

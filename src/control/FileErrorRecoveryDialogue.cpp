@@ -13,11 +13,15 @@ bool isRecoverableFileError(int number) {
            number == static_cast<int>(ErrorNumber::BadFileName);
 }
 
-void askForSourceFileAgain(Console& console, ViewInfo& view) {
+void askForSourceFileAgain(Console& console, ViewInfo& view, const std::string& missing) {
     console.printText("", LineEnd::Yes);
-    console.printText("File ");
-    console.printText(upperCase(view.sourceFileName));
-    console.printText(" not found.", LineEnd::Yes);
+    if (missing.empty()) {
+        console.printText("File ");
+        console.printText(upperCase(view.sourceFileName));
+        console.printText(" not found.", LineEnd::Yes);
+    } else {
+        console.printText(missing, LineEnd::Yes);
+    }
     console.printText("", LineEnd::Yes);
     console.printText("If the file is in another path, be sure to include the full pathname,",
                       LineEnd::Yes);

@@ -1,9 +1,11 @@
 #pragma once
+#include <string>
 #include <utility>
 
 #include "console/Console.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
+#include "files/SequenceName.h"
 
 namespace duplora {
 
@@ -17,9 +19,9 @@ public:
 // Whether the file-error dialogue takes this error: 52, 53 and 64.
 bool isRecoverableFileError(int number);
 
-// The dialogue after a failed open: "File NAME not found." and a new sourceFileName read
-// with readField.
-void askForSourceFileAgain(Console& console, ViewInfo& view);
+// The dialogue after a failed open: "File NAME not found." (or, for a record the file does
+// not hold, the line that says so) and a new sourceFileName read with readField.
+void askForSourceFileAgain(Console& console, ViewInfo& view, const std::string& missing = {});
 
 // Runs the operation (an open of sourceFileName, read afresh each time); while it fails with
 // 52, 53 or 64, asks for the name again and runs it again. Other errors pass on to main.
@@ -27,14 +29,17 @@ template <class Operation>
 auto withFileErrorRecovery(Console& console, ViewInfo& view, Operation&& operation)
     -> decltype(operation()) {
     for (;;) {
+        std::string missing;
         try {
             return operation();
+        } catch (const RecordNotFound& notFound) {
+            missing = notFound.line();
         } catch (const Error& error) {
             if (!isRecoverableFileError(error.number()))
                 throw;
         }
         try {
-            askForSourceFileAgain(console, view);
+            askForSourceFileAgain(console, view, missing);
         } catch (const ErrorWhileHandling&) {
             throw;
         } catch (const Error& nested) {

@@ -60,6 +60,7 @@ Ending runOnConsole(Console& console, ViewInfo& view, const ProgramSetup& setup,
             showUnrecoverableError(console, ErrorWhileHandling(nested.number()),
                                    FatalReportSettings{});
         }
+        return Ending::Unrecoverable;
     }
     return Ending::LastScreenKept;
 }

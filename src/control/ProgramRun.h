@@ -10,8 +10,12 @@ class Console;
 struct ProgramSetup;
 struct ViewInfo;
 
-// What the program shows last: a cleared screen after Quit, the last screen after a report.
-enum class Ending { Quit, LastScreenKept };
+// How the run ended: Quit clears the screen; after Ctrl+C or an unrecoverable error the
+// last screen, with its report, stays.
+enum class Ending { Quit, LastScreenKept, Unrecoverable };
+
+// The exit status of a run that an unrecoverable error ended; every other run ends with 0.
+inline constexpr int kUnrecoverableExitStatus = 1;
 
 // The unsaved view kept at most once, on the first way out that is not Quit, and the line
 // that says so on standard error once the terminal is restored.

@@ -9,7 +9,6 @@
 #include "control/SequenceImportDialogue.h"
 #include "control/ViewFileDialogue.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceImport.h"
 #include "files/StartFileKind.h"
 #include "files/ViewFile.h"
 

@@ -1,18 +1,20 @@
 #include "control/SequenceImportDialogue.h"
 
+#include <optional>
 #include <string>
 
 #include "console/Console.h"
 #include "control/FileErrorRecoveryDialogue.h"
+#include "core/Error.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceImport.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 
 namespace duplora {
-
 namespace {
 
-std::string readSequenceFile(Console& console, ViewInfo& view) {
+SequenceRecord openSequenceFile(Console& console, ViewInfo& view) {
     auto showNameLine = [&](const std::string& nameLine) {
         console.printText("", LineEnd::Yes);
         console.printText(nameLine, LineEnd::Yes);
@@ -21,11 +23,59 @@ std::string readSequenceFile(Console& console, ViewInfo& view) {
         console.flush();
     };
     return withFileErrorRecovery(console, view, [&] {
-               return readSequenceRecord(view.sourceFileName, showNameLine);
-           }).bases;
+        return openSequenceRecord(view.sourceFileName, showNameLine);
+    });
+}
+
+std::string startPrompt(const SequenceRecord& record) {
+    return "                Begin (* " + positionText(record.firstPosition) + " *)   :  ";
+}
+
+// Below a refused answer, as "Redo from start" stands: an empty row, then the line.
+void printRange(Console& console, const SequenceRecord& record) {
+    console.printText("", LineEnd::Yes);
+    console.printText("Choose a first base from " + positionText(record.firstPosition) + " to " +
+                          positionText(record.lastPosition) + ".",
+                      LineEnd::Yes);
+}
+
+// A GCG base number, read as the import always has: a number of -32768 to 32767, an empty
+// answer or 0 the first base.
+std::int64_t readGcgStart(Console& console, const SequenceRecord& record) {
+    for (;;) {
+        int start = console.readInteger(startPrompt(record), QuestionMark::No);
+        if (start >= 0)
+            return start == 0 ? 1 : start;
+        printRange(console, record);
+    }
+}
+
+std::int64_t readReferenceStart(Console& console, const SequenceRecord& record) {
+    for (;;) {
+        std::string answer = console.readLine(startPrompt(record));
+        std::optional<std::int64_t> start = typedPosition(answer);
+        if (!start) {
+            console.printText("", LineEnd::Yes);
+            console.printText("Redo from start", LineEnd::Yes);
+            continue;
+        }
+        if (answer.find_first_not_of(" \t") == std::string::npos)
+            return record.firstPosition;
+        // A record without a base gives the empty window at any start.
+        if (record.positionCount() <= 0 ||
+            (*start >= record.firstPosition && *start <= record.lastPosition))
+            return *start;
+        printRange(console, record);
+    }
 }
 
 }  // namespace
+
+std::int64_t readWindowStart(Console& console, const SequenceRecord& record) {
+    if (record.format == SequenceFormat::Gcg)
+        return readGcgStart(console, record);
+    return readReferenceStart(console, record);
+}
 
 void importSequence(Console& console, ViewInfo& view) {
     console.printText("", LineEnd::Yes);
@@ -34,15 +84,15 @@ void importSequence(Console& console, ViewInfo& view) {
 }
 
 void importSequenceFile(Console& console, ViewInfo& view) {
-    std::string sequence = readSequenceFile(console, view);
+    SequenceRecord record = openSequenceFile(console, view);
     for (;;) {
         console.printText("", LineEnd::Yes);
         console.printText("DUPLORA uses an 80 base pair range for viewing. Select the starting",
                           LineEnd::Yes);
         console.printText("base to use.  ", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
-        int start = console.readInteger("                Begin (* 1 *)   :  ", QuestionMark::No);
-        view.forwardStrand = sequenceWindow(sequence, start);
+        std::int64_t start = readWindowStart(console, record);
+        view.forwardStrand = record.readBases(start, kColumns);
         console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);

@@ -34,9 +34,11 @@ void saveViewFile(Console& console, ViewInfo& view) {
     std::string name;
     BackupOutcome backup = BackupOutcome::AsAsked;
     try {
-        std::string stem = outputStem(view.sourceFileName);
-        console.printText("File name: (* " + stem + "DPL *)");
-        name = outputFileName(console.readField("", QuestionMark::Yes), stem, "DPL");
+        std::string defaultName = defaultViewFileName(view);
+        console.printText("File name: (* " + defaultName + " *)");
+        std::string typed = console.readField("", QuestionMark::Yes);
+        name = typed.empty() ? defaultName
+                             : outputFileName(typed, outputStem(view.sourceFileName), "DPL");
         std::string bytes = viewFileBytes(view);
         // The default name makes replacing a day's work easy: the old view stays as NAME~.
         backup = replaceFile(name, bytes, NameForm::Typed, Backup::Kept);
@@ -69,6 +71,7 @@ void loadNamedViewFile(Console& console, ViewInfo& view) {
         return readViewRecords(reader);
     });
     storeViewRecords(records, view);
+    view.sourceIsViewFile = true;
 }
 
 }  // namespace duplora

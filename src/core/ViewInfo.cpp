@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "core/Bases.h"
+
 namespace duplora {
 
 RowRole rowRole(int row) {
@@ -27,14 +29,10 @@ std::string complementStrand(const std::string& forward) {
     std::string reverse;
     reverse.reserve(forward.size());
     for (char base : forward) {
-        switch (base) {
-        case 'A': reverse += 'T'; break;
-        case 'C': reverse += 'G'; break;
-        case 'G': reverse += 'C'; break;
-        case 'T': reverse += 'A'; break;
-        default: break;
-        }
+        const char pair = complementBase(base);
+        reverse += pair != 0 ? pair : ' ';
     }
+    reverse.erase(reverse.find_last_not_of(' ') + 1);
     return reverse;
 }
 

@@ -36,6 +36,9 @@ struct ViewInfo {
     std::string reverseStrand;
     std::string commentLine;
     std::string sourceFileName;
+    // Whether sourceFileName names the view file the view was loaded from, rather than a
+    // sequence: a save then goes back to it by default.
+    bool sourceIsViewFile = false;
     std::array<ModificationRow, kModificationRowCount> modificationRowsByIndex{};
     // 1 while a plot is written: the helix geometry then works in plotter coordinates.
     std::int16_t plotterCoordinates = 0;
@@ -48,8 +51,9 @@ struct ViewInfo {
     const ModificationRow& modificationRow(int row) const;
 };
 
-// The complementary strand, written in the same direction: T for A, G for C, C for G and
-// A for T; any other character gives nothing.
+// The complementary strand, written in the same direction, character i pairing with base i:
+// the IUPAC complement of each upper-case nucleotide letter (complementBase), a space for any
+// other character, trailing spaces removed.
 std::string complementStrand(const std::string& forward);
 
 }  // namespace duplora

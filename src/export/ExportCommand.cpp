@@ -221,7 +221,7 @@ void exportFigure(const ExportRequest& request) {
     } catch (const Error& error) {
         throw ToolFailure{reading, readFailureText(viewName, error)};
     } catch (const NotAViewFile& notView) {
-        throw ToolFailure{reading, std::string("it is not a view file: ") + notView.what()};
+        throw ToolFailure{"", quotedText(viewName) + " is not a view file: " + notView.what()};
     }
     view.sourceFileName = pcTextOrMarks(viewName);
 

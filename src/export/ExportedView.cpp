@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Bases.h"
+#include "core/Error.h"
 #include "files/FileAccess.h"
+#include "files/StartFileKind.h"
 #include "files/TextLineReader.h"
 #include "files/ViewFile.h"
 
@@ -69,8 +72,22 @@ ViewInfo readExportedView(const std::string& name) {
     InputFile file(name, NameForm::System);
     CheckedBytes checked(file);
     ViewRecordReader reader(checked);
-    ViewRecords records = readViewRecords(reader);
+    ViewRecords records;
+    try {
+        records = readViewRecords(reader);
+    } catch (const Error& error) {
+        if (error.code() == ErrorNumber::InputPastEndOfFile)
+            throw NotAViewFile("it ends before its tenth record");
+        throw;
+    }
     checked.checkRest();
+    // What the program takes for a view file when it is named at the start, so that a FASTA
+    // file or a BED file of ten lines is not drawn as a view.
+    file.rewind();
+    if (!holdsViewRecords(file))
+        throw NotAViewFile("it is not ten quoted records alone");
+    if (!holdsOnlyBaseLetters(records[0]))
+        throw NotAViewFile("its first record holds more than base letters");
 
     ViewInfo view;
     storeViewRecords(records, view);

@@ -31,8 +31,10 @@ bool isViewTextByte(std::uint8_t byte);
 // The view in a view file, as the program has it after loading one at its start: the ten
 // records in their fields, the reverse strand derived from the forward one, and the name as
 // given for the source file name. Raises the numbered errors of opening and reading (53 for
-// a missing file, 75 for a folder or a device, 62 for fewer than ten records, ...), and
-// NotAViewFile.
+// a missing file, 75 for a folder or a device, ...), and NotAViewFile for what the program
+// would not load as a view file when named at its start (fewer than ten records, a first
+// byte that is not a double quote, more than ten records) and for a first record that holds
+// more than base letters and spaces.
 ViewInfo readExportedView(const std::string& name);
 
 }  // namespace duplora

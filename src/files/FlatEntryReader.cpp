@@ -1,8 +1,10 @@
 #include "files/FlatEntryReader.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "core/Bases.h"
 #include "core/Error.h"
 #include "files/TextLineReader.h"
 
@@ -25,10 +27,6 @@ std::vector<std::string> wordsAfter(std::string_view line, std::size_t keywordLe
     if (!word.empty())
         words.push_back(std::move(word));
     return words;
-}
-
-bool isLetter(char character) {
-    return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
 }
 
 // The keywords of the two formats that this reader looks at.
@@ -68,15 +66,36 @@ std::vector<std::string> entryNames(std::string_view line, SequenceFormat format
     return names;
 }
 
+// Reads the sequence lines of the entry taken up to "//" or the stop position.
+void readEntrySequence(TextLineReader& reader, FlatEntry& taken, std::int64_t takeBegin,
+                       std::int64_t stop) {
+    std::string line;
+    while (taken.positions < stop && !reader.atEnd()) {
+        reader.readLine(line);
+        if (isEntryEnd(line))
+            break;
+        for (char character : line) {
+            char base = nucleotideBase(character);
+            if (base == 0)
+                continue;
+            if (taken.positions >= stop)
+                break;
+            if (taken.positions++ >= takeBegin)
+                taken.bases.push_back(base);
+        }
+    }
+}
+
 }  // namespace
 
-SequenceRecord readFlatEntry(TextLineReader& reader, SequenceFormat format,
-                             const std::optional<std::string>& record) {
+FlatEntry readFlatEntry(TextLineReader& reader, SequenceFormat format,
+                        const std::optional<std::string>& record, std::int64_t takeBegin,
+                        std::int64_t takeEnd) {
     const FlatKeywords& keywords = format == SequenceFormat::GenBank ? kGenBank : kEmbl;
     std::string line;
     bool inEntry = false;
     bool inAccessions = false;
-    SequenceRecord taken;
+    FlatEntry taken;
     std::vector<std::string> names;
     while (!reader.atEnd()) {
         reader.readLine(line);
@@ -118,30 +137,18 @@ SequenceRecord readFlatEntry(TextLineReader& reader, SequenceFormat format,
             }
             if (stretch.begin < 0 || stretch.begin >= stretch.end)
                 throw Error(ErrorNumber::FileNotFound);
-            std::int64_t position = 0;
-            while (position < stretch.end && !reader.atEnd()) {
-                reader.readLine(line);
-                if (isEntryEnd(line))
-                    break;
-                for (char character : line) {
-                    if (!isLetter(character))
-                        continue;
-                    if (position >= stretch.begin && position < stretch.end)
-                        appendResidueBases(std::string_view(&character, 1), taken.bases);
-                    ++position;
-                }
-            }
+            readEntrySequence(reader, taken, takeBegin, std::min(takeEnd, stretch.end));
             // An entry of no letters is taken whole, empty, as a GCG file without bases;
             // a stretch typed must begin inside the sequence.
             bool whole = stretch.begin == 0 && stretch.end == kToRecordEnd;
-            if (!whole && position <= stretch.begin)
+            if (!whole && taken.positions <= stretch.begin)
                 throw Error(ErrorNumber::FileNotFound);
             taken.recordName = names.empty() ? std::string() : names[0];
             if (record)
                 for (const std::string& name : names)
                     if (matchRecord(*record, {name}))
                         taken.recordName = name;
-            taken.firstPosition = static_cast<long>(stretch.begin + 1);
+            taken.stretch = stretch;
             return taken;
         }
     }

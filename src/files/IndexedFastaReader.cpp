@@ -12,12 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Bases.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/Htslib.h"
-#include "files/SequenceFormat.h"
+#include "files/SequenceName.h"
 
 namespace duplora {
 
@@ -245,7 +246,9 @@ std::optional<std::string> readStretchBases(IndexedText& text, const FastaIndexE
                 counted += static_cast<unsigned char>(*stop) - 33u < 94u;
         }
         wanted -= graphCount(chunk, stop);
-        appendResidueBases(std::string_view(chunk, static_cast<std::size_t>(stop - chunk)), bases);
+        for (const char* at = chunk; at < stop; ++at)
+            if (char base = nucleotideBase(*at))
+                bases.push_back(base);
         position += got;
     }
     return bases;
@@ -298,12 +301,12 @@ std::optional<IndexedFastaRecord> openThroughIndex(InputFile& file, const std::s
     if (!header)
         return std::nullopt;
     stretch.end = std::min(stretch.end, entry.length);
-    if (stretch.begin < 0 || stretch.begin >= stretch.end) {
-        // Beyond the record only when the record ends where the .fai says.
-        if (!endsThere(*text, entry))
-            return std::nullopt;
+    // The record must end where the .fai says, so that its windows can be believed when
+    // they are read; only then is a stretch beyond it missing.
+    if (!endsThere(*text, entry))
+        return std::nullopt;
+    if (stretch.begin < 0 || stretch.begin >= stretch.end)
         throw Error(ErrorNumber::FileNotFound);
-    }
     return IndexedFastaRecord(std::move(*header), std::move(entry), stretch, std::move(text));
 }
 
@@ -357,25 +360,22 @@ std::optional<IndexedFastaRecord> openIndexedFastaRecord(InputFile& file, const 
 std::optional<SequenceRecord> readIndexedFastaRecord(InputFile& file, const std::string& path,
                                                      bool bgzip,
                                                      const std::optional<std::string>& typed) {
-    for (bool made = false;; made = true) {
-        std::optional<IndexedFastaRecord> found = openIndexedFastaRecord(file, path, bgzip, typed);
-        if (!found)
-            return std::nullopt;
-        // The text ending before the stretch does: the index lies beyond what was checked.
-        std::optional<std::string> bases = found->tryBases(found->stretch().begin,
-                                                           found->stretch().end);
-        if (!bases) {
-            if (made || !makeFastaIndex(path, bgzip))
-                return std::nullopt;
-            continue;
-        }
-        SequenceRecord record;
-        record.nameLine = found->nameLine();
-        record.recordName = found->recordName();
-        record.firstPosition = static_cast<long>(found->stretch().begin + 1);
-        record.bases = std::move(*bases);
-        return record;
-    }
+    std::optional<IndexedFastaRecord> found = openIndexedFastaRecord(file, path, bgzip, typed);
+    if (!found)
+        return std::nullopt;
+    auto indexed = std::make_shared<const IndexedFastaRecord>(std::move(*found));
+    const RecordStretch stretch = indexed->stretch();
+    SequenceRecord record;
+    record.format = SequenceFormat::Fasta;
+    record.nameLine = indexed->nameLine();
+    record.recordName = indexed->recordName();
+    record.firstPosition = stretch.begin + 1;
+    record.lastPosition = stretch.end;
+    record.readBases = [indexed, stretch](std::int64_t from, std::int64_t count) {
+        return indexed->readBases(std::max(from - 1, stretch.begin),
+                                  std::min(from - 1 + count, stretch.end));
+    };
+    return record;
 }
 
 }  // namespace duplora

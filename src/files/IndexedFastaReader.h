@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/FastaIndex.h"
-#include "files/SequenceFormat.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 
 namespace duplora {
@@ -28,8 +28,8 @@ public:
     // The positions of the whole record.
     std::int64_t length() const { return entry_.length; }
     // The bases of the record's positions begin to end (0-based, half open, cut to the
-    // record), upper-case. Error 57 when the file no longer holds what its index says; 5
-    // beyond 32,767 bases.
+    // record), upper-case IUPAC letters. Error 57 when the file no longer holds what its
+    // index says.
     std::string readBases(std::int64_t begin, std::int64_t end) const;
     // The same, nothing when the file does not hold what its index says.
     std::optional<std::string> tryBases(std::int64_t begin, std::int64_t end) const;
@@ -46,15 +46,16 @@ private:
 // The .fai is looked through once; the index is made, or made again, when it is missing,
 // older than the file, or found lying (a .fai line whose numbers do not fit the file, a .gzi
 // that does not match it, a record whose header is not where the .fai puts it), if the
-// folder can take it. Nothing when there is still no index to trust. Error 53 when no record
-// has that name or the stretch lies beyond the record, 62 when no record has a base.
+// folder can take it, and the record must end where the .fai says. Nothing when there is
+// still no index to trust. Error 53 when no record has that name or the stretch lies beyond
+// the record, 62 when no record has a base.
 std::optional<IndexedFastaRecord> openIndexedFastaRecord(InputFile& file, const std::string& path,
                                                          bool bgzip,
                                                          const std::optional<std::string>& typed);
 
-// Reads the stretch of a record found so, as samtools faidx reads it: the file is read at
-// the offsets the .fai gives. Nothing when there is no index to trust: the caller then
-// streams the file. Errors as readFastaRecord.
+// Opens the stretch of a record found so as a sequence record whose windows are read as
+// samtools faidx reads them, at the offsets the .fai gives. Nothing when there is no index
+// to trust: the caller then streams the file. Errors as openFastaRecord.
 std::optional<SequenceRecord> readIndexedFastaRecord(InputFile& file, const std::string& path,
                                                      bool bgzip,
                                                      const std::optional<std::string>& typed);

@@ -1,8 +1,9 @@
 #include "files/OutputFileName.h"
 
 #include "core/Error.h"
+#include "core/ViewInfo.h"
 #include "core/Text.h"
-#include "files/SequenceRecord.h"
+#include "files/SequenceName.h"
 
 namespace duplora {
 namespace {
@@ -16,12 +17,25 @@ std::size_t lastComponentStart(const std::string& name) {
 
 std::string outputStem(const std::string& sourceFileName) {
     // "genome.fa:chr2:1-200" is named after genome.fa.
-    std::string file = sequenceFilePath(sourceFileName);
-    if (file.size() < 3)
-        throw Error(ErrorNumber::IllegalFunctionCall);
-    std::string stem = file.substr(0, file.size() - 3);
-    std::size_t start = lastComponentStart(stem);
-    return stem.substr(0, start) + upperCase(std::string_view(stem).substr(start));
+    std::string stem = sequenceFilePath(sourceFileName);
+    const std::size_t start = lastComponentStart(stem);
+    auto dropExtension = [&](bool compressionOnly) {
+        std::size_t dot = stem.rfind('.');
+        if (dot == std::string::npos || dot <= start)
+            return;
+        std::string extension = upperCase(std::string_view(stem).substr(dot));
+        if (!compressionOnly || extension == ".GZ" || extension == ".BGZ")
+            stem.erase(dot);
+    };
+    dropExtension(true);
+    dropExtension(false);
+    return stem.substr(0, start) + upperCase(std::string_view(stem).substr(start)) + ".";
+}
+
+std::string defaultViewFileName(const ViewInfo& view) {
+    if (view.sourceIsViewFile)
+        return view.sourceFileName;
+    return outputStem(view.sourceFileName) + "DPL";
 }
 
 std::string outputFileName(const std::string& typed, const std::string& stem,

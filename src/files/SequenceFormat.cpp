@@ -1,11 +1,11 @@
 #include "files/SequenceFormat.h"
 
-#include <htslib/hts.h>
-#include <sys/stat.h>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "core/Error.h"
-#include "files/FileName.h"
-#include "files/SequenceImport.h"
+#include "files/GcgReader.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
@@ -38,13 +38,36 @@ bool isSequenceRow(std::string_view line) {
     return true;
 }
 
-bool fastaHasDivider(TextLineReader& reader) {
-    std::size_t searched = 0;
+// The first bytes of a source, however much more it holds: a genome is not read whole to be
+// told, even where it holds long runs of the bytes of code 0 that a line reader drops.
+class SourceStart : public ByteSource {
+public:
+    SourceStart(ByteSource& source, std::size_t limit) : source_(source), left_(limit) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+        std::size_t count = source_.read(buffer, std::min(size, left_));
+        left_ -= count;
+        return count;
+    }
+    void rewind() override {}
+    // Whether the limit cut the source short.
+    bool cut() const { return left_ == 0; }
+
+private:
+    ByteSource& source_;
+    std::size_t left_;
+};
+
+bool fastaHasDivider(ByteSource& source) {
+    source.rewind();
+    SourceStart start(source, kFastaSearchBytes);
+    TextLineReader reader(start);
     std::string line;
     try {
-        while (searched < kFastaSearchBytes && !reader.atEnd()) {
+        while (!reader.atEnd()) {
             reader.readLine(line);
-            searched += line.size() + 1;
+            // The last line may be cut short by the limit.
+            if (reader.atEnd() && start.cut())
+                break;
             if (endsWithDivider(line) && !line.starts_with('>') && !isSequenceRow(line))
                 return true;
         }
@@ -66,32 +89,6 @@ bool anyLineEndsWithDivider(TextLineReader& reader) {
     return false;
 }
 
-// path is typed: it is asked under the name the file system spells it with.
-bool existsAsFile(const std::string& path) {
-    if (path.empty())
-        return false;
-    std::string systemName;
-    try {
-        systemName = systemFileName(path, NameForm::Typed);
-    } catch (const Error&) {
-        return false;
-    }
-    struct stat status {};
-    return ::stat(systemName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
-struct NameList {
-    const std::vector<std::string>* names;
-};
-
-int nameIndex(void* list, const char* name) {
-    const std::vector<std::string>& names = *static_cast<NameList*>(list)->names;
-    for (std::size_t index = 0; index < names.size(); ++index)
-        if (names[index] == name)
-            return static_cast<int>(index);
-    return -1;
-}
-
 }  // namespace
 
 SequenceFormat recognizeSequenceFormat(ByteSource& source) {
@@ -106,7 +103,7 @@ SequenceFormat recognizeSequenceFormat(ByteSource& source) {
         case SequenceFormat::Gcg:
             return format;
         case SequenceFormat::Fasta:
-            return fastaHasDivider(reader) ? SequenceFormat::Gcg : format;
+            return fastaHasDivider(source) ? SequenceFormat::Gcg : format;
         case SequenceFormat::GenBank:
         case SequenceFormat::Embl:
             return endsWithDivider(line) || anyLineEndsWithDivider(reader) ? SequenceFormat::Gcg
@@ -114,45 +111,6 @@ SequenceFormat recognizeSequenceFormat(ByteSource& source) {
         }
     }
     return SequenceFormat::Gcg;
-}
-
-SequenceName splitSequenceName(const std::string& name) {
-    if (existsAsFile(name))
-        return {name, std::nullopt};
-    for (std::size_t colon = name.rfind(':'); colon != std::string::npos && colon > 0;
-         colon = name.rfind(':', colon - 1)) {
-        std::string path = name.substr(0, colon);
-        if (existsAsFile(path))
-            return {path, name.substr(colon + 1)};
-    }
-    return {name, std::nullopt};
-}
-
-std::optional<RecordStretch> matchRecord(const std::string& typed,
-                                         const std::vector<std::string>& names) {
-    NameList list{&names};
-    int index = -1;
-    hts_pos_t begin = 0;
-    hts_pos_t end = 0;
-    const char* rest = hts_parse_region(typed.c_str(), &index, &begin, &end, nameIndex, &list,
-                                        HTS_PARSE_THOUSANDS_SEP);
-    if (!rest || *rest != '\0' || index < 0)
-        return std::nullopt;
-    RecordStretch stretch;
-    stretch.begin = begin;
-    stretch.end = end >= HTS_POS_MAX ? kToRecordEnd : end;
-    return stretch;
-}
-
-void appendResidueBases(std::string_view text, std::string& bases) {
-    for (char character : text) {
-        char base = residueBase(character);
-        if (base == 0)
-            continue;
-        if (bases.size() == kMaxTextLength)
-            throw Error(ErrorNumber::IllegalFunctionCall);
-        bases.push_back(base);
-    }
 }
 
 }  // namespace duplora

@@ -45,13 +45,17 @@ bool holdsTenRecordsAlone(InputFile& file) {
 
 }  // namespace
 
+bool holdsViewRecords(InputFile& file) {
+    if (!beginsWithQuote(file))
+        return false;
+    file.rewind();
+    return holdsTenRecordsAlone(file);
+}
+
 StartFileKind startFileKindOf(const std::string& name) {
     try {
         InputFile file(name);
-        if (!beginsWithQuote(file))
-            return StartFileKind::Sequence;
-        file.rewind();
-        return holdsTenRecordsAlone(file) ? StartFileKind::ViewFile : StartFileKind::Sequence;
+        return holdsViewRecords(file) ? StartFileKind::ViewFile : StartFileKind::Sequence;
     } catch (const Error&) {
         // Fewer than ten records, a record too long, or a name that does not open: the
         // import reads the name and reports what is wrong with it.

@@ -13,4 +13,11 @@ enum class StartFileKind { ViewFile, Sequence };
 // what the name means. The extension plays no part.
 StartFileKind startFileKindOf(const std::string& name);
 
+class InputFile;
+
+// The test of startFileKindOf on a file open from its first byte: whether it begins with a
+// double quote and holds ten records followed by nothing but blank lines and spaces. Raises
+// the errors of reading it (62 for fewer than ten records, 5 for a record too long).
+bool holdsViewRecords(InputFile& file);
+
 }  // namespace duplora

@@ -12,6 +12,7 @@
 #include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
 #include "marks/MarksFile.h"
@@ -357,9 +358,9 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                           "it is not a plain file; -o - writes the view to standard output"};
     }
     const SequenceRecord record = readBuildSequence(sequenceName);
-    if (static_cast<std::size_t>(request.start) > record.bases.size())
+    if (request.start > record.positionCount())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
-                                  std::to_string(record.bases.size()) + " bases of " +
+                                  std::to_string(record.positionCount()) + " bases of " +
                                   quotedText(sequenceName)};
     const WindowView built = makeWindowView(
         record, sequenceName, request.start, request.sources,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <optional>
+#include <string_view>
 
 #include <htslib/sam.h>
 
@@ -106,6 +108,111 @@ void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount,
     counts.calls.emplace_back(winner, static_cast<float>(best));
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// One group of an MM value, such as C+mh?,0,2: its base, how many codes and skips it has,
+// and how many of its bases the read needs (every skip and the base called after it).
+struct MmGroup {
+    char base = 0;
+    std::size_t codes = 0;
+    std::size_t skips = 0;
+    std::size_t basesNeeded = 0;
+};
+
+// The groups of an MM value, or nothing when it does not follow the tag's grammar: BASE
+// STRAND CODES [.?] (,SKIP)* ; again and again, CODES one or more letters or one ChEBI
+// number. htslib 1.16 reads past the end of a tag that does not, so it never sees one.
+std::optional<std::vector<MmGroup>> mmGroups(std::string_view mm) {
+    std::vector<MmGroup> groups;
+    std::size_t at = 0;
+    while (at < mm.size()) {
+        if (at + 2 > mm.size() || std::string_view("ACGTUN").find(mm[at]) == std::string_view::npos ||
+            (mm[at + 1] != '+' && mm[at + 1] != '-'))
+            return std::nullopt;
+        MmGroup group;
+        group.base = mm[at];
+        at += 2;
+        if (at < mm.size() && isDigit(mm[at])) {
+            while (at < mm.size() && isDigit(mm[at]))
+                ++at;
+            group.codes = 1;
+        } else {
+            while (at < mm.size() && isLetter(mm[at])) {
+                ++at;
+                ++group.codes;
+            }
+        }
+        if (group.codes == 0)
+            return std::nullopt;
+        if (at < mm.size() && (mm[at] == '.' || mm[at] == '?'))
+            ++at;
+        while (at < mm.size() && mm[at] == ',') {
+            const std::size_t digits = ++at;
+            std::size_t skip = 0;
+            while (at < mm.size() && isDigit(mm[at]) && at - digits < 9)
+                skip = skip * 10 + static_cast<std::size_t>(mm[at++] - '0');
+            if (at == digits || (at < mm.size() && isDigit(mm[at])))
+                return std::nullopt;
+            ++group.skips;
+            group.basesNeeded += skip + 1;
+        }
+        if (at == mm.size() || mm[at] != ';')
+            return std::nullopt;
+        ++at;
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+// The tag's data when the read has it under either name, as htslib looks for it.
+const std::uint8_t* tagOf(const bam1_t& read, const char* name, const char* oldName) {
+    const std::uint8_t* tag = bam_aux_get(&read, name);
+    return tag ? tag : bam_aux_get(&read, oldName);
+}
+
+// How many of a base the read has as it was sequenced (a reverse read's complement of SEQ).
+std::size_t basesInRead(const bam1_t& read, char base) {
+    if (base == 'N')
+        return static_cast<std::size_t>(read.core.l_qseq);
+    const char stored = bam_is_rev(&read) ? complementOf(base == 'U' ? 'T' : base)
+                                          : (base == 'U' ? 'T' : base);
+    const std::uint8_t* sequence = bam_get_seq(&read);
+    std::size_t count = 0;
+    for (int index = 0; index < read.core.l_qseq; ++index)
+        count += seq_nt16_str[bam_seqi(sequence, index)] == stored;
+    return count;
+}
+
+// Checks the tags before htslib reads them: MM a string of the grammar, ML (when there) one
+// byte value for each of its calls. False when MM counts more bases than the read has, which
+// htslib passes over without a word.
+bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
+    const char* name = bam_get_qname(&read);
+    const char* text = *mm == 'Z' ? bam_aux2Z(mm) : nullptr;
+    const std::optional<std::vector<MmGroup>> groups =
+        text ? mmGroups(text) : std::nullopt;
+    if (!groups)
+        throw ReadTagsFailure{name, "its MM tag is not a list of modifications (such as "
+                                    "C+m?,0,2;)"};
+    std::size_t calls = 0;
+    bool fits = true;
+    for (const MmGroup& group : *groups) {
+        calls += group.skips * group.codes;
+        fits = fits && group.basesNeeded <= basesInRead(read, group.base);
+    }
+    const std::uint8_t* ml = tagOf(read, "ML", "Ml");
+    if (ml && (ml[0] != 'B' || ml[1] != 'C' || bam_auxB_len(ml) != calls))
+        throw ReadTagsFailure{name, "its ML tag does not hold one value from 0 to 255 for each "
+                                    "call of its MM tag (" + std::to_string(calls) + ")"};
+    return fits;
+}
+
 bool isHardClipped(const bam1_t& read) {
     const std::uint32_t* cigar = bam_get_cigar(&read);
     for (std::uint32_t index = 0; index < read.core.n_cigar; ++index)
@@ -148,7 +255,8 @@ const StrandCounts& ReadPileup::at(long position, Strand strand) const {
 }
 
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
-    if (!bam_aux_get(&read, "MM") && !bam_aux_get(&read, "Mm"))
+    const std::uint8_t* mm = tagOf(read, "MM", "Mm");
+    if (!mm)
         return ReadOutcome::NoModificationTags;
     // htslib takes the tags as made for SEQ whatever MN says; a read whose SEQ has changed
     // since (hard-clipped by an aligner, trimmed) would have its calls on the wrong bases.
@@ -159,6 +267,8 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
         return ReadOutcome::HardClippedWithoutLength;
     }
     const char* name = bam_get_qname(&read);
+    if (!checkTags(read, mm))
+        return ReadOutcome::TagsPastTheBases;
     if (bam_parse_basemod(&read, &state) != 0)
         throw ReadTagsFailure{name, "its MM and ML tags cannot be read"};
     const std::vector<ModGroup> groups = modGroups(read, state);

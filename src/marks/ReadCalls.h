@@ -72,6 +72,8 @@ enum class ReadOutcome {
     SequenceLengthDiffers,
     // It is hard-clipped and has no MN tag to show the tags were made for what is left.
     HardClippedWithoutLength,
+    // Its MM tag counts more bases than it has: made for another sequence.
+    TagsPastTheBases,
 };
 
 // MM and ML tags htslib cannot read, or that do not fit the read: the read's name and why.
@@ -88,7 +90,8 @@ struct ReadTagsFailure {
 // and each code of its tag, each code at (ML + 0.5) / 256 and the canonical base at one less
 // their sum; a base no tag lists counts as canonical with probability 1 when the code says
 // "." (or nothing), and as no call when it says "?". The state is htslib's, reused from read
-// to read. Raises ReadTagsFailure for tags htslib cannot parse.
+// to read. Raises ReadTagsFailure for an MM tag that is no list of modifications, an ML tag
+// without a value for each of its calls, or tags htslib cannot parse.
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup);
 
 }  // namespace duplora

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/MessageText.h"
 #include "files/FileAccess.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "marks/ReadsPileup.h"
 #include "tools/ToolCommand.h"

@@ -77,6 +77,7 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         {summary.withoutTags, "without MM tags"},
         {summary.lengthDiffers, "with an MN other than their length"},
         {summary.hardClipped, "hard-clipped without MN"},
+        {summary.tagsPastBases, "with MM past their bases"},
     };
     long passedBy = 0;
     std::string why;
@@ -98,6 +99,9 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         std::snprintf(threshold, sizeof threshold, "%g", summary.threshold);
     text += "; " + std::to_string(summary.callsCounted) + " calls counted, " +
             std::to_string(summary.callsFiltered) + " filtered below " + threshold;
+    if (summary.callsOffReference > 0)
+        text += ", " + std::to_string(summary.callsOffReference) +
+                " where the reference has another base";
     return text;
 }
 

@@ -90,6 +90,16 @@ int recordId(sam_hdr_t& header, const MarksWindow& window) {
     return id;
 }
 
+char complementBase(char base) {
+    switch (base) {
+    case 'A': return 'T';
+    case 'C': return 'G';
+    case 'G': return 'C';
+    case 'T': return 'A';
+    }
+    return base;
+}
+
 // A row's bases as the reference shows them, for --cpg: the C of a CpG on the forward
 // strand, its G on the reverse.
 bool isCpGBase(const ReferenceBases& reference, long position, Strand strand) {
@@ -225,10 +235,21 @@ std::string pileupRows(const ReadPileup& pileup, const std::string& name,
             if (settings.cpg && !isCpGBase(window.reference, position, strand))
                 continue;
             const StrandCounts& counts = pileup.at(position, strand);
-            for (const BaseCounts& base : counts.bases)
-                if (!settings.cpg || base.canonical == 'C')
-                    appendBaseRows(text, name, position, strand == Strand::Forward ? '+' : '-',
-                                   &base, nullptr, threshold, summary);
+            for (const BaseCounts& base : counts.bases) {
+                if (settings.cpg && base.canonical != 'C')
+                    continue;
+                // A read's error or a variant gives calls where the reference has another
+                // base: counted, but no row, so that they do not stand for the reference.
+                const char seen = window.reference.at(position);
+                const char expected =
+                    strand == Strand::Forward ? base.canonical : complementBase(base.canonical);
+                if (seen != 0 && base.canonical != 'N' && seen != expected) {
+                    summary.callsOffReference += static_cast<long>(base.calls.size());
+                    continue;
+                }
+                appendBaseRows(text, name, position, strand == Strand::Forward ? '+' : '-',
+                               &base, nullptr, threshold, summary);
+            }
         }
     }
     return text;
@@ -332,6 +353,7 @@ WindowReads readWindowReads(const std::string& readsName,
         case ReadOutcome::NoModificationTags: ++summary.withoutTags; break;
         case ReadOutcome::SequenceLengthDiffers: ++summary.lengthDiffers; break;
         case ReadOutcome::HardClippedWithoutLength: ++summary.hardClipped; break;
+        case ReadOutcome::TagsPastTheBases: ++summary.tagsPastBases; break;
         }
     }
     if (status < -1)
@@ -341,6 +363,12 @@ WindowReads readWindowReads(const std::string& readsName,
     summary.threshold = settings.filterThreshold ? *settings.filterThreshold
                                                  : estimatedThreshold(pileup);
     result.bedMethyl = pileupRows(pileup, name, settings, window, summary.threshold, summary);
+    const long calls = summary.callsCounted + summary.callsFiltered + summary.callsOffReference;
+    if (summary.callsOffReference * 10 > calls)
+        throw ToolFailure{"", std::to_string(summary.callsOffReference) + " of the " +
+                                  std::to_string(calls) + " calls of its reads in the window are "
+                                  "on a base the reference does not have there: the reference, "
+                                  "the record name or the reads' alignment do not match"};
     return result;
 }
 

@@ -32,9 +32,13 @@ struct ReadsSummary {
     long withoutTags = 0;
     long lengthDiffers = 0;
     long hardClipped = 0;
+    long tagsPastBases = 0;
     // Calls of the window's rows that count, and those below the threshold.
     long callsCounted = 0;
     long callsFiltered = 0;
+    // Calls where the reference has another base than the one they modify (a read's error,
+    // a variant): they give no row.
+    long callsOffReference = 0;
     double threshold = 0;
     bool thresholdEstimated = false;
 };
@@ -51,7 +55,9 @@ struct WindowReads {
 // QC-failed, with at least the MAPQ asked. A CRAM file's bases come from reference, a FASTA
 // file given to htslib so that it never looks for one elsewhere. For a window without a
 // record name (a GCG file) the file must have one reference sequence. Rows are written for
-// the window's positions, and for combined strands the CpG whose G is the first base. Raises
+// the window's positions where the reference has the modified base (on the reverse strand
+// its complement), and for combined strands the CpG whose G is the first base. More than a
+// tenth of the calls elsewhere means the reference does not fit the reads: ToolFailure. Raises
 // ToolFailure (where empty, the reason naming what to do) for a file that cannot be used:
 // not BAM or CRAM, unsorted, without an index, without the record, a read whose tags cannot
 // be read.

@@ -7,10 +7,11 @@
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
+#include "core/Sizes.h"
 #include "files/FileAccess.h"
 #include "files/FileName.h"
 #include "files/ReplacingFile.h"
-#include "files/SequenceImport.h"
+#include "files/SequenceName.h"
 #include "files/ViewFile.h"
 #include "marks/MarkedRows.h"
 #include "marks/Reagents.h"
@@ -90,14 +91,17 @@ std::string formText(const MarksFileReport& report) {
 
 // The window's bases and the record's base on either side of it, for checking calls. Only a
 // GCG file is known to end where its bases do: a named record may be a region of a longer one.
-ReferenceBases referenceAround(const SequenceRecord& record, long start, int length) {
-    const std::size_t first = static_cast<std::size_t>(start > 1 ? start - 2 : 0);
-    const std::size_t end =
-        std::min(record.bases.size(), static_cast<std::size_t>(start - 1 + length + 1));
-    return ReferenceBases{record.firstPosition + static_cast<long>(first),
-                          record.bases.substr(first, end - first),
-                          record.recordName.empty() && end == record.bases.size()};
+ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, int length) {
+    const std::int64_t from = std::max<std::int64_t>(record.firstPosition, windowFirst - 1);
+    const std::int64_t last = std::min<std::int64_t>(record.lastPosition, windowFirst + length);
+    return ReferenceBases{static_cast<long>(from), record.readBases(from, last - from + 1),
+                          record.format == SequenceFormat::Gcg && last == record.lastPosition};
 }
+
+// The bases a site reaching the window can lie in: the window and this many bases on either
+// side, more than the longest site and its cuts span, so that a record of any length is read
+// only around the window.
+constexpr std::int64_t kSiteMargin = 1000;
 
 // Reads every source's marks into the rows; a failure names the file.
 std::vector<MarksFileReport> readAllMarks(const ViewSources& sources, const MarksWindow& window,
@@ -148,11 +152,13 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
         const std::optional<std::string> typedName = typedSequenceName(sequenceName);
         if (!typedName)
             throw ToolFailure{reading, "its name has a character that the PC character set lacks"};
-        record = readSequenceRecord(*typedName);
+        record = openSequenceRecord(*typedName);
+    } catch (const RecordNotFound& missing) {
+        throw ToolFailure{"", escapedText(missing.line())};
     } catch (const Error& error) {
         throw ToolFailure{reading, fileFailureText(sequenceName, error)};
     }
-    if (record.bases.empty())
+    if (record.positionCount() <= 0)
         throw ToolFailure{"", "the sequence " + quotedText(sequenceName) + " holds no bases"};
     return record;
 }
@@ -161,11 +167,24 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
                           const ViewSources& sources, const WindowMarksReader& readMarks) {
     WindowView built;
     ViewInfo& view = built.view;
-    view.forwardStrand = sequenceWindow(record.bases, static_cast<int>(start));
+    const long windowFirst = record.firstPosition + start - 1;
+    ReferenceBases reference;
+    const std::int64_t aroundFirst =
+        std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
+    std::string around;
+    try {
+        view.forwardStrand = record.readBases(windowFirst, kColumns);
+        reference = referenceAround(record, windowFirst,
+                                    static_cast<int>(view.forwardStrand.size()));
+        if (!sources.sites.requests.empty())
+            around = record.readBases(aroundFirst, windowFirst + kColumns + kSiteMargin - aroundFirst);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
+                          fileFailureText(sequenceName, error)};
+    }
     view.reverseStrand = complementStrand(view.forwardStrand);
     const int length = static_cast<int>(view.forwardStrand.size());
-    MarksWindow window{record.recordName, record.firstPosition + start - 1, length,
-                       referenceAround(record, start, length)};
+    MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
@@ -174,7 +193,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     built.readsLines = std::move(reads.lines);
     built.pileup = std::move(reads.pileup);
     for (const SiteRequest& site : sources.sites.requests)
-        built.siteReports.push_back(placeSites(site, record.bases, record.firstPosition, rows));
+        built.siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
 
     built.where = windowText(record, sequenceName, window);
     view.commentLine = sources.comment ? *sources.comment

@@ -222,7 +222,6 @@ struct FailureCase {
 const FailureCase kFailures[] = {
     {"missing directory", "demo.seq", "Fnodir/x.hpg\r", "Path not found"},
     {"missing directory of the default", "nodir/demo.seq", "F\r", "Path not found"},
-    {"short source name", "ab", "F", "Illegal function call"},
     {"a directory as the file", "demo.seq", "Fro/.\r", "Path/File access error"},
     {"a device as the file", "demo.seq", "Ffull.hpg\r", "Path/File access error"},
     {"a pipe as the file", "demo.seq", "Fpipe.hpg\r", "Path/File access error"},
@@ -259,6 +258,32 @@ TEST(WritePlot, FailuresReturnToTheMenuWithTheViewKept) {
         EXPECT_EQ(c.message, terminal.rowText(messageRow)) << c.what;
         EXPECT_EQ(" Press any key to return to the Options Menu.", terminal.rowText(messageRow + 1))
             << c.what;
+    }
+}
+
+TEST(WritePlot, DefaultPlotFileReplacesTheLastExtension) {
+    struct Case {
+        const char* sourceFileName;
+        const char* prompt;
+        const char* plotFile;
+    };
+    const Case cases[] = {
+        {"ab", "File name: (* AB.HPG *)?", "AB.HPG"},
+        {"hg38.fa", "File name: (* HG38.HPG *)?", "HG38.HPG"},
+        {"genome.fa.gz", "File name: (* GENOME.HPG *)?", "GENOME.HPG"},
+    };
+    for (const auto& c : cases) {
+        TemporaryDirectory directory;
+        ScriptedTerminal terminal{"F\r"};
+        Console console{terminal};
+        ViewInfo view = demoView();
+        view.sourceFileName = c.sourceFileName;
+        EXPECT_EQ(PlotResult::Finished, writePlot(console, view, PlotSettings{})) << c.plotFile;
+        EXPECT_TRUE(fs::exists(c.plotFile)) << c.plotFile;
+        bool prompted = false;
+        for (int row = 1; row <= 25; ++row)
+            prompted = prompted || terminal.rowText(row) == c.prompt;
+        EXPECT_TRUE(prompted) << c.prompt;
     }
 }
 

@@ -42,7 +42,7 @@ struct EndCase {
 // nothing; nothing is kept when nothing was changed.
 const EndCase kEnds[] = {
     {"an unrecoverable error after an edit", kImportAndEdit + "1\r", true,
-     Ending::LastScreenKept, "Unrecoverable error-- 5", "DUPLORA-recovered-1.DPL"},
+     Ending::Unrecoverable, "Unrecoverable error-- 5", "DUPLORA-recovered-1.DPL"},
     {"Ctrl+C after an edit", kImportAndEdit + "\x03", false, Ending::LastScreenKept,
      "Choose action:  *Break*", "DUPLORA-recovered-1.DPL"},
     {"Quit after an edit", kImportAndEdit + "5\r", false, Ending::Quit, "", ""},

@@ -45,7 +45,11 @@ TEST(ComplementStrand, PairsEachBaseInTheSameDirection) {
         {"GATTACA", "CTAATGT"},
         {"", ""},
         {"acgt", ""},
-        {"ACNGT U", "TGCA"},
+        {"ACGTU", "TGCAA"},
+        {"RYKMBVDHNSW", "YRMKVBHDNSW"},
+        // Character i pairs with base i, whatever stands between.
+        {"ACNGT U", "TGNCA A"},
+        {" GA-TxC", " CT A G"},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(c.reverse, complementStrand(c.forward)) << c.forward;

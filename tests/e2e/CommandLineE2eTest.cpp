@@ -99,9 +99,9 @@ TEST(CommandLine, ViewFileIsLoadedIntoTheView) {
     ASSERT_TRUE(program.waitFor("(F)   Forward Strand Editing"));
     program.press(Key::Esc);
     ASSERT_TRUE(program.waitForRow(16, "Choose action:"));
-    // The default name of a save comes from the name given, as after a typed one.
+    // A save goes back by default to the file the view came from, as after a typed name.
     program.type("4\r");
-    ASSERT_TRUE(program.waitFor("File name: (* WORK.DPL *)"));
+    ASSERT_TRUE(program.waitFor("File name: (* work.txt *)"));
 }
 
 TEST(CommandLine, SequenceFileGoesOnToTheWindow) {

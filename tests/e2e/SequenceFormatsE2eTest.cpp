@@ -23,7 +23,8 @@ TEST(SequenceFormatsE2e, GzippedGenBankEntryTypedByName) {
     program.type("1");
     ASSERT_TRUE(program.waitForRow(15, "DUPLORA of what GCG sequence file?"));
     program.type("rodent.gb.gz:Z46957:1,01-1,493\r");
-    ASSERT_TRUE(program.waitFor("                Begin (* 1 *)   :"));
+    // The stretch's first base is the default start, as a reference position.
+    ASSERT_TRUE(program.waitFor("                Begin (* 101 *)   :"));
     EXPECT_TRUE(
         program.waitFor("LOCUS       Z46957                  1493 bp    mRNA    linear   ROD 18-APR-2005"));
     program.type("\r");

@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The exit status of a run an unrecoverable error ends, as the manual page gives it.
+constexpr int kUnrecoverableStatus = 1;
+
 // Two header lines, the divider, one line of twenty bases.
 constexpr const char* kDemoSequence =
     "Demo sequence for the start\r\n"
@@ -386,7 +389,7 @@ TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
 
     auto status = pressKeysUntilExit(program);
     ASSERT_TRUE(status.has_value()) << program.screenDump();
-    EXPECT_TRUE(status->exitedWith(0)) << *status;
+    EXPECT_TRUE(status->exitedWith(kUnrecoverableStatus)) << *status;
     // The report stays readable in the terminal after the program has gone.
     EXPECT_TRUE(program.waitFor("Unrecoverable error-- 76", std::chrono::milliseconds{0}));
     EXPECT_TRUE(program.waitFor("Path not found in line 0", std::chrono::milliseconds{0}));
@@ -420,7 +423,7 @@ TEST_F(ProgramTest, RedirectedFatalReportEndsWithoutAKey) {
         program.type("nodir/demo.seq\r");
         auto status = program.waitForExit();
         ASSERT_TRUE(status.has_value()) << c.name << ": the report waited\n" << program.screenDump();
-        EXPECT_TRUE(status->exitedWith(0)) << c.name << ": " << *status;
+        EXPECT_TRUE(status->exitedWith(kUnrecoverableStatus)) << c.name << ": " << *status;
         EXPECT_EQ("Unrecoverable error-- 76", program.rowText(16)) << c.name;
         EXPECT_TRUE(program.rowText(18).starts_with("Path not found in line 0")) << c.name;
         EXPECT_FALSE(program.waitFor("Hit any key", std::chrono::milliseconds{0})) << c.name;

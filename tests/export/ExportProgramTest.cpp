@@ -35,6 +35,14 @@ const std::string kProgramBytes("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\
 // A PNG image starts with a byte 26, which ends a text file: it reads as one short record.
 const std::string kPngBytes("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR", 16);
 
+// A FASTA record of ten lines and a BED file of ten lines.
+const std::string kTenLineFasta =
+    ">chr1 ten lines\nACGTACGTAC\nGTACGTNNNN\nacgtacgtac\nRYKMACGTAC\nACGTACGTAC\n"
+    "ACGTACGTAC\nACGTACGTAC\nACGTACGTAC\nACGT\n";
+const std::string kTenLineBed =
+    "chr1\t10\t11\tminor:s\nchr1\t20\t21\nchr1\t30\t31\nchr1\t40\t41\nchr1\t50\t51\n"
+    "chr1\t60\t61\nchr1\t70\t71\nchr1\t80\t81\nchr1\t90\t91\nchr1\t99\t100\n";
+
 struct BadInputCase {
     const char* name;
     // The file given as the view file, made before the run unless missing.
@@ -53,26 +61,35 @@ const BadInputCase kBadInputs[] = {
      "duplora-export: cannot read the view file 'folder.dpl': Path/File access error (error "
      "75): it is a directory\n"},
     {"nine records", "nine.dpl", BadInputCase::Bytes, nineRecords(), "out.pdf", 1,
-     "duplora-export: cannot read the view file 'nine.dpl': Input past end of file (error 62): "
-     "it ends before the tenth record of a view file\n"},
+     "duplora-export: 'nine.dpl' is not a view file: it ends before its tenth record\n"},
+    {"empty file", "empty.dpl", BadInputCase::Bytes, "", "out.svg", 1,
+     "duplora-export: 'empty.dpl' is not a view file: it ends before its tenth record\n"},
+    // Ten lines each, which the records' plain form would take.
+    {"FASTA", "genome.fa", BadInputCase::Bytes, kTenLineFasta, "out.svg", 1,
+     "duplora-export: 'genome.fa' is not a view file: it is not ten quoted records alone\n"},
+    {"BED", "marks.bed", BadInputCase::Bytes, kTenLineBed, "out.png", 1,
+     "duplora-export: 'marks.bed' is not a view file: it is not ten quoted records alone\n"},
+    {"eleven records", "eleven.dpl", BadInputCase::Bytes, nineRecords() + "\"\"\r\n\"C\"\r\n",
+     "out.svg", 1,
+     "duplora-export: 'eleven.dpl' is not a view file: it is not ten quoted records alone\n"},
+    {"quoted ten lines of a header and text", "quoted.dpl", BadInputCase::Bytes,
+     "\">chr1 header\"\r\n" + nineRecords().substr(8) + "\"\"\r\n", "out.svg", 1,
+     "duplora-export: 'quoted.dpl' is not a view file: its first record holds more than base "
+     "letters\n"},
     {"program file", "program.dpl", BadInputCase::Bytes, kProgramBytes, "out.png", 1,
-     "duplora-export: cannot read the view file 'program.dpl': it is not a view file: byte 0x02 "
-     "at offset 4 is not text\n"},
+     "duplora-export: 'program.dpl' is not a view file: byte 0x02 at offset 4 is not text\n"},
     {"device", "/dev/zero", BadInputCase::Device, "", "out.svg", 1,
      "duplora-export: cannot read the view file '/dev/zero': Path/File access error (error 75): "
      "it is not a plain file\n"},
     // Bytes of code 0 are dropped, so five mebibytes of them would be read to the end.
     {"longer than any view file", "zeros.dpl", BadInputCase::Zeros, "", "out.svg", 1,
-     "duplora-export: cannot read the view file 'zeros.dpl': it is not a view file: it is "
-     "longer than 4194304 bytes\n"},
+     "duplora-export: 'zeros.dpl' is not a view file: it is longer than 4194304 bytes\n"},
     // The sparse view file is 419 bytes long: the escape comes right after its tenth record.
     {"control byte after ten good records", "tail.dpl", BadInputCase::Bytes,
      export_views::sparseView() + "\x1B[2J", "out.hpg", 1,
-     "duplora-export: cannot read the view file 'tail.dpl': it is not a view file: byte 0x1B "
-     "at offset 419 is not text\n"},
+     "duplora-export: 'tail.dpl' is not a view file: byte 0x1B at offset 419 is not text\n"},
     {"image file", "image.dpl", BadInputCase::Bytes, kPngBytes, "out.svg", 1,
-     "duplora-export: cannot read the view file 'image.dpl': Input past end of file (error 62): "
-     "it ends before the tenth record of a view file\n"},
+     "duplora-export: 'image.dpl' is not a view file: it ends before its tenth record\n"},
     {"output in a missing directory", "view.dpl", BadInputCase::Bytes, export_views::fullView(),
      "nowhere/out.svg", 1,
      "duplora-export: cannot write 'nowhere/out.svg': Path not found (error 76)\n"},

@@ -49,13 +49,15 @@ struct TextCase {
     std::string bytes;
 };
 
-// Ten plain records, one line each: a tab and a lone line feed, bytes of code 0, and
-// anything at all after a byte 26.
+// Ten quoted records, one line each, as a text editor may leave a saved view: lone line
+// feeds, bytes of code 0, and anything at all after a byte 26.
 const TextCase kAcceptedTexts[] = {
-    {"tab and lone line feeds", "\tACGT\nc\n\n\n\n\n\n\n\n\n"},
-    {"bytes of code 0", "AC\0GT\r\n\0\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"s},
+    {"lone line feeds", "\"ACGT\"\n\"c\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n"},
+    {"bytes of code 0", "\"AC\0GT\"\r\n\0\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"s},
     {"garbage after the end of the file",
-     "ACGT\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1A\x01\x02\xFF"s},
+     "\"ACGT\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\x1A\x01\x02\xFF"s},
+    {"IUPAC letters in either case and a lower-case strand",
+     "\"ACGT\"\r\n\"nryk msw\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"},
 };
 
 TEST(ReadExportedView, TakesWhatATextEditorMayWrite) {
@@ -77,14 +79,29 @@ TEST(ReadExportedView, RefusesAByteThatIsNotText) {
     }
 }
 
-TEST(ReadExportedView, FewerThanTenRecordsIsInputPastEndOfFile) {
-    TempDir folder;
-    const std::string name = folder.write("view.dpl", "\"ACGT\"\r\n");
-    try {
-        readExportedView(name);
-        FAIL() << "read one record";
-    } catch (const Error& error) {
-        EXPECT_EQ(ErrorNumber::InputPastEndOfFile, error.code());
+TEST(ReadExportedView, RefusesWhatTheProgramWouldNotLoadAsAViewFile) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const std::string nine = "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+    const Case cases[] = {
+        {"one record", "\"ACGT\"\r\n", "it ends before its tenth record"},
+        {"ten plain records", "ACGT\r\n" + nine, "it is not ten quoted records alone"},
+        {"eleven records", "\"ACGT\"\r\n" + nine + "\"C\"\r\n", "it is not ten quoted records alone"},
+        {"a strand with a digit", "\"ACGT1\"\r\n" + nine, "its first record holds more than base letters"},
+        {"a strand of U and a gap", "\"ACGU-A\"\r\n" + nine, "its first record holds more than base letters"},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        const std::string name = folder.write("view.dpl", c.bytes);
+        try {
+            readExportedView(name);
+            ADD_FAILURE() << c.name;
+        } catch (const NotAViewFile& notView) {
+            EXPECT_STREQ(c.why, notView.what()) << c.name;
+        }
     }
 }
 

@@ -21,6 +21,11 @@
 namespace duplora {
 namespace {
 
+// Every base of a record.
+std::string allBases(const SequenceRecord& record) {
+    return record.readBases(record.firstPosition, record.positionCount());
+}
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -150,7 +155,7 @@ protected:
         compressed_ = plain_ + ".gz";
         ASSERT_EQ(0, std::system(("bgzip -c " + plain_ + " > " + compressed_).c_str()));
         for (const std::string& file : {plain_, compressed_})
-            ASSERT_EQ("GGCCCCTT", readFastaRecord(file, "two:3-10"s).bases);
+            ASSERT_EQ("GGCCCCTT", allBases(openFastaRecord(file, "two:3-10"s)));
         ASSERT_EQ(kTwoRecordsFai, readBytes(plain_ + ".fai"));
         ASSERT_EQ(kTwoRecordsFai, readBytes(compressed_ + ".fai"));
         gzi_ = readBytes(compressed_ + ".gzi");
@@ -159,13 +164,13 @@ protected:
 
     // Reads three stretches through whatever index lies beside the file.
     void expectTheRecords(const std::string& file, const std::string& what) {
-        SequenceRecord two = readFastaRecord(file, "two:3-10"s);
-        EXPECT_EQ("GGCCCCTT", two.bases) << what;
+        SequenceRecord two = openFastaRecord(file, "two:3-10"s);
+        EXPECT_EQ("GGCCCCTT", allBases(two)) << what;
         EXPECT_EQ("two second", two.nameLine) << what;
         EXPECT_EQ(3, two.firstPosition) << what;
-        EXPECT_EQ(kOneStart, readFastaRecord(file, "one:1-10"s).bases) << what;
-        SequenceRecord end = readFastaRecord(file, "one:999,991-1,000,000"s);
-        EXPECT_EQ(kOneEnd, end.bases) << what;
+        EXPECT_EQ(kOneStart, allBases(openFastaRecord(file, "one:1-10"s))) << what;
+        SequenceRecord end = openFastaRecord(file, "one:999,991-1,000,000"s);
+        EXPECT_EQ(kOneEnd, allBases(end)) << what;
         EXPECT_EQ("one first", end.nameLine) << what;
     }
 
@@ -239,7 +244,8 @@ TEST_F(IndexedFasta, ARecordOpenedOnceGivesEveryWindowAskedFor) {
         EXPECT_EQ("GATCG", one->readBases(999990, 999995)) << file;
         EXPECT_EQ("AATT", one->readBases(999996, 1000004)) << file;
         EXPECT_EQ("", one->readBases(1000000, 1000080)) << file;
-        EXPECT_EQ(5, errorNumberOf([&] { one->readBases(0, 40000); })) << file;
+        // Any length is read: the limit of held texts is the GCG sequence's alone.
+        EXPECT_EQ(40000u, one->readBases(0, 40000).size()) << file;
     }
 }
 
@@ -287,19 +293,23 @@ TEST_F(LongRecordTest, ReadsAlikeThroughTheIndexAndStreaming) {
         "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT" "TTTTGGGGCCCCAAAATTTTGGGGCCCC";
     for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
         const char* road = use == FastaIndexUse::Never ? "streaming" : "through the index";
-        SequenceRecord first = readFastaRecord(fasta_, "one:1-80"s, use);
+        SequenceRecord first = openFastaRecord(fasta_, "one:1-80"s, use);
         EXPECT_EQ("ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT",
-                  first.bases) << road;
-        SequenceRecord last = readFastaRecord(fasta_, "one:2,147,483,649-2,147,483,728"s, use);
-        EXPECT_EQ(lastBases, last.bases) << road;
+                  allBases(first)) << road;
+        SequenceRecord last = openFastaRecord(fasta_, "one:2,147,483,649-2,147,483,728"s, use);
+        EXPECT_EQ(lastBases, allBases(last)) << road;
         EXPECT_EQ(2147483649, last.firstPosition) << road;
         EXPECT_EQ("one", last.nameLine) << road;
-        // The first record is taken whole, and holds more bases than a view can.
-        EXPECT_EQ(5, errorNumberOf([&] { readFastaRecord(fasta_, std::nullopt, use); })) << road;
+        // The first record is taken whole, any length; streaming would count it to its end.
+        if (use == FastaIndexUse::WhereItCan) {
+            SequenceRecord whole = openFastaRecord(fasta_, std::nullopt, use);
+            EXPECT_EQ(2147483728, whole.lastPosition) << road;
+            EXPECT_EQ(lastBases, whole.readBases(2147483649, 80)) << road;
+        }
     }
     // Streaming would read the whole file again for each of these.
-    EXPECT_EQ(53, errorNumberOf([&] { readFastaRecord(fasta_, "one:2147483729"s); }));
-    EXPECT_EQ("ACGT", readFastaRecord(fasta_, "two"s).bases);
+    EXPECT_EQ(53, errorNumberOf([&] { openFastaRecord(fasta_, "one:2147483729"s); }));
+    EXPECT_EQ("ACGT", allBases(openFastaRecord(fasta_, "two"s)));
     // The index given was trusted, not made again from the file.
     EXPECT_EQ("one\t2147483728\t5\t60\t61\ntwo\t4\t2183275134\t4\t5\n", readBytes(fasta_ + ".fai"));
 }
@@ -310,16 +320,16 @@ TEST(FastaCarriageReturnLines, AreReadAsLines) {
     TempDir folder;
     const std::string fasta = folder.write("mac.fa", ">one first\rACGTAC\rGT\r>two\rGGCC\r");
     for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
-        SequenceRecord one = readFastaRecord(fasta, std::nullopt, use);
-        EXPECT_EQ("ACGTACGT", one.bases);
+        SequenceRecord one = openFastaRecord(fasta, std::nullopt, use);
+        EXPECT_EQ("ACGTACGT", allBases(one));
         EXPECT_EQ("one first", one.nameLine);
-        EXPECT_EQ("GGCC", readFastaRecord(fasta, "two"s, use).bases);
-        EXPECT_EQ("CGTA", readFastaRecord(fasta, "one:2-5"s, use).bases);
+        EXPECT_EQ("GGCC", allBases(openFastaRecord(fasta, "two"s, use)));
+        EXPECT_EQ("CGTA", allBases(openFastaRecord(fasta, "one:2-5"s, use)));
     }
     // Lines ended by carriage return and line feed stay as they were.
     const std::string windows = folder.write("dos.fa", ">one first\r\nACGTAC\r\nGT\r\n");
-    SequenceRecord one = readFastaRecord(windows, "one:2-5"s, FastaIndexUse::Never);
-    EXPECT_EQ("CGTA", one.bases);
+    SequenceRecord one = openFastaRecord(windows, "one:2-5"s, FastaIndexUse::Never);
+    EXPECT_EQ("CGTA", allBases(one));
     EXPECT_EQ("one first", one.nameLine);
 }
 

@@ -11,6 +11,7 @@
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
 #include "core/ViewInfo.h"
+#include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
@@ -139,8 +140,10 @@ TEST(FileNamesOutsideAscii, SequenceFormatsOpenedByName) {
         {"r\x82sultats/s\x82q.fa:chr1:2-5", "CGTA"},
         {"\x81" "ber.fa.gz", "TTTTCCCC"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.bases, readSequenceRecord(c.typed).bases) << c.typed;
+    for (const auto& c : cases) {
+        SequenceRecord record = openSequenceRecord(c.typed);
+        EXPECT_EQ(c.bases, record.readBases(record.firstPosition, 80)) << c.typed;
+    }
     EXPECT_EQ("r\x82sultats/s\x82q.fa", sequenceFilePath("r\x82sultats/s\x82q.fa:chr1:2-5"));
 }
 

@@ -3,34 +3,45 @@
 #include <gtest/gtest.h>
 
 #include "core/Error.h"
+#include "core/ViewInfo.h"
 
 namespace duplora {
 namespace {
 
-TEST(OutputStem, UpperCasesTheFileNameButNotItsFolders) {
+TEST(OutputStem, DropsTheLastExtensionAndUpperCasesTheFileNameButNotItsFolders) {
     struct Case { const char* source; const char* stem; };
     constexpr Case kCases[] = {
         {"demo.seq", "DEMO."},
-        {"demo", "D"},
-        {"abc", ""},
+        {"hg38.fa", "HG38."},
+        {"x.gb", "X."},
+        {"y.embl", "Y."},
+        {"genome.fa.gz", "GENOME."},
+        {"genome.fa.bgz", "GENOME."},
+        {"reads.GZ", "READS."},
+        {"v1.2.fa", "V1.2."},
+        {"demo", "DEMO."},
+        {"abc", "ABC."},
+        {"ab", "AB."},
+        {"a", "A."},
+        {".hidden", ".HIDDEN."},
         {"seq/demo.seq", "seq/DEMO."},
+        {"run.2/demo", "run.2/DEMO."},
         {"/home/lab/Data/pbr322.gcg", "/home/lab/Data/PBR322."},
         {"C:\\SEQ\\DEMO.SEQ", "C:\\SEQ\\DEMO."},
-        {"ab/c.x", "ab/"},
+        {"ab/c.x", "ab/C."},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(c.stem, outputStem(c.source)) << c.source;
 }
 
-TEST(OutputStem, NamesShorterThanThreeAreIllegal) {
-    for (const char* source : {"", "a", "ab"}) {
-        try {
-            outputStem(source);
-            ADD_FAILURE() << source;
-        } catch (const Error& error) {
-            EXPECT_EQ(5, error.number()) << source;
-        }
-    }
+TEST(DefaultViewFileName, ALoadedViewKeepsItsNameAndASequenceGivesTheStem) {
+    ViewInfo view;
+    view.sourceFileName = "demo.dpl";
+    EXPECT_EQ("DEMO.DPL", defaultViewFileName(view));
+    view.sourceIsViewFile = true;
+    EXPECT_EQ("demo.dpl", defaultViewFileName(view));
+    view.sourceFileName = "runs/first view";
+    EXPECT_EQ("runs/first view", defaultViewFileName(view));
 }
 
 TEST(OutputFileName, DefaultsCutsAndExtensions) {

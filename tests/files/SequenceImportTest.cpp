@@ -1,5 +1,4 @@
 #include "control/SequenceImportDialogue.h"
-#include "files/SequenceImport.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/GcgReader.h"
 #include "files/TextLineReader.h"
 #include "support/EmbossRun.h"
 #include "support/ScriptedTerminal.h"
@@ -574,8 +574,6 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
     const Case cases[] = {
         {"no dots", "head\r\n1 acgt\r\n", "", 62},
         {"nothing after the divider", "head\r\nTEST.SEQ ..\r\n", "", 62},
-        {"negative start", kThirteenBases, "-1\r", 5},
-        {"negative start after a refused one", kThirteenBases, "2\rN-32768\r", 5},
     };
     TempDir folder;
     for (const auto& c : cases) {
@@ -584,6 +582,28 @@ TEST(ImportSequence, FailuresEndTheImportWithTheirNumber) {
         dialogue.terminal.type(name + "\r" + c.keys);
         EXPECT_EQ(c.error, dialogue.run()) << c.name;
         EXPECT_EQ(0u, dialogue.terminal.keysLeft()) << c.name;
+    }
+}
+
+TEST(ImportSequence, NegativeStartIsAskedAgainUnderTheRange) {
+    TempDir folder;
+    std::string name = folder.write("t.gcg", kThirteenBases);
+    for (const char* start : {"-1", "-32768", "-5.5"}) {
+        Dialogue dialogue;
+        dialogue.terminal.type(name + "\r" + start + "\r6\rY");
+        ASSERT_EQ(0, dialogue.run()) << start;
+        EXPECT_EQ("CGTACGTT", dialogue.view.forwardStrand) << start;
+        const std::vector<std::string> expected = {
+            "                Begin (* 1 *)   :  "s + start,
+            "",
+            "Choose a first base from 1 to 13.",
+            "                Begin (* 1 *)   :  6",
+            "",
+            "",
+            "",
+            "CGTACGTT",
+        };
+        EXPECT_EQ(expected, dialogue.rows(11, 18)) << start;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Error.h"
+#include "files/SequenceName.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -16,7 +17,7 @@ std::string fixture(const std::string& name) {
 
 int errorNumberOf(const std::string& name) {
     try {
-        readSequenceRecord(name);
+        openSequenceRecord(name);
     } catch (const Error& error) {
         return error.number();
     }
@@ -24,11 +25,15 @@ int errorNumberOf(const std::string& name) {
 }
 
 TEST(ReadSequenceRecord, AGcgFileGivesItsDividerLineAndBasesFromPosition1) {
-    SequenceRecord record = readSequenceRecord(fixture("short.gcg"));
+    SequenceRecord record = openSequenceRecord(fixture("short.gcg"));
     EXPECT_EQ("SHORTSEQ  Length: 72  Type: N  Check: 8308 ..", record.nameLine);
     EXPECT_EQ("", record.recordName);
     EXPECT_EQ(1, record.firstPosition);
-    EXPECT_EQ("GATTACAACGTCCGGTTAAGCGCTATACAGTTTGACAGGATCCAAGCTTGAATTCCCCGGGTTTAA", record.bases);
+    EXPECT_EQ(66, record.lastPosition);
+    EXPECT_EQ("GATTACAACGTCCGGTTAAGCGCTATACAGTTTGACAGGATCCAAGCTTGAATTCCCCGGGTTTAA",
+              record.readBases(1, 80));
+    EXPECT_EQ("CGGGTTTAA", record.readBases(58, 80));
+    EXPECT_EQ("", record.readBases(67, 80));
     EXPECT_EQ(fixture("short.gcg"), sequenceFilePath(fixture("short.gcg")));
 }
 

@@ -1,6 +1,7 @@
 #include "files/SequenceRecord.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +16,9 @@
 #include "files/FastaReader.h"
 #include "files/FileAccess.h"
 #include "files/OutputFileName.h"
+#include "files/GcgReader.h"
 #include "files/SequenceFormat.h"
-#include "files/SequenceImport.h"
+#include "files/SequenceName.h"
 #include "files/TextLineReader.h"
 #include "support/EmbossRun.h"
 #include "support/TempDir.h"
@@ -42,47 +44,58 @@ int errorNumberOf(auto&& operation) {
     return 0;
 }
 
-// What the GCG import takes from the GCG file seqret writes for a sequence: the oracle for
-// every other format. Error 5 when the sequence is longer than the import takes.
-struct OracleResult {
-    int error = 0;
-    std::string bases;
-};
-
 // The standard output of a shell command, and whether it ran well.
 std::pair<bool, std::string> run(const std::string& command) {
     ToolOutput output = runTool(command);
     return {output.ran, output.out};
 }
 
-// The file (and entry, unless empty) goes to seqret as a plain copy: EMBOSS would read a
-// checkout's path holding ":" or a folder beginning with "-" as a query.
-OracleResult basesThroughSeqret(const TempDir& folder, const std::string& file,
-                                const std::string& entry = "") {
-    std::string output = folder.file("oracle.gcg");
-    fs::remove(output);
-    ToolOutput seqret =
-        runEmboss(folder, "seqret", file, entry, "-osformat gcg -outseq oracle.gcg -auto");
-    EXPECT_TRUE(seqret.ran) << "seqret " << file << ":" << entry;
-    OracleResult result;
-    result.error = errorNumberOf([&] {
-        InputFile file(output);
-        FileByteSource source(file);
-        TextLineReader reader(source);
-        skipHeader(reader);
-        result.bases = readSequenceLines(reader);
-    });
-    return result;
+// The bases of sequence text as an oracle's output gives them: its IUPAC nucleotide letters
+// upper-cased, U as T, every other character left out.
+std::string iupacLetters(const std::string& text) {
+    const std::string letters = "ACGTUNRYKMSWBDHV";
+    std::string bases;
+    for (char character : text) {
+        char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+        if (character != '\0' && letters.find(upper) != std::string::npos)
+            bases += upper == 'U' ? 'T' : upper;
+    }
+    return bases;
 }
 
-std::vector<std::string> entryNames(const TempDir& folder, const std::string& file) {
-    ToolOutput listing = runEmboss(folder, "infoseq", file, "", "-only -name -noheading -auto");
-    EXPECT_TRUE(listing.ran) << file;
-    std::vector<std::string> names;
-    std::istringstream lines(listing.out);
-    for (std::string name; lines >> name;)
-        names.push_back(name);
-    return names;
+// The sequence lines of a FASTA text joined, its headers left out.
+std::string fastaSequence(const std::string& fasta) {
+    std::string sequence;
+    std::istringstream lines(fasta);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with('>'))
+            sequence += line;
+    return sequence;
+}
+
+// Every base of a record.
+std::string allBases(const SequenceRecord& record) {
+    return record.readBases(record.firstPosition, record.positionCount());
+}
+
+// Each record of a sequence file as seqret writes it in FASTA, in the file's order: its name
+// and its bases. The oracle for every format.
+std::vector<std::pair<std::string, std::string>> recordsThroughSeqret(const TempDir& folder,
+                                                                      const std::string& file) {
+    std::string output = folder.file("oracle.fa");
+    fs::remove(output);
+    ToolOutput seqret =
+        runEmboss(folder, "seqret", file, "", "-osformat fasta -outseq oracle.fa -auto");
+    EXPECT_TRUE(seqret.ran) << "seqret " << file;
+    std::vector<std::pair<std::string, std::string>> records;
+    std::ifstream in(output, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with('>'))
+            records.push_back({line.substr(1, line.find(' ') - 1), ""});
+        else if (!records.empty())
+            records.back().second += iupacLetters(line);
+    }
+    return records;
 }
 
 SequenceFormat formatOf(const std::string& bytes) {
@@ -177,8 +190,8 @@ TEST(SplitSequenceName, AnExistingFileIsAlwaysThatFile) {
         EXPECT_EQ(c.record, name.record) << c.typed;
         EXPECT_EQ(c.path, sequenceFilePath(c.typed)) << c.typed;
     }
-    EXPECT_EQ("GENOME", outputStem("genome.fa:chr2:1,000,001-1,000,200"));
-    EXPECT_EQ("ODD:NAME", outputStem("odd:name.fa:x:1-2"));
+    EXPECT_EQ("GENOME.", outputStem("genome.fa:chr2:1,000,001-1,000,200"));
+    EXPECT_EQ("ODD:NAME.", outputStem("odd:name.fa:x:1-2"));
 }
 
 TEST(MatchRecord, SamtoolsRegionSyntax) {
@@ -213,10 +226,9 @@ TEST(MatchRecord, SamtoolsRegionSyntax) {
     }
 }
 
-// Each entry of real GenBank and EMBL files, typed by name, gives the bases that the GCG
-// import takes from seqret's GCG file of the same entry; an entry longer than the import
-// takes is error 5 both ways.
-TEST(ReadSequenceRecord, GenBankAndEmblEntriesGiveSeqretsBases) {
+// Each entry of real GenBank and EMBL files, typed by name, gives the bases seqret writes
+// for the same entry, however long it is.
+TEST(OpenSequenceRecord, GenBankAndEmblEntriesGiveSeqretsBases) {
     if (!haveTool("seqret") || !fs::exists(kEmbossTest))
         GTEST_SKIP() << "needs seqret and its test entries (Debian emboss, emboss-test)";
     TempDir folder;
@@ -229,80 +241,60 @@ TEST(ReadSequenceRecord, GenBankAndEmblEntriesGiveSeqretsBases) {
         kEmbossTest + "/embl/pro.dat",
         kEmbossTest + "/embl/syn.dat",
         kEmbossTest + "/embl/vrt.dat",
+        kEmbossTest + "/embl/hum1.dat",
         kEmbossTest + "/data/dna.m-embl",
     };
     for (const std::string& file : files) {
-        std::vector<std::string> names = entryNames(folder, file);
-        ASSERT_FALSE(names.empty()) << file;
-        for (const std::string& name : names) {
-            OracleResult expected = basesThroughSeqret(folder, file, name);
-            SequenceRecord record;
-            int error = errorNumberOf([&] { record = readSequenceRecord(file + ":" + name); });
-            EXPECT_EQ(expected.error, error) << file << ":" << name;
-            EXPECT_EQ(expected.bases, record.bases) << file << ":" << name;
-            if (error == 0) {
-                EXPECT_EQ(name, record.recordName) << file << ":" << name;
-            }
+        const auto entries = recordsThroughSeqret(folder, file);
+        ASSERT_FALSE(entries.empty()) << file;
+        for (const auto& [name, expected] : entries) {
+            SequenceRecord record = openSequenceRecord(file + ":" + name);
+            EXPECT_EQ(expected, allBases(record)) << file << ":" << name;
+            EXPECT_EQ(std::ssize(expected), record.positionCount()) << file << ":" << name;
+            EXPECT_EQ(name, record.recordName) << file << ":" << name;
         }
         // The name alone takes the first entry.
-        OracleResult first = basesThroughSeqret(folder, file, names[0]);
-        SequenceRecord record;
-        EXPECT_EQ(first.error, errorNumberOf([&] { record = readSequenceRecord(file); })) << file;
-        EXPECT_EQ(first.bases, record.bases) << file;
+        EXPECT_EQ(entries[0].second, allBases(openSequenceRecord(file))) << file;
     }
 }
 
-// The records of a FASTA file, each as a file of its own, by name. seqret renames some
-// records ("/" becomes "_"), so each is given to it alone.
-std::vector<std::pair<std::string, std::string>> splitFasta(const TempDir& folder,
-                                                            const std::string& file) {
-    std::vector<std::pair<std::string, std::string>> records;
+// The names of a FASTA file's records, in order.
+std::vector<std::string> fastaNames(const std::string& file) {
+    std::vector<std::string> names;
     std::ifstream in(file, std::ios::binary);
-    std::string text;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with('>')) {
-            records.push_back({line.substr(1, line.find_first_of(" \t") - 1), ""});
-            text.clear();
-        }
-        text += line + "\n";
-        if (!records.empty())
-            records.back().second = text;
-    }
-    for (std::size_t index = 0; index < records.size(); ++index)
-        records[index].second =
-            folder.write("record" + std::to_string(index) + ".fa", records[index].second);
-    return records;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with('>'))
+            names.push_back(line.substr(1, line.find_first_of(" \t") - 1));
+    return names;
 }
 
-TEST(ReadSequenceRecord, FastaRecordsGiveSeqretsBases) {
+TEST(OpenSequenceRecord, FastaRecordsGiveSeqretsBases) {
     if (!haveTool("seqret") || !fs::exists(kEmbossTest))
         GTEST_SKIP() << "needs seqret and its test files (Debian emboss, emboss-test)";
     TempDir folder;
     std::string mixed = folder.write(
         "mixed.fa", ">lower some description\nacgtnnnnacgtRYKMacgt\nNNNNac\n"
-                    ">upper\nACGTACGTAC\nGTACGTAC\n\n>u-rna\nACGUUUACG\n");
+                    ">upper\nACGTACGTAC\nGTACGTAC\n\n>u-rna\nACGUUUACG\n>iupac\nBDHVSWbdhvsw\n");
     const std::string files[] = {mixed, kEmbossTest + "/data/ecoli6s.fasta",
                                  kEmbossTest + "/data/dna.m-fasta-long",
                                  kEmbossTest + "/data/dnagap.fasta"};
     for (const std::string& file : files) {
-        std::vector<std::pair<std::string, std::string>> records = splitFasta(folder, file);
-        ASSERT_FALSE(records.empty()) << file;
-        for (const auto& [name, alone] : records) {
-            OracleResult expected = basesThroughSeqret(folder, alone);
+        std::vector<std::string> names = fastaNames(file);
+        // seqret renames some records ("/" becomes "_"); their order stays.
+        const auto expected = recordsThroughSeqret(folder, file);
+        ASSERT_EQ(names.size(), expected.size()) << file;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            const std::string& name = names[index];
             for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
-                SequenceRecord record;
-                int error = errorNumberOf([&] { record = readFastaRecord(file, name, use); });
-                EXPECT_EQ(expected.error, error) << file << ":" << name;
-                EXPECT_EQ(expected.bases, record.bases) << file << ":" << name;
+                SequenceRecord record = openFastaRecord(file, name, use);
+                EXPECT_EQ(expected[index].second, allBases(record)) << file << ":" << name;
             }
         }
-        EXPECT_EQ(basesThroughSeqret(folder, records[0].second).bases,
-                  readSequenceRecord(file).bases)
-            << file;
+        EXPECT_EQ(expected[0].second, allBases(openSequenceRecord(file))) << file;
     }
 }
 
-TEST(ReadSequenceRecord, NameLineAndFirstPositionOfEachFormat) {
+TEST(OpenSequenceRecord, NameLineAndPositionsOfEachFormat) {
     TempDir folder;
     std::string fasta = folder.write("two.fa", ">one first record\nAAAA\n>two\r\nCCGGTT\r\n");
     // GCG's own converter keeps the GenBank header, feature locations and ORIGIN included.
@@ -314,40 +306,43 @@ TEST(ReadSequenceRecord, NameLineAndFirstPositionOfEachFormat) {
         std::string typed;
         const char* nameLine;
         const char* recordName;
-        long firstPosition;
+        std::int64_t firstPosition;
+        std::int64_t lastPosition;
         const char* bases;
     };
     const Case cases[] = {
-        {fasta, "one first record", "one", 1, "AAAA"},
-        {fasta + ":two", "two", "two", 1, "CCGGTT"},
-        {fasta + ":two:3-4", "two", "two", 3, "GG"},
+        {fasta, "one first record", "one", 1, 4, "AAAA"},
+        {fasta + ":two", "two", "two", 1, 6, "CCGGTT"},
+        {fasta + ":two:3-4", "two", "two", 3, 4, "GG"},
+        {fasta + ":two:3-40", "two", "two", 3, 6, "GGTT"},
         {fixture("rodent.gb") + ":Z46957:1-10",
          "LOCUS       Z46957                  1493 bp    mRNA    linear   ROD 18-APR-2005",
-         "Z46957", 1, "GGAGCCGTAG"},
+         "Z46957", 1, 10, "GGAGCCGTAG"},
         {fixture("rodent.gb") + ":Z46957.1:61-66",
          "LOCUS       Z46957                  1493 bp    mRNA    linear   ROD 18-APR-2005",
-         "Z46957.1", 61, "GGGCAG"},
+         "Z46957.1", 61, 66, "GGGCAG"},
         {fixture("rodent.embl") + ":Z46957:1,490-1,493",
-         "ID   Z46957; SV 1; linear; mRNA; STD; ROD; 1493 BP.", "Z46957", 1490, "GATG"},
-        {fixture("medium.gcg"), "MEDIUMSEQ  Length: 4321  Type: N  Check: 5047 ..", "", 1,
+         "ID   Z46957; SV 1; linear; mRNA; STD; ROD; 1493 BP.", "Z46957", 1490, 1493, "GATG"},
+        {fixture("medium.gcg"), "MEDIUMSEQ  Length: 4321  Type: N  Check: 5047 ..", "", 1, 4273,
          nullptr},
-        {converted, "TESTFEAT  Length: 12  Check: 1417  ..", "", 1, "GCTAAAGACAAT"},
+        {converted, "TESTFEAT  Length: 12  Check: 1417  ..", "", 1, 12, "GCTAAAGACAAT"},
     };
     for (const auto& c : cases) {
         std::string shown;
         SequenceRecord record =
-            readSequenceRecord(c.typed, [&](const std::string& line) { shown += line; });
+            openSequenceRecord(c.typed, [&](const std::string& line) { shown += line; });
         EXPECT_EQ(c.nameLine, record.nameLine) << c.typed;
         EXPECT_EQ(c.nameLine, shown) << c.typed;
         EXPECT_EQ(c.recordName, record.recordName) << c.typed;
         EXPECT_EQ(c.firstPosition, record.firstPosition) << c.typed;
+        EXPECT_EQ(c.lastPosition, record.lastPosition) << c.typed;
         if (c.bases) {
-            EXPECT_EQ(c.bases, record.bases) << c.typed;
+            EXPECT_EQ(c.bases, allBases(record)) << c.typed;
         }
     }
 }
 
-TEST(ReadSequenceRecord, WhatIsNotThereIsAFileNotFound) {
+TEST(OpenSequenceRecord, WhatIsNotThereIsAFileNotFound) {
     TempDir folder;
     std::string fasta = folder.write("two.fa", ">one\nAAAA\n>two\nCCGG\n");
     std::string gcg = folder.write("x.gcg", "head\nX ..\n1 acgt\n");
@@ -370,10 +365,23 @@ TEST(ReadSequenceRecord, WhatIsNotThereIsAFileNotFound) {
         {"", 52},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.error, errorNumberOf([&] { readSequenceRecord(c.typed); })) << c.typed;
+        EXPECT_EQ(c.error, errorNumberOf([&] { openSequenceRecord(c.typed); })) << c.typed;
+    // A record or stretch that is not there is named, as typed, with the file.
+    const std::pair<std::string, std::string> missing[] = {
+        {":three", "No record \"three\" in " + fasta},
+        {":two:5-9", "No record \"two:5-9\" in " + fasta},
+    };
+    for (const auto& [record, line] : missing) {
+        try {
+            openSequenceRecord(fasta + record);
+            ADD_FAILURE() << record;
+        } catch (const RecordNotFound& notFound) {
+            EXPECT_EQ(line, notFound.line());
+        }
+    }
 }
 
-TEST(ReadSequenceRecord, EntriesWithoutASequenceOrTooLong) {
+TEST(OpenSequenceRecord, EntriesWithoutASequenceOrOfAnyLength) {
     TempDir folder;
     const std::string locus = "LOCUS       A  4 bp    DNA\n";
     struct Case {
@@ -392,30 +400,26 @@ TEST(ReadSequenceRecord, EntriesWithoutASequenceOrTooLong) {
         {"32,767 bases", locus + "ORIGIN\n" + std::string(32767, 'a') + "\n//\n", "", 0},
         {"32,768 bases", locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" +
                              std::string(2768, 'c') + "\n//\n",
-         "", 5},
+         "", 0},
         {"80 of 32,768 bases", locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" +
                                    std::string(2768, 'c') + "\n//\n",
          ":A:30001-30080", 0},
     };
     for (const auto& c : cases) {
         std::string file = folder.write("entry.gb", c.bytes);
-        EXPECT_EQ(c.error, errorNumberOf([&] { readSequenceRecord(file + c.record); })) << c.name;
+        EXPECT_EQ(c.error, errorNumberOf([&] { allBases(openSequenceRecord(file + c.record)); }))
+            << c.name;
     }
 }
 
-// What samtools faidx prints for a region, as bases: its sequence lines joined, the A, C,
-// G and T among them upper-cased.
+// What samtools faidx prints for a region, as bases.
 std::string samtoolsBases(const std::string& file, const std::string& region) {
     auto [ran, output] = run("samtools faidx " + shellQuoted(file) + " " + shellQuoted(region));
-    std::string bases;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.starts_with('>'))
-            appendResidueBases(line, bases);
-    return bases;
+    EXPECT_TRUE(ran) << file << " " << region;
+    return iupacLetters(fastaSequence(output));
 }
 
-TEST(ReadSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
+TEST(OpenSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
     if (!haveTool("samtools") || !haveTool("bgzip"))
         GTEST_SKIP() << "needs samtools and bgzip (Debian samtools, tabix)";
     TempDir folder;
@@ -460,13 +464,14 @@ TEST(ReadSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
     for (const std::string& file : {plain, compressed, crLf}) {
         for (FastaIndexUse use : {FastaIndexUse::Never, FastaIndexUse::WhereItCan}) {
             for (const auto& c : cases) {
-                SequenceRecord record;
-                int error = errorNumberOf([&] { record = readFastaRecord(file, c.region, use); });
+                std::string bases;
+                int error = errorNumberOf(
+                    [&] { bases = allBases(openFastaRecord(file, c.region, use)); });
                 std::string where = file + ":" + c.region +
                                     (use == FastaIndexUse::Never ? " streaming" : " indexed");
                 EXPECT_EQ(c.error, error) << where;
                 if (c.error == 0) {
-                    EXPECT_EQ(samtoolsBases(plain, c.region), record.bases) << where;
+                    EXPECT_EQ(samtoolsBases(plain, c.region), bases) << where;
                 }
             }
         }
@@ -475,8 +480,60 @@ TEST(ReadSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
     EXPECT_TRUE(fs::exists(compressed + ".gzi"));
 }
 
+// A generated genome of N runs, soft-masked stretches and IUPAC codes: every window that
+// straddles them gives, base for base, what samtools faidx gives for the same positions,
+// through the index and streaming, plain and compressed.
+TEST(OpenSequenceRecord, WindowsAcrossNRunsAndCodesAsSamtoolsFaidxGivesThem) {
+    if (!haveTool("samtools") || !haveTool("bgzip"))
+        GTEST_SKIP() << "needs samtools and bgzip (Debian samtools, tabix)";
+    TempDir folder;
+    const std::string codes = "RYKMSWBDHVNU";
+    std::string fasta;
+    struct Layout {
+        const char* name;
+        std::size_t lineBases;
+    };
+    for (const Layout& layout : {Layout{"chrA", 60}, Layout{"chrB", 70}}) {
+        std::string sequence;
+        for (int index = 0; index < 1500; ++index) {
+            char base = "ACGT"[(index * 7 + index / 11) % 4];
+            if (index >= 200 && index < 260)
+                base = 'N';
+            else if (index % 97 == 13)
+                base = codes[static_cast<std::size_t>(index / 97) % codes.size()];
+            if (index >= 600 && index < 700)
+                base = static_cast<char>(std::tolower(static_cast<unsigned char>(base)));
+            sequence += base;
+        }
+        fasta += ">" + std::string(layout.name) + " generated\n";
+        for (std::size_t at = 0; at < sequence.size(); at += layout.lineBases)
+            fasta += sequence.substr(at, layout.lineBases) + "\n";
+    }
+    const std::string plain = folder.write("genome.fa", fasta);
+    const std::string packed = folder.file("genome.fa.gz");
+    const std::string gzipped = folder.file("genome.gz");
+    ASSERT_TRUE(run("bgzip -c " + shellQuoted(plain) + " > " + shellQuoted(packed)).first);
+    ASSERT_TRUE(run("gzip -c " + shellQuoted(plain) + " > " + shellQuoted(gzipped)).first);
+    const long starts[] = {1, 150, 181, 230, 255, 580, 640, 690, 1001, 1421, 1500};
+    for (const char* name : {"chrA", "chrB"}) {
+        for (const std::string& file : {plain, packed, gzipped}) {
+            for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
+                SequenceRecord record = openFastaRecord(file, std::string(name), use);
+                EXPECT_EQ(1500, record.lastPosition) << file << ":" << name;
+                for (long start : starts) {
+                    const std::string region = std::string(name) + ":" + std::to_string(start) +
+                                               "-" + std::to_string(start + 79);
+                    EXPECT_EQ(samtoolsBases(plain, region), record.readBases(start, 80))
+                        << file << ":" << region
+                        << (use == FastaIndexUse::Never ? " streaming" : " indexed");
+                }
+            }
+        }
+    }
+}
+
 // Files where streaming once took another record than the index does.
-TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
+TEST(OpenSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
     TempDir folder;
     struct Case {
         const char* name;
@@ -499,7 +556,7 @@ TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         {"a \">\" inside a line at the start of a chunk", insideALine + ">b\nCCGG\n", "GGb", 53,
          ""},
         {"the positions of a line before the stretch", insideALine + ">b\nCCGG\n", "a:64458-64463",
-         0, "AAGG"},
+         0, "AAGGB"},
         {"first record without bases", ">a\n>b\nCC\n", std::nullopt, 0, "CC"},
         {"record without bases named", ">a\n>b\nCC\n", "a", 53, ""},
         {"only records without bases", ">a\n>b\n", std::nullopt, 62, ""},
@@ -515,18 +572,19 @@ TEST(ReadSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         std::string file = folder.write("odd.fa", c.bytes);
         for (FastaIndexUse use : {FastaIndexUse::Never, FastaIndexUse::WhereItCan}) {
             fs::remove(file + ".fai");
-            SequenceRecord record;
-            EXPECT_EQ(c.error, errorNumberOf([&] { record = readFastaRecord(file, c.record, use); }))
+            std::string bases;
+            EXPECT_EQ(c.error,
+                      errorNumberOf([&] { bases = allBases(openFastaRecord(file, c.record, use)); }))
                 << c.name;
-            EXPECT_EQ(c.bases, record.bases) << c.name;
+            EXPECT_EQ(c.bases, bases) << c.name;
         }
     }
 }
 
-TEST(ReadSequenceRecord, IndexIsMadeBesideTheFileAndRemadeWhenOlder) {
+TEST(OpenSequenceRecord, IndexIsMadeBesideTheFileAndRemadeWhenOlder) {
     TempDir folder;
     std::string fasta = folder.write("g.fa", ">a\nAAAA\n>b\nCCCC\n");
-    EXPECT_EQ("CCCC", readSequenceRecord(fasta + ":b").bases);
+    EXPECT_EQ("CCCC", allBases(openSequenceRecord(fasta + ":b")));
     ASSERT_TRUE(fs::exists(fasta + ".fai"));
     EXPECT_EQ(0u, std::count_if(fs::directory_iterator(folder.path()), fs::directory_iterator(),
                                 [](const fs::directory_entry& entry) {
@@ -535,11 +593,11 @@ TEST(ReadSequenceRecord, IndexIsMadeBesideTheFileAndRemadeWhenOlder) {
     // The file changes after its index was made: the old offsets would give wrong bases.
     fs::last_write_time(fasta + ".fai", fs::last_write_time(fasta) - std::chrono::hours(1));
     folder.write("g.fa", ">a\nAAAAAAAA\n>b\nGGTT\n");
-    EXPECT_EQ("GGTT", readSequenceRecord(fasta + ":b").bases);
-    EXPECT_EQ("GGTT", readSequenceRecord(fasta + ":b").bases);
+    EXPECT_EQ("GGTT", allBases(openSequenceRecord(fasta + ":b")));
+    EXPECT_EQ("GGTT", allBases(openSequenceRecord(fasta + ":b")));
 }
 
-TEST(ReadSequenceRecord, CompressedFilesReadAsPlain) {
+TEST(OpenSequenceRecord, CompressedFilesReadAsPlain) {
     if (!haveTool("gzip") || !haveTool("bgzip"))
         GTEST_SKIP() << "needs gzip and bgzip";
     TempDir folder;
@@ -558,26 +616,31 @@ TEST(ReadSequenceRecord, CompressedFilesReadAsPlain) {
         {fasta, ":b", "bgzip"},
     };
     for (const auto& c : cases) {
-        SequenceRecord plain = readSequenceRecord(c.file + c.record);
+        SequenceRecord plain = openSequenceRecord(c.file + c.record);
         std::string packed = folder.file("packed." + std::string(c.compressor));
         ASSERT_TRUE(
             run(std::string(c.compressor) + " -c " + shellQuoted(c.file) + " > " + shellQuoted(packed)).first);
-        SequenceRecord record = readSequenceRecord(packed + c.record);
-        EXPECT_EQ(plain.bases, record.bases) << c.file << c.record << " " << c.compressor;
+        SequenceRecord record = openSequenceRecord(packed + c.record);
+        EXPECT_EQ(allBases(plain), allBases(record)) << c.file << c.record << " " << c.compressor;
         EXPECT_EQ(plain.nameLine, record.nameLine) << c.file << c.record << " " << c.compressor;
-        EXPECT_FALSE(record.bases.empty()) << c.file << c.record;
+        EXPECT_FALSE(allBases(record).empty()) << c.file << c.record;
     }
 }
 
-TEST(ReadSequenceRecord, LongFastaRecordsKeepTheLimit) {
+TEST(OpenSequenceRecord, FastaRecordsOfAnyLengthAreReadAWindowAtATime) {
     TempDir folder;
     std::string exact = ">exact\n" + std::string(32767, 'g') + "\n>longer\n" +
                         std::string(32700, 'a') + "\n" + std::string(68, 'c') + "\n";
     std::string file = folder.write("long.fa", exact);
     for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
-        EXPECT_EQ(32767u, readFastaRecord(file, "exact", use).bases.size());
-        EXPECT_EQ(5, errorNumberOf([&] { readFastaRecord(file, "longer", use); }));
-        EXPECT_EQ("AAACCC", readFastaRecord(file, "longer:32698-32703", use).bases);
+        fs::remove(file + ".fai");
+        EXPECT_EQ(32767, openFastaRecord(file, "exact", use).lastPosition);
+        SequenceRecord longer = openFastaRecord(file, "longer", use);
+        EXPECT_EQ(32768, longer.lastPosition);
+        EXPECT_EQ("AAACCC", longer.readBases(32698, 6));
+        EXPECT_EQ("CC", longer.readBases(32767, 80));
+        EXPECT_EQ("", longer.readBases(32769, 80));
+        EXPECT_EQ("AAACCC", allBases(openFastaRecord(file, "longer:32698-32703", use)));
     }
 }
 

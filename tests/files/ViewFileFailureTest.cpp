@@ -89,10 +89,6 @@ struct FailureCase {
 };
 
 const FailureCase kFailureCases[] = {
-    {"a source file name of two characters", [] {}, "ab", NamePrompt::NotReached, "", false,
-     "Illegal function call", 8},
-    {"a source file name of one character", [] {}, "a", NamePrompt::NotReached, "", false,
-     "Illegal function call", 8},
     {"a missing directory", [] {}, "demo.seq", NamePrompt::Answered, "nodir/view", false,
      "Path not found", 9},
     {"a missing directory in a name with an extension", [] {}, "demo.seq",

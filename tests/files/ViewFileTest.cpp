@@ -293,10 +293,19 @@ const NameCase kNameCases[] = {
      {"DEMO.DPL", "a.verylongextension", "seq"}},
     {"demo.seq", "abcdefg xyz", "File name: (* DEMO.DPL *)? abcdefg xyz", "abcdefg.DPL",
      " The file, abcdefg.DPL, has been saved.", {"DEMO.DPL", "abcdefg.DPL", "seq"}},
-    {"demo", "", "File name: (* DDPL *)?", "DDPL.DPL", " The file, DDPL.DPL, has been saved.",
-     {"DDPL.DPL", "DEMO.DPL", "seq"}},
-    {"abc", "", "File name: (* DPL *)?", "DPL.DPL", " The file, DPL.DPL, has been saved.",
-     {"DEMO.DPL", "DPL.DPL", "seq"}},
+    // The last extension goes, whatever its length, after any .gz or .bgz.
+    {"demo", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL", " The file, DEMO.DPL, has been saved.",
+     {"DEMO.DPL", "DEMO.DPL~", "seq"}},
+    {"abc", "", "File name: (* ABC.DPL *)?", "ABC.DPL", " The file, ABC.DPL, has been saved.",
+     {"ABC.DPL", "DEMO.DPL", "seq"}},
+    {"ab", "", "File name: (* AB.DPL *)?", "AB.DPL", " The file, AB.DPL, has been saved.",
+     {"AB.DPL", "DEMO.DPL", "seq"}},
+    {"hg38.fa", "", "File name: (* HG38.DPL *)?", "HG38.DPL",
+     " The file, HG38.DPL, has been saved.", {"DEMO.DPL", "HG38.DPL", "seq"}},
+    {"genome.fa.gz", "", "File name: (* GENOME.DPL *)?", "GENOME.DPL",
+     " The file, GENOME.DPL, has been saved.", {"DEMO.DPL", "GENOME.DPL", "seq"}},
+    {"y.embl", "", "File name: (* Y.DPL *)?", "Y.DPL", " The file, Y.DPL, has been saved.",
+     {"DEMO.DPL", "Y.DPL", "seq"}},
     {"DEMO.DPL", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL",
      " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "DEMO.DPL~", "seq"}},
     {"seq/demo.seq", "", "File name: (* seq/DEMO.DPL *)?", "seq/DEMO.DPL",
@@ -327,6 +336,27 @@ TEST(SaveViewFile, NameRule) {
                   folderListing("seq"))
             << c.savedAs;
     }
+}
+
+TEST(SaveViewFile, ALoadedViewGoesBackUnderTheNameItCameFrom) {
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    writeFileBytes("demo.dpl", kExampleBytes);
+    ScriptedTerminal loading{"demo.dpl\r"};
+    Console loadingConsole{loading};
+    ViewInfo view;
+    loadViewFile(loadingConsole, view);
+    view.modificationRow(1) = padded("^");
+    SaveRun run;
+    run.terminal.type("\r");
+    run.terminal.press(keys::kF1);
+    saveViewFile(run.console, view);
+    EXPECT_EQ("File name: (* demo.dpl *)?", run.terminal.rowText(7));
+    EXPECT_EQ(" The file, demo.dpl, has been saved.", run.terminal.rowText(9));
+    EXPECT_EQ((std::vector<std::string>{"demo.dpl", "demo.dpl~"}), folderListing("."));
+    EXPECT_EQ(kExampleBytes, readFileBytes("demo.dpl~"));
+    EXPECT_EQ("\"ACGT\"\r\n\"\"\r\n\"^\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n",
+              readFileBytes("demo.dpl"));
 }
 
 TEST(SaveViewFile, AnyKeyEndsItAndTheViewStays) {

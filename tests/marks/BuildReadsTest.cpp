@@ -120,6 +120,8 @@ TEST(BuildReads, ReadsThatDoNotCountArePassedByAndCounted) {
         read("mn", 0, 60, "20M", kBases, tags + "\tMN:i:25") +
         read("hardclipped", 0, 60, "5H20M", kBases, tags) +
         read("hardclippedmn", 0, 60, "5H20M", kBases, tags + "\tMN:i:20") +
+        read("pastbases", 0, 60, "20M", kBases,
+             "MM:Z:C+m?,0,0,0,0,0,0,9;\tML:B:C,230,230,230,230,230,230,230") +
         read("softclipped", 0, 60, "2S18M", "CC" + kBases.substr(0, 18),
              "MM:Z:C+m?,0,0,0,0,0,0,0,0;\tML:B:C,230,230,230,230,230,230,230,230");
     TempDir folder;
@@ -128,10 +130,10 @@ TEST(BuildReads, ReadsThatDoNotCountArePassedByAndCounted) {
     BuildRun run = runPileup(folder, {folder.file("ref.fa"), "--min-mapq", "10", "--reads", bam});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_NE(std::string::npos,
-              run.err.find("(reads): 3 reads used, 9 passed by (1 unmapped, 1 secondary, 1 "
+              run.err.find("(reads): 3 reads used, 10 passed by (1 unmapped, 1 secondary, 1 "
                            "supplementary, 1 duplicate, 1 QC-failed, 1 below --min-mapq, 1 "
                            "without MM tags, 1 with an MN other than their length, 1 "
-                           "hard-clipped without MN); "))
+                           "hard-clipped without MN, 1 with MM past their bases); "))
         << run.err;
     // The soft-clipped read's two clipped Cs take no position: its other Cs stand where
     // those of the other two reads do.
@@ -150,14 +152,17 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
     const std::string dir = folder.path().string();
     folder.write("ref.fa", kReference);
     folder.write("other.fa", ">chrX\n" + kBases + "\n");
+    folder.write("as.fa", ">chrT\n" + std::string(100, 'A') + "\n");
     const std::string sorted = writeBam(folder, "reads", kHeader + kReads);
     folder.write("unindexed.bam", folder.read("reads.bam"));
     ASSERT_EQ(0, runProcess("/usr/bin/samtools",
                             {"sort", "-n", "-o", folder.file("byname.bam"), sorted}, dir)
                      .status);
-    const std::string badTags = writeBam(
-        folder, "badtags",
-        kHeader + read("broken", 0, 60, "20M", kBases, "MM:Z:C+m?,0,0,0,0,0,0,9;\tML:B:C,1,2"));
+    writeBam(folder, "shortml",
+             kHeader + read("shortml", 0, 60, "20M", kBases, "MM:Z:C+m?,0,0,0,0,0,0,9;\tML:B:C,1,2"));
+    writeBam(folder, "notalist",
+             kHeader + read("notalist", 0, 60, "20M", kBases, "MM:Z:C+m?,0-0;\tML:B:C,1"));
+
     struct FailureCase {
         const char* name;
         std::string sequence;
@@ -180,9 +185,17 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
         {"record not in the header", "other.fa", "reads.bam",
          "duplora-build: 'reads.bam': the record 'chrX' is not in its header (it has "
          "'chrT')\n"},
-        {"tags that do not parse", "ref.fa", "badtags.bam",
-         "duplora-build: 'badtags.bam': the read 'broken': its MM and ML tags cannot be "
-         "read\n"},
+        {"a reference the reads do not fit", "as.fa", "reads.bam",
+         "duplora-build: 'reads.bam': 14 of the 14 calls of its reads in the window are on a "
+         "base the reference does not have there: the reference, the record name or the reads' "
+         "alignment do not match\n"},
+        {"an ML tag short of values", "ref.fa", "shortml.bam",
+         "duplora-build: 'shortml.bam': the read 'shortml': its ML tag does not hold one value "
+         "from 0 to 255 for each call of its MM tag (7)\n"},
+        {"an MM tag that is no list", "ref.fa", "notalist.bam",
+         "duplora-build: 'notalist.bam': the read 'notalist': its MM tag is not a list of "
+         "modifications (such as C+m?,0,2;)\n"},
+
     };
     WorkingDirectory inside(folder.path());
     for (const FailureCase& c : cases) {

@@ -17,6 +17,12 @@
 namespace duplora {
 namespace {
 
+// Every base of the record a typed name means.
+std::string allBasesOf(const std::string& name) {
+    SequenceRecord record = openSequenceRecord(name);
+    return record.readBases(record.firstPosition, record.positionCount());
+}
+
 namespace fs = std::filesystem;
 
 const std::string kEmbossTest = "/usr/share/EMBOSS/test";
@@ -119,7 +125,7 @@ TEST(EnzymeTable, CutsWhereBioRestrictionCutsOnBothStrands) {
     };
     std::vector<std::string> sequences;
     for (const std::string& entry : entries)
-        sequences.push_back(readSequenceRecord(entry).bases);
+        sequences.push_back(allBasesOf(entry));
     sequences.push_back("GATCGGATGGGTCTCAAGGCCTGCAGGAATTCGCGGCCGCGAGACCCATCCGATC");
     for (std::size_t index = 0; index < sequences.size(); ++index) {
         const std::string& bases = sequences[index];
@@ -152,7 +158,7 @@ TEST(EnzymeTable, CaretsInAWindowStandWhereBioRestrictionCuts) {
     if (!runTool("/usr/bin/python3 -c 'import Bio.Restriction'").ran || !fs::exists(kEmbossTest))
         GTEST_SKIP() << "needs Biopython and EMBOSS's test entries";
     TempDir folder;
-    const std::string bases = readSequenceRecord(kEmbossTest + "/genbank/gbbct1.seq:ECOLAC").bases;
+    const std::string bases = allBasesOf(kEmbossTest + "/genbank/gbbct1.seq:ECOLAC");
     ASSERT_EQ(7477u, bases.size());
     const long length = static_cast<long>(bases.size());
     std::map<std::string, Cuts> expected = bioRestrictionCuts(folder, bases);

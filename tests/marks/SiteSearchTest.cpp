@@ -17,6 +17,12 @@
 namespace duplora {
 namespace {
 
+// Every base of the record a typed name means.
+std::string allBasesOf(const std::string& name) {
+    SequenceRecord record = openSequenceRecord(name);
+    return record.readBases(record.firstPosition, record.positionCount());
+}
+
 namespace fs = std::filesystem;
 
 const std::string kEmbossData = "/usr/share/EMBOSS/test/data";
@@ -149,7 +155,7 @@ TEST(FindSites, FindsWhatFuzznucFindsInRealEntries) {
     };
     const std::string ecolac = kEmbossGenBank + "/gbbct1.seq";
     const Entry entries[] = {
-        {ecolac, "ECOLAC", readSequenceRecord(ecolac + ":ECOLAC").bases},
+        {ecolac, "ECOLAC", allBasesOf(ecolac + ":ECOLAC")},
         {kEmbossData + "/bluescript.seq", "", fastaLetters(kEmbossData + "/bluescript.seq")},
         {kEmbossData + "/litmus.seq", "", fastaLetters(kEmbossData + "/litmus.seq")},
         {kEmbossData + "/ambignuc.fasta", "", fastaLetters(kEmbossData + "/ambignuc.fasta")},

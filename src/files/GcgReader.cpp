@@ -1,8 +1,9 @@
-#include "files/SequenceImport.h"
+#include "files/GcgReader.h"
 
 #include <cstddef>
 #include <optional>
 
+#include "core/Bases.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "files/TextLineReader.h"
@@ -47,18 +48,10 @@ std::string skipHeader(TextLineReader& reader) {
 
 void appendBases(std::string_view line, std::string& sequence) {
     for (char character : line) {
-        char base = 0;
-        switch (character) {
-        case 'A': case 'a': base = 'A'; break;
-        case 'C': case 'c': base = 'C'; break;
-        case 'G': case 'g': base = 'G'; break;
-        case 'T': case 't': base = 'T'; break;
-        case '$': case '<': case '>': return;
-        default: continue;
-        }
-        if (sequence.size() == kMaxTextLength)
-            throw Error(ErrorNumber::IllegalFunctionCall);
-        sequence.push_back(base);
+        if (character == '$' || character == '<' || character == '>')
+            return;
+        if (char base = gcgBase(character))
+            appendHeldBase(sequence, base);
     }
 }
 

@@ -2,12 +2,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/Sizes.h"
-
 namespace duplora {
 
 class TextLineReader;
-struct ViewInfo;
 
 // Whether a line ends the header of a GCG file the way GCG writers put it: its last two
 // characters, trailing spaces and tabs aside, are "..".
