@@ -211,15 +211,12 @@ bool linesEndThere(const FastaIndexEntry& entry, std::int64_t position, const ch
 // the .fai describes.
 std::optional<std::string> readStretchBases(IndexedText& text, const FastaIndexEntry& entry,
                                             const RecordStretch& stretch) {
-    const std::int64_t line = stretch.begin / entry.lineBases;
-    const std::int64_t into = line * entry.lineBytes + stretch.begin % entry.lineBases;
-    // Reading starts at the line feed that ends the line before, to see that it is there.
-    const std::int64_t from = line > 0 ? line * entry.lineBytes - 1 : into;
-    if (!text.seekNear(entry.offset + from))
+    const std::int64_t into = stretch.begin / entry.lineBases * entry.lineBytes +
+                              stretch.begin % entry.lineBases;
+    if (!text.seekNear(entry.offset + into))
         return std::nullopt;
     const std::int64_t recordEnd = entry.offset + static_cast<std::int64_t>(recordSpan(entry));
-    std::int64_t position = entry.offset + from;
-    std::int64_t passOver = into - from;
+    std::int64_t position = entry.offset + into;
     std::int64_t wanted = stretch.end - stretch.begin;
     // The bytes of the lines the stretch lies on, as a first read.
     const std::size_t chunkBytes = static_cast<std::size_t>(std::min<std::int64_t>(
@@ -236,9 +233,7 @@ std::optional<std::string> readStretchBases(IndexedText& text, const FastaIndexE
             return position < recordEnd ? std::nullopt : std::optional<std::string>(bases);
         if (!linesEndThere(entry, position, buffer.get(), got))
             return std::nullopt;
-        const std::int64_t passed = std::min<std::int64_t>(passOver, got);
-        passOver -= passed;
-        const char* const chunk = buffer.get() + passed;
+        const char* const chunk = buffer.get();
         const char* stop = buffer.get() + got;
         if (graphCount(chunk, stop) >= wanted) {
             stop = chunk;
