@@ -61,9 +61,9 @@ awk -v bases="$length" 'BEGIN { srand(7); for (i = 0; i < 1000; i++) {
 samtools faidx "$work/genome.fa"
 cat "$work/genome.fa" >/dev/null  # both programs read from the page cache
 
-# The window must be the ACGT of what samtools gives for the region.
-expected=$(samtools faidx "$work/genome.fa" "$region" | sed 1d | tr -d '\n' | tr -cd 'ACGTacgt' |
-  tr acgt ACGT)
+# The window must be the nucleotide letters of what samtools gives for the region, upper-cased.
+expected=$(samtools faidx "$work/genome.fa" "$region" | sed 1d | tr -d '\n' |
+  tr -cd 'ACGTUNRYKMSWBDHVXacgtunrykmswbdhvx' | tr a-z A-Z | tr UX TN)
 taken=$("$build/duplora-build" "$work/genome.fa:$region" -o - 2>/dev/null | sed -n 1p | tr -d '"\r')
 [ "$taken" = "$expected" ] || { echo "duplora-build took $taken, samtools gives $expected"; exit 1; }
 echo "genome.fa $(stat -c %s "$work/genome.fa") bytes, region $region"

@@ -74,9 +74,10 @@ measure() {
 
 cat "$work/genome.fa" "$work/entry.gb" >/dev/null  # both programs read from the page cache
 
-# The window the import takes must be the ACGT of what samtools gives for the region.
-expected=$(samtools faidx "$work/genome.fa" "$region" | sed 1d | tr -d '\n' | tr -cd 'ACGTacgt' |
-  tr acgt ACGT | cut -c 1-80)
+# The window the import takes must be the nucleotide letters of what samtools gives for the
+# region, upper-cased.
+expected=$(samtools faidx "$work/genome.fa" "$region" | sed 1d | tr -d '\n' |
+  tr -cd 'ACGTUNRYKMSWBDHVXacgtunrykmswbdhvx' | tr a-z A-Z | tr UX TN | cut -c 1-80)
 taken=$("$driver" "$work/genome.fa:$region" | sed 's/.*: //')
 [ "$taken" = "$expected" ] || { echo "the import took $taken, samtools gives $expected"; exit 1; }
 

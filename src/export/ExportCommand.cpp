@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -12,6 +13,7 @@
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "export/FigureArguments.h"
+#include "export/FigureBook.h"
 #include "export/FigureCairo.h"
 #include "export/FigureExport.h"
 #include "files/FileAccess.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"
+    "       duplora-export VIEW.DPL... BOOK.pdf [OPTION...]\n"
+    "       duplora-export VIEW.DPL... -o DIR [--format svg|pdf|png] [OPTION...]\n"
     "\n"
     "Writes the view kept in a DUPLORA view file as a figure. The extension of\n"
     "OUTPUT, in either case, picks the form:\n"
@@ -32,6 +36,10 @@ constexpr std::string_view kHelp =
     "                  below add; the page is the figure's own box at the plot's\n"
     "                  scale\n"
     "  .hpg            the plot file, as the program's plot writer makes it\n"
+    "Several views before a .pdf make one book of their figures, a page each in\n"
+    "their order, the fonts embedded once, each page in the outline (bookmarks) and\n"
+    "labelled by its view's comment. With -o DIR (made when missing) each view's\n"
+    "figure goes to DIR, named as the view with the extension of --format (svg).\n"
     "\n"
     "Figure options (.svg .pdf .png):\n"
     "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
@@ -91,6 +99,9 @@ struct ExportRequest {
     std::vector<std::string> figureOptions;
     bool plot = false;
     bool screen = false;
+    // -o DIR: a figure for each view, in the form --format names.
+    std::optional<std::string> outputFolder;
+    std::optional<FigureForm> folderForm;
 };
 
 void takePlotLabel(const std::string& name, ExportRequest& request) {
@@ -146,20 +157,28 @@ void takeArgument(OptionReader& options, ExportRequest& request) {
         request.options.colours = FigureColours::Screen;
     } else if (auto label = options.value("--label", "a NAME")) {
         request.label = *label;
+    } else if (auto folder = options.value("-o", "a folder")) {
+        request.outputFolder = *folder;
+    } else if (auto output = options.value("--output", "a folder")) {
+        request.outputFolder = *output;
+    } else if (auto format = options.value("--format", "svg, pdf or png")) {
+        request.folderForm = figureFormOf("figure." + *format);
+        if (!request.folderForm || *request.folderForm == FigureForm::Hpgl)
+            throw UsageError{"--format takes svg, pdf or png, not " + quotedText(*format)};
     } else if (!takeFigureOption(options, request)) {
         options.refuse();
     }
 }
 
 // The style the form and the options ask for, refusing options the form does not draw.
-void checkForm(ExportRequest& request) {
-    const std::optional<FigureForm> form = figureFormOf(request.files[1]);
+void checkForm(ExportRequest& request, const std::string& outputName) {
+    const std::optional<FigureForm> form = figureFormOf(outputName);
     if (!form)
         return;
     if (request.plot && (*form == FigureForm::Png))
-        throw UsageError{"--plot is for an .svg or .pdf file, not " + quotedText(request.files[1])};
+        throw UsageError{"--plot is for an .svg or .pdf file, not " + quotedText(outputName)};
     if (request.screen && *form != FigureForm::Png)
-        throw UsageError{"--screen is for a .png file, not " + quotedText(request.files[1])};
+        throw UsageError{"--screen is for a .png file, not " + quotedText(outputName)};
     if (*form == FigureForm::Hpgl || request.plot)
         request.options.style = FigureStyle::Plot;
     if (request.screen)
@@ -168,7 +187,7 @@ void checkForm(ExportRequest& request) {
         throw UsageError{request.figureOptions.front() + " is for a figure, not for " +
                          (request.plot ? std::string("--plot")
                           : request.screen ? std::string("--screen")
-                                           : "the plot file " + quotedText(request.files[1]))};
+                                           : "the plot file " + quotedText(outputName))};
     if (!request.label)
         return;
     if (request.options.style == FigureStyle::Plot) {
@@ -182,13 +201,34 @@ void checkForm(ExportRequest& request) {
     }
 }
 
+// The name a view's figure has in the folder: the view's file name with the form's extension.
+std::string folderOutputName(const ExportRequest& request, const std::string& viewName) {
+    static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png", ".hpg"};
+    const std::string stem = std::filesystem::path(viewName).stem().string();
+    const std::string& folder = *request.outputFolder;
+    return (folder.ends_with('/') ? folder : folder + "/") + stem +
+           kExtensions[static_cast<int>(request.folderForm.value_or(FigureForm::Svg))];
+}
+
 void checkRequest(ExportRequest& request) {
+    if (request.outputFolder) {
+        if (request.files.empty())
+            throw UsageError{"a view file is needed"};
+        checkForm(request, folderOutputName(request, request.files.front()));
+        return;
+    }
+    if (request.folderForm)
+        throw UsageError{"--format is for -o DIR; otherwise the output's extension tells the form"};
     if (request.files.size() < 2)
         throw UsageError{request.files.empty() ? "a view file and an output file are needed"
                                                : "an output file is needed after the view file"};
-    if (request.files.size() > 2)
-        throw UsageError{"one view file and one output file, not " + quotedText(request.files[2])};
-    checkForm(request);
+    const std::string& outputName = request.files.back();
+    if (request.files.size() > 2 && figureFormOf(outputName) != FigureForm::Pdf)
+        throw UsageError{"several views make one .pdf book, or a figure each with -o DIR, not " +
+                         quotedText(outputName)};
+    checkForm(request, outputName);
+    if (request.files.size() > 2 && request.options.style != FigureStyle::Figure)
+        throw UsageError{"a book of several views holds figures, not the plot"};
 }
 
 // "85 mm wide" for the width asked for, in whole millimetres where it is one.
@@ -205,15 +245,7 @@ std::string readFailureText(const std::string& name, const Error& error) {
     return fileFailureText(name, error);
 }
 
-void exportFigure(const ExportRequest& request) {
-    const std::string& viewName = request.files[0];
-    const std::string& outputName = request.files[1];
-
-    std::optional<FigureForm> form = figureFormOf(outputName);
-    if (!form)
-        throw ToolFailure{"cannot tell the form of " + quotedText(outputName) + " from its extension",
-                          "use .svg, .pdf, .png or .hpg", kToolUsageError};
-
+ViewInfo readViewToExport(const std::string& viewName) {
     ViewInfo view;
     const std::string reading = "cannot read the view file " + quotedText(viewName);
     try {
@@ -224,11 +256,15 @@ void exportFigure(const ExportRequest& request) {
         throw ToolFailure{"", quotedText(viewName) + " is not a view file: " + notView.what()};
     }
     view.sourceFileName = pcTextOrMarks(viewName);
+    return view;
+}
 
-    std::string bytes;
+// Draws one figure: bytes of a form, or a page of a book; a failure names the output.
+template <typename Draw>
+auto drawFor(const ExportRequest& request, const std::string& outputName, Draw draw) {
     const std::string drawing = "cannot draw the figure for " + quotedText(outputName);
     try {
-        bytes = figureBytes(view, *form, request.options);
+        return draw();
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
     } catch (const FigureTooNarrow& narrow) {
@@ -244,12 +280,59 @@ void exportFigure(const ExportRequest& request) {
                                        " across or down: give a smaller --dpi, or a shorter "
                                        "title or legend"};
     }
+}
+
+void writeOutput(const std::string& outputName, const std::string& bytes) {
     try {
         replaceFile(outputName, bytes, NameForm::System);
     } catch (const Error& error) {
         throw ToolFailure{"cannot write " + quotedText(outputName),
                           fileFailureText(outputName, error)};
     }
+}
+
+void exportFigure(const ExportRequest& request, const std::string& viewName,
+                  const std::string& outputName) {
+    std::optional<FigureForm> form = figureFormOf(outputName);
+    if (!form)
+        throw ToolFailure{"cannot tell the form of " + quotedText(outputName) + " from its extension",
+                          "use .svg, .pdf, .png or .hpg", kToolUsageError};
+    ViewInfo view = readViewToExport(viewName);
+    const std::string bytes =
+        drawFor(request, outputName, [&] { return figureBytes(view, *form, request.options); });
+    writeOutput(outputName, bytes);
+}
+
+// The views but the last, a page each of the PDF named last.
+void exportBook(const ExportRequest& request) {
+    const std::string& outputName = request.files.back();
+    FigureBook book;
+    for (std::size_t index = 0; index + 1 < request.files.size(); ++index) {
+        ViewInfo view = readViewToExport(request.files[index]);
+        drawFor(request, outputName, [&] {
+            const FigureLayout layout = viewFigureLayout(view, request.options);
+            book.addPage(layout, figurePageName(layout));
+            return 0;
+        });
+    }
+    writeOutput(outputName, drawFor(request, outputName, [&] { return book.finish(); }));
+}
+
+void exportRequest(const ExportRequest& request) {
+    if (request.outputFolder) {
+        std::error_code failed;
+        if (!std::filesystem::is_directory(*request.outputFolder, failed) &&
+            !std::filesystem::create_directory(*request.outputFolder, failed))
+            throw ToolFailure{"cannot make the folder " + quotedText(*request.outputFolder),
+                              failed ? failed.message() : "it is not a folder"};
+        for (const std::string& view : request.files)
+            exportFigure(request, view, folderOutputName(request, view));
+        return;
+    }
+    if (request.files.size() > 2)
+        exportBook(request);
+    else
+        exportFigure(request, request.files[0], request.files[1]);
 }
 
 }  // namespace
@@ -262,7 +345,7 @@ int runExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
         [&request](OptionReader& options) { takeArgument(options, request); },
         [&request](std::ostream&, std::ostream&) {
             checkRequest(request);
-            exportFigure(request);
+            exportRequest(request);
         }};
     return runToolCommand(command, arguments, out, err);
 }

@@ -244,8 +244,9 @@ void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
 std::string figurePdf(const FigureLayout& layout) {
     releaseFontCachesAtExit();
     std::string bytes;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-        appendBytes, &bytes, layout.widthMm * layout.scale * kPointsPerMm, layout.heightMm * layout.scale * kPointsPerMm);
+    const PagePoints page = figurePagePoints(layout);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(appendBytes, &bytes, page.width, page.height);
     std::string title = "DUPLORA figure";
     for (const FigureText& text : layout.texts)
         if (text.role == FigureTextRole::Title)
@@ -253,11 +254,21 @@ std::string figurePdf(const FigureLayout& layout) {
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
     cairo_t* cairo = cairo_create(surface);
+    drawFigurePage(cairo, layout);
+    finishCairoFile(cairo, surface);
+    return bytes;
+}
+
+PagePoints figurePagePoints(const FigureLayout& layout) {
+    return {layout.widthMm * layout.scale * kPointsPerMm, layout.heightMm * layout.scale * kPointsPerMm};
+}
+
+void drawFigurePage(cairo_t* cairo, const FigureLayout& layout) {
+    cairo_save(cairo);
     cairo_scale(cairo, kPointsPerMm * layout.scale, kPointsPerMm * layout.scale);
     cairo_translate(cairo, -layout.origin.x, -layout.origin.y);
     drawFigure(cairo, layout);
-    finishCairoFile(cairo, surface);
-    return bytes;
+    cairo_restore(cairo);
 }
 
 PngSize figurePngSize(const FigureLayout& layout, int dotsPerInch) {

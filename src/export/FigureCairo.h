@@ -18,6 +18,16 @@ inline constexpr int kDefaultFigureDpi = 300;
 // column, so that a PDF gives the strands back as text.
 void drawFigure(cairo_t* cairo, const FigureLayout& layout);
 
+// The size of a figure's PDF page, in points.
+struct PagePoints {
+    double width;
+    double height;
+};
+PagePoints figurePagePoints(const FigureLayout& layout);
+
+// Draws the figure on a PDF page of figurePagePoints, whose user space is in points.
+void drawFigurePage(cairo_t* cairo, const FigureLayout& layout);
+
 // The figure as a PDF file of one page of the figure's size, fonts embedded. Raises error 14
 // when cairo runs out of memory and error 25 for any other failure of cairo.
 std::string figurePdf(const FigureLayout& layout);

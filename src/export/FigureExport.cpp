@@ -61,6 +61,10 @@ FigureLayout figureLayout(ViewInfo& view, const FigureOptions& options) {
 
 }  // namespace
 
+FigureLayout viewFigureLayout(ViewInfo& view, const FigureOptions& options) {
+    return figureLayout(view, options);
+}
+
 std::optional<FigureForm> figureFormOf(std::string_view outputName) {
     const std::size_t slash = outputName.find_last_of('/');
     const std::string_view base =

@@ -45,6 +45,9 @@ struct FigureOptions {
     int dotsPerInch = kDefaultFigureDpi;
 };
 
+// The figure of a view laid out for a page, as the figure forms draw it.
+FigureLayout viewFigureLayout(ViewInfo& view, const FigureOptions& options);
+
 // The bytes of the view's figure in a form. The screen view may store the column ruler in
 // an empty comment line, as it does in the program.
 std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& options);

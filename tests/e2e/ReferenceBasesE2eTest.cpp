@@ -191,6 +191,21 @@ TEST_F(Hum1Windows, TheProgramShowsTheBasesOfSamtoolsFaidx) {
     // The reverse strand's editor shows its IUPAC complement, base for base.
     program.type("3\rR");
     EXPECT_TRUE(program.waitFor(complementOf(expected))) << program.screenDump();
+    // The plot file labels both strands with the same letters.
+    program.press(Key::Esc);
+    ASSERT_TRUE(program.waitFor("(F)   Forward Strand Editing"));
+    program.press(Key::Esc);
+    ASSERT_TRUE(program.waitForRow(16, "Choose action:"));
+    program.type("2\r");
+    ASSERT_TRUE(program.waitFor("        or <ESC> to return to the Options Menu."));
+    program.type("F");
+    ASSERT_TRUE(program.waitFor("File name: (* HUM1.HPG *)")) << program.screenDump();
+    program.type("\r");
+    ASSERT_TRUE(program.waitForRow(16, "Choose action:")) << program.screenDump();
+    const std::string plot = folder_.read("HUM1.HPG");
+    EXPECT_NE(std::string::npos, plot.find("LB" + expected + "\x03")) << plot.substr(0, 300);
+    EXPECT_NE(std::string::npos, plot.find("LB" + complementOf(expected) + "\x03"))
+        << plot.substr(0, 300);
 }
 
 // A FASTA record as long as chromosome 1, its index beside it: the program reaches the

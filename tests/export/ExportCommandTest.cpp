@@ -45,7 +45,8 @@ const UsageCase kUsageCases[] = {
     {{}, "duplora-export: a view file and an output file are needed\n" + kTryHelp},
     {{"view.dpl"}, "duplora-export: an output file is needed after the view file\n" + kTryHelp},
     {{"view.dpl", "a.svg", "b.svg"},
-     "duplora-export: one view file and one output file, not 'b.svg'\n" + kTryHelp},
+     "duplora-export: several views make one .pdf book, or a figure each with -o DIR, not "
+     "'b.svg'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "5\xE2\x82\xAC"},

@@ -1,0 +1,64 @@
+#include "export/FigureBook.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include "export/CairoOutput.h"
+#include "export/FigureCairo.h"
+#include "export/VectorPlot.h"
+
+namespace duplora {
+
+FigureBook::FigureBook() {
+    releaseFontCachesAtExit();
+    // The first page's size is set when it is added.
+    surface_ = cairo_pdf_surface_create_for_stream(appendBytes, &bytes_, 1, 1);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "DUPLORA figures");
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
+}
+
+FigureBook::~FigureBook() {
+    if (surface_)
+        cairo_surface_destroy(surface_);
+}
+
+void FigureBook::addPage(const FigureLayout& layout, const std::string& name) {
+    ++pages_;
+    const std::string shown = name.empty() ? "page " + std::to_string(pages_) : name;
+    const PagePoints page = figurePagePoints(layout);
+    cairo_pdf_surface_set_size(surface_, page.width, page.height);
+    cairo_t* cairo = cairo_create(surface_);
+    drawFigurePage(cairo, layout);
+    cairo_pdf_surface_set_page_label(surface_, shown.c_str());
+    const std::string link = "page=" + std::to_string(pages_);
+    cairo_pdf_surface_add_outline(surface_, CAIRO_PDF_OUTLINE_ROOT, shown.c_str(), link.c_str(),
+                                  CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    cairo_show_page(cairo);
+    const cairo_status_t status = cairo_status(cairo);
+    cairo_destroy(cairo);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throwCairoFailure(status);
+}
+
+std::string FigureBook::finish() {
+    cairo_surface_finish(surface_);
+    const cairo_status_t status = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS)
+        throwCairoFailure(status);
+    return std::move(bytes_);
+}
+
+std::string figurePageName(const FigureLayout& layout) {
+    std::string title;
+    for (const FigureText& text : layout.texts) {
+        if (text.role == FigureTextRole::Comment && !text.text.empty())
+            return text.text;
+        if (text.role == FigureTextRole::Title)
+            title = text.text;
+    }
+    return title;
+}
+
+}  // namespace duplora
