@@ -87,3 +87,14 @@ echo "readme-pictures: wrote docs/figure.png"
   --first-base 1201 --palette --label 'pMG103, the lac operator window' \
   --legend 'C=DMS protection,c=DMS enhancement,S=KMnO4 reactive,s=methylated,t=ENU adduct,^=nick'
 echo "readme-pictures: wrote docs/figure-85mm.png"
+
+# A window of the synthetic modBAM the tests write, straight from its reads.
+reads=$(mktemp -d /tmp/duplora-readme-reads-XXXXXX)
+/usr/bin/python3 tests/marks/synthetic_modbam.py "$reads"
+"$(dirname "$program")/duplora-build" "$reads/ref.fa:chrS:701-780" --cpg --min-coverage 3 \
+  --reads "$reads/reads.bam" -o "$reads/reads.dpl"
+"$exporter" "$reads/reads.dpl" docs/reads-figure.png --dpi 150 --first-base 701 --palette \
+  --label 'chrS:701-780, 5mC of a synthetic modBAM' \
+  --legend 'C=5mC in 50 % of reads or more,c=5mC in 20 % to 50 %'
+rm -rf "$reads"
+echo "readme-pictures: wrote docs/reads-figure.png"

@@ -44,8 +44,9 @@ void printRange(Console& console, const SequenceRecord& record) {
 std::int64_t readGcgStart(Console& console, const SequenceRecord& record) {
     for (;;) {
         int start = console.readInteger(startPrompt(record), QuestionMark::No);
-        if (start >= 0)
-            return start == 0 ? 1 : start;
+        // A sequence without a base gives the empty window at any start.
+        if (start >= 0 || record.positionCount() <= 0)
+            return start <= 0 ? 1 : start;
         printRange(console, record);
     }
 }

@@ -301,6 +301,11 @@ WindowReads readWindowReads(const std::string& readsName,
         // REF_CACHE or fetch it from the network by the header's M5 sums. It is tried first:
         // htslib keeps what it had read of a file it then refuses.
         checkCramReference(*referenceName, window);
+        // Only what the calls need is decoded: not the base qualities, the bulk of a
+        // nanopore read.
+        hts_set_opt(file.get(), CRAM_OPT_REQUIRED_FIELDS,
+                    SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_SEQ |
+                        SAM_AUX);
         if (hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                   " as its reference: give a FASTA file with --reference"};

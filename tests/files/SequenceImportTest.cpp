@@ -1,5 +1,6 @@
 #include "control/SequenceImportDialogue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -620,10 +621,15 @@ TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
     TempDir folder;
     std::string name = folder.write("f.gcg", "head\r\nTEST.SEQ ..\r\n1 nnnn uuuu\r\n");
     Dialogue dialogue;
-    dialogue.terminal.type(name + "\r5\rY");
+    dialogue.terminal.type(name + "\r5\rN-3\rY");
     ASSERT_EQ(0, dialogue.run());
     EXPECT_EQ("", dialogue.view.forwardStrand);
-    EXPECT_EQ("", dialogue.terminal.rowText(15));
+    // A negative start too: there is no range to ask within, so no line says one.
+    const std::vector<std::string> rows = dialogue.rows(1, 25);
+    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "                Begin (* 1 *)   :  -3"));
+    EXPECT_EQ(rows.end(), std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+                  return row.starts_with("Choose a first base");
+              }));
 }
 
 TEST(ImportSequence, FallbackDividerReadsTheFileAgain) {
