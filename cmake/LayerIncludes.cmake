@@ -16,7 +16,7 @@ set(allowed_editing core console files drawing editing)
 set(allowed_control core console files drawing editing control)
 set(allowed_tools core tools)
 set(allowed_export core console files drawing tools export)
-set(allowed_marks core console files tools marks)
+set(allowed_marks core console files drawing tools export marks)
 
 set(faults "")
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

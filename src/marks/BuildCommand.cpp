@@ -15,6 +15,7 @@
 #include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
 #include "files/ViewFile.h"
+#include "marks/BuildFigure.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
 #include "marks/RegionBatch.h"
@@ -70,7 +71,14 @@ constexpr std::string_view kHelp =
     "  --centre           each window centred on its line's interval: the middle base\n"
     "                     (the left of two) at column 41\n"
     "  -j, --jobs N       windows made at once (default: the machine's cores); the\n"
-    "                     views are the same whatever N\n"
+    "                     views are the same whatever N\n"    "A figure straight from the builder, numbered from the window's reference\n"
+    "position, with a legend of what the marks mean unless --legend is given:\n"
+    "  --figure FILE      the figure of the view (.svg, .pdf, .png); with --regions a\n"
+    "                     .pdf book of a page per window in the BED's order, or a\n"
+    "                     folder DIR/ of a figure per window named as its view\n"
+    "  --format FORM      svg, pdf or png: the figures of --figure DIR/ (svg)\n"
+    "  --legend, --colour, --palette, --label, --dpi, --width, --tie,\n"
+    "  --screen-colours   as duplora-export takes them\n"
     "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
     "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
     "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
@@ -174,6 +182,7 @@ struct BuildRequest {
     long start = 1;
     bool startGiven = false;
     RegionOptions regions;
+    BuildFigure figure;
     ViewSources sources;
     std::optional<std::string> output;
     // The settings for the --marks files still to come, and the last one given since the
@@ -267,7 +276,8 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sources.sites) || takeRegionOption(options, request.regions))
+    if (takeSiteOption(options, request.sources.sites) || takeRegionOption(options, request.regions) ||
+        takeBuildFigureOption(options, request.figure))
         return;
     if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
         request.pendingSetting = *setting;
@@ -303,6 +313,28 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
     if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+}
+
+// --figure: a file of a form for one window; a .pdf book or a folder for many.
+void checkFigureRequest(const BuildRequest& request) {
+    const BuildFigure& figure = request.figure;
+    if (!figure.target) {
+        if (!figure.given.empty())
+            throw UsageError{figure.given.front() + " is for a figure: give --figure FILE"};
+        return;
+    }
+    const bool folder = isFigureFolder(*figure.target);
+    if (figure.format && !folder)
+        throw UsageError{"--format is for --figure DIR/; otherwise the extension tells the form"};
+    if (!request.regions.regions) {
+        const std::optional<FigureForm> form = figureFormOf(*figure.target);
+        if (folder || !form || *form == FigureForm::Hpgl)
+            throw UsageError{"--figure names an .svg, .pdf or .png file for one window, not " +
+                             quotedText(*figure.target)};
+    } else if (!folder && figureFormOf(*figure.target) != FigureForm::Pdf) {
+        throw UsageError{"with --regions, --figure names a .pdf book or a folder, such as "
+                         "--figure figures/, not " + quotedText(*figure.target)};
+    }
 }
 
 // With --regions, SEQUENCE is the FASTA the windows are read from and -o names a folder.
@@ -370,6 +402,12 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     writeViewBytes(output, viewFileBytes(built.view), out);
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
         writeViewBytes(*pileupOut, built.pileup, out);
+    if (const std::optional<std::string>& figure = request.figure.target)
+        writeViewBytes(*figure,
+                       windowFigureBytes(built, *figureFormOf(*figure),
+                                         windowFigureOptions(request.figure, request.sources, built),
+                                         *figure),
+                       out);
     reportWindowSources(built, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")
@@ -391,11 +429,12 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
             }
             checkRequest(request);
             checkRegionRequest(request);
+            checkFigureRequest(request);
             checkOutputIsNoInput(request);
             if (request.regions.regions) {
                 const RegionBatch batch{request.sequences.front(), *request.regions.regions,
                                         request.regions.place, *request.output,
-                                        regionThreads(request.regions)};
+                                        regionThreads(request.regions), request.figure};
                 runRegionBatch(batch, request.sources, err);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "marks/RegionBatch.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,6 +17,8 @@
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/ViewFile.h"
+#include "export/FigureBook.h"
+#include "export/FigureLayout.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -24,6 +27,8 @@ namespace {
 // What became of one window.
 struct WindowOutcome {
     bool written = false;
+    // The view and what went into it, kept until its page of the book is drawn.
+    std::optional<WindowView> built;
     // Why it was not: where (such as the marks file and line) and why.
     std::string problem;
     long cellsMarked = 0;
@@ -148,6 +153,20 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         std::ostream none(nullptr);
         writeViewBytes(folderFile(batch.outputFolder, window.fileStem + ".DPL"),
                        viewFileBytes(built.view), none);
+        if (const std::optional<std::string>& target = batch.figure.target) {
+            if (isFigureFolder(*target)) {
+                const FigureForm form = batch.figure.format.value_or(FigureForm::Svg);
+                static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png"};
+                const std::string name =
+                    folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
+                writeViewBytes(name,
+                               windowFigureBytes(built, form,
+                                                 windowFigureOptions(batch.figure, sources, built), name),
+                               none);
+            } else {
+                outcome.built = built;
+            }
+        }
         outcome.written = true;
         outcome.cellsMarked = built.cellsMarked;
         for (const MarksFileReport& report : built.reports)
@@ -239,6 +258,33 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                                   " could not be made (named above)"};
 }
 
+// The book of the windows' figures, a page for each window written, drawn as each comes done.
+template <typename WaitFor>
+std::string drawBook(const RegionBatch& batch, const ViewSources& sources,
+                     std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
+    const std::string& name = *batch.figure.target;
+    const std::string drawing = "cannot draw the book " + quotedText(name);
+    try {
+        FigureBook book;
+        for (std::size_t index = 0; index < outcomes.size(); ++index) {
+            waitFor(index);
+            WindowOutcome& outcome = outcomes[index];
+            if (!outcome.built)
+                continue;
+            ViewInfo view = outcome.built->view;
+            const FigureLayout layout =
+                viewFigureLayout(view, windowFigureOptions(batch.figure, sources, *outcome.built));
+            book.addPage(layout, figurePageName(layout));
+            outcome.built.reset();
+        }
+        return book.finish();
+    } catch (const Error& error) {
+        throw ToolFailure{drawing, errorText(error)};
+    } catch (const FigureTooNarrow&) {
+        throw ToolFailure{drawing, "its text would be too small at that --width"};
+    }
+}
+
 }  // namespace
 
 void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::ostream& err) {
@@ -255,18 +301,48 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
 
     std::vector<WindowOutcome> outcomes(windows.size());
     shareNoFiles(windows, outcomes);
+    const bool book = batch.figure.target && !isFigureFolder(*batch.figure.target);
+    if (batch.figure.target && !book)
+        makeFolder(*batch.figure.target);
     std::atomic<std::size_t> next{0};
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::vector<char> done(windows.size(), 0);
     auto work = [&] {
-        for (std::size_t index; (index = next++) < windows.size();)
+        for (std::size_t index; (index = next++) < windows.size();) {
             if (outcomes[index].problem.empty())
                 outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index], index);
+            std::lock_guard<std::mutex> hold(doneMutex);
+            done[index] = 1;
+            doneChanged.notify_all();
+        }
     };
     std::vector<std::thread> workers;
-    for (unsigned count = 1; count < batch.threads; ++count)
+    for (unsigned count = book ? 0 : 1; count < batch.threads; ++count)
         workers.emplace_back(work);
-    work();
+    std::optional<std::string> bookBytes;
+    std::optional<ToolFailure> bookFailure;
+    if (book) {
+        // The pages go in the BED's order as the windows come done, while the others are made.
+        try {
+            bookBytes = drawBook(batch, sources, outcomes, [&](std::size_t index) {
+                std::unique_lock<std::mutex> hold(doneMutex);
+                doneChanged.wait(hold, [&] { return done[index] != 0; });
+            });
+        } catch (const ToolFailure& failure) {
+            bookFailure = failure;
+        }
+    } else {
+        work();
+    }
     for (std::thread& worker : workers)
         worker.join();
+    if (bookFailure)
+        throw *bookFailure;
+    if (bookBytes) {
+        std::ostream none(nullptr);
+        writeViewBytes(*batch.figure.target, *bookBytes, none);
+    }
     reportBatch(batch, sources, kept, windows, outcomes, err);
 }
 

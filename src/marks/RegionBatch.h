@@ -2,6 +2,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "marks/BuildFigure.h"
 #include "marks/RegionWindows.h"
 #include "marks/WindowView.h"
 
@@ -16,6 +17,9 @@ struct RegionBatch {
     std::string outputFolder;
     // Windows made at once; the output is the same whatever the number.
     unsigned threads = 1;
+    // --figure: a .pdf book of a page per window in the BED's order, or a folder of a figure
+    // per window named as its view.
+    BuildFigure figure;
 };
 
 // Writes a view for each window of the BED into the folder (made when missing), each as one

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "export/ExportProcess.h"
 #include "marks/BuildRun.h"
 #include "support/FolderContents.h"
 #include "support/TempDir.h"
@@ -176,6 +178,42 @@ TEST_F(RegionBatch, ABadMarksLineStopsTheWholeRun) {
               run.err);
 }
 
+TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) {
+    folder_.write("windows.bed", "chrCG\t100\t180\tcpg\nchrCG\t10\t20\n");
+    WorkingDirectory inside(folder_.path());
+    BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed",
+                             "--figure", "figures/", "--format", "svg", "--palette", "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    for (const auto& [file, alone] : {std::pair{"cpg", "genome.fa:chrCG:101-180"},
+                                      std::pair{"chrCG_11", "genome.fa:chrCG:11-90"}}) {
+        const std::string figure = std::string(file) + ".svg";
+        BuildRun single = runBuild({alone, "--marks", "calls.bed", "--figure", figure, "--palette",
+                                    "-o", std::string(file) + ".dpl"});
+        ASSERT_EQ(0, single.status) << single.err;
+        const std::string drawn = readFileBytes(folder_.file("figures/" + figure));
+        EXPECT_EQ(readFileBytes(folder_.file(figure)), drawn) << figure;
+        // Numbered from the window's reference position, with what the marks mean.
+        EXPECT_NE(std::string::npos, drawn.find(">5mC \u2265 50 % (coverage \u2265 5)<")) << figure;
+        EXPECT_NE(std::string::npos, drawn.find(">5mC \u2265 20 % (coverage \u2265 5)<")) << figure;
+    }
+    EXPECT_NE(std::string::npos, readFileBytes(folder_.file("figures/cpg.svg")).find(">110<"));
+
+    // One book: a page per window in the BED's order, each holding its window's bases.
+    run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed", "--figure",
+                    "book.pdf", "-j", "3", "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::optional<std::string> pdftotext = findTool("pdftotext");
+    ASSERT_TRUE(pdftotext) << "pdftotext is needed (Debian package poppler-utils)";
+    const std::string dir = folder_.path().string();
+    for (const auto& [page, view] : {std::pair{"1", "views/cpg.DPL"}, std::pair{"2", "views/chrCG_11.DPL"}}) {
+        const std::string text = runProcess(*pdftotext, {"-f", page, "-l", page, "book.pdf", "-"}, dir).out;
+        EXPECT_NE(std::string::npos, text.find(viewRecords(readFileBytes(folder_.file(view)))[0]))
+            << "page " << page;
+    }
+    const std::string third = runProcess(*pdftotext, {"-f", "3", "-l", "3", "book.pdf", "-"}, dir).err;
+    EXPECT_NE(std::string::npos, third.find("Wrong page range")) << third;
+}
+
 TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
     struct UsageCase {
         std::vector<std::string> arguments;
@@ -192,6 +230,14 @@ TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
          "with --regions, -o names the folder the views go to, such as -o views/"},
         {{"g.fa", "--regions", "w.bed", "-o", "-"},
          "with --regions, -o names the folder the views go to, such as -o views/"},
+        {{"g.fa", "--palette", "-o", "v.dpl"}, "--palette is for a figure: give --figure FILE"},
+        {{"g.fa", "--figure", "f/", "-o", "v.dpl"},
+         "--figure names an .svg, .pdf or .png file for one window, not 'f/'"},
+        {{"g.fa", "--regions", "w.bed", "--figure", "f.svg", "-o", "v/"},
+         "with --regions, --figure names a .pdf book or a folder, such as --figure figures/, not "
+         "'f.svg'"},
+        {{"g.fa", "--regions", "w.bed", "--figure", "f.pdf", "--format", "png", "-o", "v/"},
+         "--format is for --figure DIR/; otherwise the extension tells the form"},
     };
     for (const UsageCase& c : cases) {
         BuildRun run = runBuild(c.arguments);
