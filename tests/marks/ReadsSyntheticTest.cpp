@@ -32,8 +32,10 @@ CallCounts truthTable(const std::string& text) {
 
 // samtools mpileup -M lines: for each read's base at a position, its orientation, the base
 // and the 5mC value listed there. A forward read's C or a reverse read's G is a 5mC call on
-// the read's strand: modified when listed at 128 or more, else unmodified.
-CallCounts mpileupCalls(const std::string& text) {
+// the read's strand: modified when listed at 128 or more, else unmodified. Any other base is
+// counted in others (deletions, "*" forward and "#" reverse, in deletions), by strand.
+CallCounts mpileupCalls(const std::string& text, std::map<std::pair<long, char>, long>& others,
+                        std::map<std::pair<long, char>, long>& deletions) {
     CallCounts calls;
     std::istringstream lines(text);
     std::string line;
@@ -69,14 +71,21 @@ CallCounts mpileupCalls(const std::string& text) {
                 entries.push_back({reference, c == ',', -1});
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '*' || c == '#') {
                 entries.push_back({static_cast<char>(std::toupper(static_cast<unsigned char>(c))),
-                                   std::islower(static_cast<unsigned char>(c)) != 0, -1});
+                                   std::islower(static_cast<unsigned char>(c)) != 0 || c == '#',
+                                   -1});
             }
         }
         EXPECT_EQ(static_cast<std::size_t>(depth), entries.size()) << line;
         for (const Entry& entry : entries) {
             const char strand = entry.reverse ? '-' : '+';
-            if (entry.base != (entry.reverse ? 'G' : 'C'))
+            if (entry.base == '*' || entry.base == '#') {
+                ++deletions[{position - 1, strand}];
                 continue;
+            }
+            if (entry.base != (entry.reverse ? 'G' : 'C')) {
+                ++others[{position - 1, strand}];
+                continue;
+            }
             auto& counts = calls[{position - 1, strand}];
             (entry.value >= 128 ? counts.first : counts.second) += 1;
         }
@@ -102,6 +111,8 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
     }
     ASSERT_EQ(2000u, bases.size());
     int hemimethylatedCpGs = 0;
+    long otherBases = 0;
+    long deleted = 0;
     for (long start : {1L, 13L, 701L, 1451L, 1921L}) {
         const long last = std::min(start + 79, 2000L);
         BuildRun run = runPileup(folder, {reference + ":chrS", "--start", std::to_string(start),
@@ -111,12 +122,14 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
 
         ProcessResult pileup = runProcess(
             "/usr/bin/samtools",
-            {"mpileup", "-M", "-Q0", "--no-output-ins-mods", "--ff",
+            {"mpileup", "-M", "-Q0", "--no-output-ins-mods", "--reverse-del", "--ff",
              "UNMAP,SECONDARY,QCFAIL,DUP,SUPPLEMENTARY", "-f", reference, "-r",
              "chrS:" + std::to_string(start) + "-" + std::to_string(last), "reads.bam"},
             dir);
         ASSERT_EQ(0, pileup.status) << pileup.err;
-        const CallCounts oracle = mpileupCalls(pileup.out);
+        std::map<std::pair<long, char>, long> others;
+        std::map<std::pair<long, char>, long> deletions;
+        const CallCounts oracle = mpileupCalls(pileup.out, others, deletions);
 
         long compared = 0;
         for (long position = start - 1; position < last; ++position) {
@@ -140,6 +153,12 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
                 EXPECT_EQ(known->second.first, row->second.modified) << "start " << position << strand;
                 EXPECT_EQ(known->second.second, row->second.canonical) << "start " << position << strand;
                 EXPECT_EQ(0, row->second.filtered) << "start " << position << strand;
+                EXPECT_EQ(others[std::make_pair(position, strand)], row->second.otherBase)
+                    << "start " << position << strand;
+                EXPECT_EQ(deletions[std::make_pair(position, strand)], row->second.deleted)
+                    << "start " << position << strand;
+                otherBases += row->second.otherBase;
+                deleted += row->second.deleted;
                 ++compared;
             }
             // A CpG methylated on one strand only.
@@ -153,6 +172,9 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
         EXPECT_EQ(rows.size(), static_cast<std::size_t>(compared)) << start;
     }
     EXPECT_GT(hemimethylatedCpGs, 0);
+    // The comparisons of the other bases and deletions mean something.
+    EXPECT_GT(otherBases, 0);
+    EXPECT_GT(deleted, 0);
 }
 
 }  // namespace
