@@ -249,7 +249,8 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         err << "\n";
     }
     err << prefix << "wrote " << withCommas(written) << " of "
-        << counted(static_cast<long>(windows.size()), "window", "windows") << " into "
+        << withCommas(static_cast<long>(windows.size()))
+        << (windows.size() == 1 ? " window" : " windows") << " into "
         << quotedText(batch.outputFolder) << ": " << withCommas(marks) << " marks placed, "
         << withCommas(cells) << " cells marked, " << counted(unmarked, "window", "windows")
         << " with none\n";
