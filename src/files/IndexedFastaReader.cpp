@@ -188,6 +188,23 @@ bool endsThere(IndexedText& text, const FastaIndexEntry& entry) {
     }
 }
 
+// Whether the record's lines end where the .fai says, in bytes read from the text at
+// position: each line but the last is lineBytes long and ends with a line feed, as htslib
+// indexes only such records. A .fai with other line lengths would give other bases.
+bool linesEndThere(const FastaIndexEntry& entry, std::int64_t position, const char* bytes,
+                   std::int64_t count) {
+    const std::int64_t fullLines = (entry.length - 1) / entry.lineBases;
+    const std::int64_t into = position - entry.offset;
+    for (std::int64_t line = into / entry.lineBytes; line < fullLines; ++line) {
+        const std::int64_t lineEnd = (line + 1) * entry.lineBytes - 1 - into;
+        if (lineEnd >= count)
+            break;
+        if (lineEnd >= 0 && bytes[lineEnd] != '\n')
+            return false;
+    }
+    return true;
+}
+
 // The bases of the stretch, read from the record's first base on (where the header read
 // left the text). Positions count every printing character from the byte the stretch
 // starts at, as htslib's fetch counts them. Nothing when the text ends before the record
@@ -214,8 +231,10 @@ std::optional<std::string> readStretchBases(IndexedText& text, const FastaIndexE
             // htslib stops at the end of the file; a record cut short there is not the
             // record the .fai describes.
             return position < recordEnd ? std::nullopt : std::optional<std::string>(bases);
+        if (!linesEndThere(entry, position, buffer.get(), got))
+            return std::nullopt;
         const char* const chunk = buffer.get();
-        const char* stop = chunk + got;
+        const char* stop = buffer.get() + got;
         if (graphCount(chunk, stop) >= wanted) {
             stop = chunk;
             for (std::int64_t counted = 0; counted < wanted; ++stop)

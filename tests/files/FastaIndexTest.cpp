@@ -100,6 +100,8 @@ std::vector<LyingIndex> lyingIndexes(const std::string& gzi, std::uintmax_t gzSi
          "one\t1000000\t11\t0\t61\ntwo\t12\t1016690\t0\t9\n"},
         {"fewer bytes than bases in a line", ".fai", LyingIndex::Bytes,
          "one\t1000000\t11\t60\t59\ntwo\t12\t1016690\t8\t7\n"},
+        {"lines of another length", ".fai", LyingIndex::Bytes,
+         "one\t1000000\t11\t61\t62\ntwo\t12\t1016690\t8\t9\n"},
         {"offsets past the end", ".fai", LyingIndex::Bytes,
          "one\t1000000\t90000011\t60\t61\ntwo\t12\t91016690\t8\t9\n"},
         {"lengths past the end", ".fai", LyingIndex::Bytes,
