@@ -322,7 +322,7 @@ void exportRequest(const ExportRequest& request) {
     if (request.outputFolder) {
         std::error_code failed;
         if (!std::filesystem::is_directory(*request.outputFolder, failed) &&
-            !std::filesystem::create_directory(*request.outputFolder, failed))
+            !std::filesystem::create_directories(*request.outputFolder, failed))
             throw ToolFailure{"cannot make the folder " + quotedText(*request.outputFolder),
                               failed ? failed.message() : "it is not a folder"};
         for (const std::string& view : request.files)

@@ -121,7 +121,7 @@ void makeFolder(const std::string& folder) {
         return;
     if (std::filesystem::exists(folder, failed))
         throw ToolFailure{"cannot write into " + quotedText(folder), "it is not a folder"};
-    if (!std::filesystem::create_directory(folder, failed) || failed)
+    if (!std::filesystem::create_directories(folder, failed) || failed)
         throw ToolFailure{"cannot make the folder " + quotedText(folder), failed.message()};
 }
 
