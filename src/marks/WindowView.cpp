@@ -79,10 +79,10 @@ std::string countsText(const MarksFileReport& report) {
 }
 
 std::string formText(const MarksFileReport& report) {
-    if (report.empty)
-        return "no data";
     if (report.fromReads)
         return "its calls as bedMethyl";
+    if (report.empty)
+        return "no data";
     std::string text(marksFormName(report.form));
     if (report.indexed)
         text += ", read through its index";

@@ -261,6 +261,9 @@ namespace {
 class LongRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The file takes 2.2 GB; a machine short of disk skips rather than fails half-way.
+        if (fs::space(folder_.path()).available < kFreeSpaceNeeded)
+            GTEST_SKIP() << "fewer than 4 GiB free in " << folder_.path();
         fasta_ = folder_.file("line.fa");
         std::FILE* file = std::fopen(fasta_.c_str(), "wb");
         ASSERT_NE(nullptr, file);
@@ -284,6 +287,7 @@ protected:
         fs::last_write_time(fasta_ + ".fai", fs::last_write_time(fasta_) + std::chrono::hours(1));
     }
 
+    static constexpr std::uintmax_t kFreeSpaceNeeded = std::uintmax_t{4} << 30;
     TempDir folder_;
     std::string fasta_;
 };

@@ -264,5 +264,21 @@ TEST(BuildReads, TheCountsMarkTheView) {
         << run.err;
 }
 
+TEST(BuildReads, AWindowWithoutReadsSaysSo) {
+    TempDir folder;
+    folder.write("ref.fa", kReference);
+    const std::string bam = writeBam(folder, "reads", kHeader + kReads);
+    BuildRun run = runPileup(folder, {folder.file("ref.fa"), "--start", "61", "--reads", bam});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("duplora-build: '" + bam + "' (reads): 0 reads used; 0 calls counted, 0 filtered "
+              "below 0.5\n"
+              "duplora-build: '" + bam + "' (its calls as bedMethyl): 0 lines read, 0 marks "
+              "placed, 0 outside the window, 0 below the thresholds, 0 in conflict\n"
+              "duplora-build: wrote '" + folder.file("view.dpl") + "' of chrT:61-100: 0 cells "
+              "marked\n",
+              run.err);
+}
+
 }  // namespace
 }  // namespace duplora

@@ -119,8 +119,8 @@ void expectRows(const std::map<PileupKey, PileupRow>& actual, long start,
 // soft-clipped; every C of them is called, the unlisted ones as unmodified.
 TEST(ReadsOracle, CountsAreThoseOfHtslibsPileupOfMMPileupSam) {
     TempDir folder;
-    // The reads' sequence, with A and C where they have N and Y.
-    folder.write("I.fa", ">I\nAGCTCTCCAGAGTCGAACGCCATCCGCGCGCCACCA" + std::string(100, 'T') + "\n");
+    // The reads' sequence, N and Y as they have them.
+    folder.write("I.fa", ">I\nAGCTCTCCAGAGTCGNACGCCATYCGCGCGCCACCA" + std::string(100, 'T') + "\n");
     const std::string bam = writeBam(folder, "pileup", fileText(kBaseModsFolder + "MM-pileup.sam"));
     BuildRun run = runPileup(folder, {folder.file("I.fa"), "--reads", bam});
     ASSERT_EQ(0, run.status) << run.err;
