@@ -19,11 +19,13 @@ struct Family {
     std::string_view name;
     duplora::LineSymbols lines;
 };
+// clang-format off
 constexpr Family kFamilies[] = {
     {"quadrants", duplora::LineSymbols::Quadrants}, {"sextants", duplora::LineSymbols::Sextants},
     {"braille", duplora::LineSymbols::Braille},     {"diagonals", duplora::LineSymbols::Diagonals},
     {"halves", duplora::LineSymbols::HalfBlocks},   {"ascii", duplora::LineSymbols::Ascii},
 };
+// clang-format on
 
 }  // namespace
 

@@ -11,6 +11,7 @@ struct ErrorText {
     std::string_view message;
 };
 
+// clang-format off
 constexpr ErrorText kErrorTexts[] = {
     {5, "Illegal function call"},
     {14, "Out of string space"},
@@ -29,6 +30,7 @@ constexpr ErrorText kErrorTexts[] = {
     {75, "Path/File access error"},
     {76, "Path not found"},
 };
+// clang-format on
 
 struct ErrnoNumber {
     int errnoValue;
@@ -37,6 +39,7 @@ struct ErrnoNumber {
 
 // ENOENT is ambiguous on its own (missing file or missing directory); the callers that
 // open files tell the two apart before they get here, so here it is the missing file.
+// clang-format off
 constexpr ErrnoNumber kErrnoNumbers[] = {
     {ENOENT, ErrorNumber::FileNotFound},
     {ENOTDIR, ErrorNumber::PathNotFound},
@@ -61,6 +64,7 @@ constexpr ErrnoNumber kErrnoNumbers[] = {
     {ETIMEDOUT, ErrorNumber::DeviceTimeout},
     {ENOMEM, ErrorNumber::OutOfStringSpace},
 };
+// clang-format on
 
 std::string describe(int number) {
     return "error " + std::to_string(number) + ": " + std::string(errorMessage(number));

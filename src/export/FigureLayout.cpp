@@ -104,12 +104,14 @@ struct CellRange {
 };
 
 // Combining marks take no cell; the wide and fullwidth characters two.
+// clang-format off
 constexpr CellRange kCellRanges[] = {
     {0x0300, 0x036F, 0},   {0x1AB0, 0x1AFF, 0},   {0x1DC0, 0x1DFF, 0},   {0x20D0, 0x20FF, 0},
     {0xFE20, 0xFE2F, 0},   {0x1100, 0x115F, 2},   {0x2E80, 0x303E, 2},   {0x3040, 0xA4CF, 2},
     {0xAC00, 0xD7A3, 2},   {0xF900, 0xFAFF, 2},   {0xFE30, 0xFE4F, 2},   {0xFF00, 0xFF60, 2},
     {0xFFE0, 0xFFE6, 2},   {0x1F300, 0x1F64F, 2}, {0x1F900, 0x1F9FF, 2}, {0x20000, 0x3FFFD, 2},
 };
+// clang-format on
 
 int cellsOf(char32_t character) {
     for (const CellRange& range : kCellRanges)

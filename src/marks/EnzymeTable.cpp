@@ -14,6 +14,7 @@ namespace {
 // cuts beyond its site, GGTCTC(1/5), has the site's length added to both, {7, 11}.
 // Enzymes that cut only methylated DNA (DpnI) and those that cut twice on each side of
 // their site (BaeI, BcgI) are left out: one caret per strand cannot show them.
+// clang-format off
 constexpr Enzyme kEnzymes[] = {
     {"AatII", "GACGTC", 5, 1},
     {"Acc65I", "GGTACC", 1, 5},
@@ -126,6 +127,7 @@ constexpr Enzyme kEnzymes[] = {
     {"XmnI", "GAANNNNTTC", 5, 5},
     {"ZraI", "GACGTC", 3, 3},
 };
+// clang-format on
 
 }  // namespace
 

@@ -13,11 +13,13 @@ struct CodeBase {
 };
 
 // The modification codes of the SAM tags MM and ML that modkit writes, with their base.
+// clang-format off
 constexpr CodeBase kCodeBases[] = {
     {"m", 'C'}, {"h", 'C'}, {"f", 'C'}, {"c", 'C'}, {"C", 'C'}, {"21839", 'C'},
     {"a", 'A'}, {"A", 'A'}, {"g", 'T'}, {"e", 'T'}, {"b", 'T'}, {"T", 'T'},
     {"o", 'G'}, {"G", 'G'},
 };
+// clang-format on
 
 char complementBase(char base) {
     switch (base) {

@@ -14,12 +14,14 @@ struct IupacLetter {
 };
 
 // The nucleotide letters of IUPAC-IUB (Nomenclature Committee, 1985).
+// clang-format off
 constexpr IupacLetter kIupacLetters[] = {
     {'A', kA},           {'C', kC},           {'G', kG},           {'T', kT},
     {'R', kA | kG},      {'Y', kC | kT},      {'S', kC | kG},      {'W', kA | kT},
     {'K', kG | kT},      {'M', kA | kC},      {'B', kC | kG | kT}, {'D', kA | kG | kT},
     {'H', kA | kC | kT}, {'V', kA | kC | kG}, {'N', kA | kC | kG | kT},
 };
+// clang-format on
 
 // The complement of a set: A with T, C with G.
 std::uint8_t complementSet(std::uint8_t bases) {

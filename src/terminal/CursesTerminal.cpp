@@ -143,6 +143,7 @@ struct KeyMapping {
     int curses;
     KeyCode key;
 };
+// clang-format off
 constexpr KeyMapping kKeyMappings[] = {
     {KEY_UP, keys::kUp},         {KEY_DOWN, keys::kDown},         {KEY_LEFT, keys::kLeft},
     {KEY_RIGHT, keys::kRight},   {KEY_HOME, keys::kHome},         {KEY_END, keys::kEnd},
@@ -157,6 +158,7 @@ constexpr KeyMapping kKeyMappings[] = {
     {KEY_F(7), -65},             {KEY_F(8), -66},                 {KEY_F(9), -67},
     {KEY_F(10), -68},            {KEY_F(11), keys::kF11},         {KEY_F(12), keys::kF12},
 };
+// clang-format on
 
 // What terminals send for these keys in either cursor key mode, whatever their description
 // says, so that a terminal that ignores the switch to keypad mode, or describes itself as
@@ -165,6 +167,7 @@ struct KeySequence {
     const char* sequence;
     int curses;
 };
+// clang-format off
 constexpr KeySequence kKeySequences[] = {
     {"\x1b[A", KEY_UP},      {"\x1b[B", KEY_DOWN},     {"\x1b[C", KEY_RIGHT},
     {"\x1b[D", KEY_LEFT},    {"\x1bOA", KEY_UP},       {"\x1bOB", KEY_DOWN},
@@ -181,6 +184,7 @@ constexpr KeySequence kKeySequences[] = {
     {"\x1b[19~", KEY_F(8)},  {"\x1b[20~", KEY_F(9)},   {"\x1b[21~", KEY_F(10)},
     {"\x1b[23~", KEY_F(11)}, {"\x1b[24~", KEY_F(12)},
 };
+// clang-format on
 
 // Shifted, controlled and Alt function keys, which terminals send as further function key
 // numbers (xterm: F13 is Shift+F1, F25 Ctrl+F1, F49 Alt+F1), and the PC codes they have.
@@ -188,22 +192,26 @@ struct FunctionKeyBlock {
     int firstCurses;
     KeyCode firstPc;
 };
+// clang-format off
 constexpr FunctionKeyBlock kFunctionKeyBlocks[] = {
     {KEY_F(13), -84},   // Shift+F1 to Shift+F10
     {KEY_F(25), -94},   // Ctrl+F1 to Ctrl+F10
     {KEY_F(49), -104},  // Alt+F1 to Alt+F10
 };
+// clang-format on
 
 // Keys with Ctrl that curses knows only by their terminfo names.
 struct NamedKey {
     std::string_view name;
     KeyCode key;
 };
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"kLFT5", -115}, {"kRIT5", -116}, {"kEND5", -117}, {"kNXT5", -118},
     {"kHOM5", -119}, {"kPRV5", -132}, {"kUP5", -141},  {"kDN5", -145},
     {"kIC5", -146},  {"kDC5", -147},
 };
+// clang-format on
 
 // Every key the terminal reports gives one key: those without a PC code of their own give
 // kOtherExtended, which no dialogue takes for anything but "a key".

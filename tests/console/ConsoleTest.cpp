@@ -176,6 +176,7 @@ TEST(ReadLine, ReturnsTheLineAsTypedAndMovesToTheNextRow) {
 
 TEST(ReadLine, EditingKeysCorrectTheLineBeforeEnter) {
     struct Case { std::vector<KeyCode> keys; const char* line; };
+    // clang-format off
     const Case kCases[] = {
         {{'a', 'b', 'c', keys::kBackspace, 'd'}, "abd"},
         {{'a', 'c', keys::kLeft, 'b'}, "abc"},
@@ -187,6 +188,7 @@ TEST(ReadLine, EditingKeysCorrectTheLineBeforeEnter) {
         {{'a', keys::kF1, keys::kTab, keys::kUp, 'b'}, "ab"},
         {{'e', 0x82, 'x'}, "e\x82x"},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         ScriptedTerminal terminal;
         for (KeyCode key : c.keys)
@@ -286,6 +288,7 @@ TEST(ReadLine, CtrlCPrintsBreakAfterTheTypedText) {
 
 TEST(ReadField, ParsesOrAsksAgain) {
     struct Case { const char* typed; const char* field; };
+    // clang-format off
     constexpr Case kCases[] = {
         {"  demo.seq  ", "demo.seq"},
         {"\"a, b \"", "a, b "},
@@ -294,6 +297,7 @@ TEST(ReadField, ParsesOrAsksAgain) {
         {"", ""},
         {"a b", "a b"},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         ScriptedTerminal terminal{std::string(c.typed) + "\r"};
         Console console{terminal};
@@ -315,12 +319,14 @@ TEST(ReadField, CommaOrTextAfterTheFieldAsksAgain) {
 
 TEST(ReadInteger, AcceptsNumbersRoundedHalvesToEven) {
     struct Case { const char* typed; int value; };
+    // clang-format off
     constexpr Case kCases[] = {
         {"", 0},        {"   ", 0},      {"12", 12},     {" -32768 ", -32768},
         {"32767", 32767}, {"2.6", 3},    {"2.5", 2},     {"3.5", 4},
         {"-2.5", -2},   {"2.50001", 3},  {"+7", 7},      {".5", 0},
         {"1.", 1},      {"32767.4", 32767}, {"-0.4", 0}, {"0007", 7},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         ScriptedTerminal terminal{std::string(c.typed) + "\r"};
         Console console{terminal};
@@ -390,11 +396,13 @@ TEST(Keys, CtrlCBreaksEveryKeyReadButTheLast) {
         const char* what;
         void (*read)(Console&);
     };
+    // clang-format off
     const Case cases[] = {
         {"readKey", [](Console& console) { console.readKey(); }},
         {"pollKey", [](Console& console) { console.pollKey(); }},
         {"waitKey", [](Console& console) { console.waitKey(); }},
     };
+    // clang-format on
     for (const auto& c : cases) {
         for (bool picture : {false, true}) {
             ScriptedTerminal terminal;

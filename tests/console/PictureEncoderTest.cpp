@@ -146,6 +146,7 @@ struct AnswerCase {
 };
 // The first answers are xterm 379's, set up as a VT340 and as its default VT420, to the
 // requests for the largest sixel image and the device attributes.
+// clang-format off
 constexpr AnswerCase kAnswerCases[] = {
     {"\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;16;22;28c", true},
     {"\x1b[?2;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false},
@@ -164,6 +165,7 @@ constexpr AnswerCase kAnswerCases[] = {
     {"\x1b[?2;0;4;480S\x1b[?1;2c", false},
     {"\x1b[?2;3;0S\x1b[?62;4c", true},
 };
+// clang-format on
 
 TEST(AnswerListsSixels, FindsAttributeFour) {
     for (const auto& c : kAnswerCases)
@@ -176,6 +178,7 @@ struct AttributesCase {
     std::size_t end;
 };
 constexpr std::size_t kNone = std::string_view::npos;
+// clang-format off
 constexpr AttributesCase kAttributesCases[] = {
     {"\x1b[?1;2c", 0, 7},
     {"ab\x1b[?62;4cxy", 2, 10},
@@ -184,6 +187,7 @@ constexpr AttributesCase kAttributesCases[] = {
     {"\x1b[?2;0;800;480S", kNone, kNone},
     {"c", kNone, kNone},
 };
+// clang-format on
 
 TEST(PrimaryAttributesIn, FindsTheAnswerAmongOtherBytes) {
     for (const auto& c : kAttributesCases) {
@@ -203,6 +207,7 @@ struct LimitCase {
     int width;  // 0: no limit
     int height;
 };
+// clang-format off
 constexpr LimitCase kLimitCases[] = {
     {"\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;16;22;28c", 1000, 1000},
     {"\x1b[?2;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, 0},
@@ -217,6 +222,7 @@ constexpr LimitCase kLimitCases[] = {
     {"\x1b[?2;0;0;480S", 0, 0},
     {"", 0, 0},
 };
+// clang-format on
 
 TEST(SixelLimitOf, ReadsTheGeometryAnswer) {
     for (const auto& c : kLimitCases) {
@@ -236,6 +242,7 @@ struct PlaceCase {
     PictureForm form;
     PicturePlace place;
 };
+// clang-format off
 constexpr PlaceCase kPlaceCases[] = {
     {{80, 25, 0, 0}, PictureForm::Cells, {6, 0, 67, 25}},
     {{80, 25, 0, 0}, PictureForm::Sixels, {8, 0, 64, 24}},
@@ -255,6 +262,7 @@ constexpr PlaceCase kPlaceCases[] = {
     {{200, 60, 8, 16, {800, 480}}, PictureForm::Cells, {20, 0, 160, 60}},
     {{80, 25, 8, 16, {4, 4}}, PictureForm::Sixels, {0, 0, 0, 0}},
 };
+// clang-format on
 
 TEST(PicturePlaceFor, FillsTheTerminalAtFourToThree) {
     for (const auto& c : kPlaceCases) {

@@ -60,6 +60,7 @@ TEST(FileErrorRecovery, EmptyAnswerFailsAgainAndAsksAgain) {
 TEST(FileErrorRecovery, LongNamesWrapPieceByPiece) {
     struct Case { std::size_t length; std::vector<std::string> rows; };
     const std::string n70(70, 'N');
+    // clang-format off
     const Case kCases[] = {
         {5, {"File NNNNN not found."}},
         {70, {"File " + n70, " not found."}},
@@ -67,6 +68,7 @@ TEST(FileErrorRecovery, LongNamesWrapPieceByPiece) {
         {76, {"File", std::string(76, 'N'), " not found."}},
         {160, {"File", std::string(80, 'N'), std::string(80, 'N'), " not found."}},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         TempDir dir;
         WorkingDirectory inside(dir.path());
@@ -99,6 +101,7 @@ TEST(FileErrorRecovery, OtherErrorsPassOn) {
 
 TEST(ErrorMessage, KnownAndUnknownNumbers) {
     struct Case { int number; const char* message; };
+    // clang-format off
     constexpr Case kCases[] = {
         {5, "Illegal function call"}, {14, "Out of string space"}, {24, "Device timeout"},
         {25, "Device fault"}, {52, "Bad file name or number"}, {53, "File not found"},
@@ -107,6 +110,7 @@ TEST(ErrorMessage, KnownAndUnknownNumbers) {
         {71, "Disk not ready"}, {72, "Disk-media error"}, {75, "Path/File access error"},
         {76, "Path not found"}, {0, "Unprintable error"}, {77, "Unprintable error"},
     };
+    // clang-format on
     for (const auto& c : kCases)
         EXPECT_EQ(c.message, errorMessage(c.number)) << c.number;
 }
@@ -117,6 +121,7 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
     std::filesystem::create_directory(dir.path() / "folder");
     ASSERT_EQ(0, ::mkfifo(dir.file("pipe").c_str(), 0600));
     struct Case { std::string name; int number; };
+    // clang-format off
     const Case kCases[] = {
         {"", 52},
         {dir.file("absent"), 53},
@@ -128,6 +133,7 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
         {dir.file("pipe"), 75},
         {dir.file(std::string(300, 'n')), 64},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         try {
             InputFile file(c.name);
@@ -138,6 +144,7 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
     }
     // An output never waits in its open: a pipe without a reader, like a device that is not a
     // plain file, is refused at once.
+    // clang-format off
     const Case kOutputCases[] = {
         {"", 52},
         {dir.file("absent/out"), 76},
@@ -145,6 +152,7 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
         {dir.file("pipe"), 75},
         {"/dev/null", 75},
     };
+    // clang-format on
     for (const auto& c : kOutputCases) {
         try {
             ReplacingFile file(c.name, NameForm::Typed);

@@ -171,6 +171,7 @@ struct AbandonCase {
 };
 
 // A key is read before each row; Esc abandons there, any other key is dropped.
+// clang-format off
 constexpr AbandonCase kAbandons[] = {
     {"\x1b", kDemoFigureLineCount},
     {"x\x1b", kDemoFigureLineCount},
@@ -179,6 +180,7 @@ constexpr AbandonCase kAbandons[] = {
     {"xyz\x1b\x1b", kDemoFigureLineCount + 2},
     {"1234567\x1b", std::size(kDemoLines) - 1},
 };
+// clang-format on
 
 TEST(WritePlot, EscBetweenRowsAbandonsThePlot) {
     for (const auto& c : kAbandons) {
@@ -219,6 +221,7 @@ struct FailureCase {
 // Each failure is shown, a key awaited, and the user goes back to the menu with the view
 // as it was. "ro" is a directory, "full.hpg" a link to /dev/full, "pipe.hpg" a pipe that no
 // one reads: only plain files are plot files, and a pipe must not hold the open up.
+// clang-format off
 const FailureCase kFailures[] = {
     {"missing directory", "demo.seq", "Fnodir/x.hpg\r", "Path not found"},
     {"missing directory of the default", "nodir/demo.seq", "F\r", "Path not found"},
@@ -229,6 +232,7 @@ const FailureCase kFailures[] = {
     {"missing first port", "demo.seq", "1", "Device unavailable"},
     {"second port not a terminal", "demo.seq", "2", "Device unavailable"},
 };
+// clang-format on
 
 TEST(WritePlot, FailuresReturnToTheMenuWithTheViewKept) {
     for (const auto& c : kFailures) {
@@ -267,11 +271,13 @@ TEST(WritePlot, DefaultPlotFileReplacesTheLastExtension) {
         const char* prompt;
         const char* plotFile;
     };
+    // clang-format off
     const Case cases[] = {
         {"ab", "File name: (* AB.HPG *)?", "AB.HPG"},
         {"hg38.fa", "File name: (* HG38.HPG *)?", "HG38.HPG"},
         {"genome.fa.gz", "File name: (* GENOME.HPG *)?", "GENOME.HPG"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TemporaryDirectory directory;
         ScriptedTerminal terminal{"F\r"};

@@ -22,11 +22,13 @@ struct RoundCase {
     double value;
     int rounded;
 };
+// clang-format off
 constexpr RoundCase kRoundCases[] = {
     {0.5, 0},     {1.5, 2},     {2.5, 2},      {-0.5, 0},     {-1.5, -2},       {-2.5, -2},
     {99.5, 100},  {100.5, 100}, {637.6, 638},  {-27.5, -28},  {0.49999997, 0},  {2.5000001, 3},
     {-3.49, -3},  {-3.51, -4},  {274.579345703125, 275}, {91.58654022216797, 92},
 };
+// clang-format on
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     for (const auto& c : kRoundCases)
@@ -48,6 +50,7 @@ struct BackboneCase {
     float screenY;
     std::optional<float> plotterY;
 };
+// clang-format off
 const BackboneCase kBackboneCases[] = {
     {4.0f, 100.0f, 248.99998474121094f},
     {0.0f, 91.58654022216797f, 257.4134521484375f},
@@ -59,6 +62,7 @@ const BackboneCase kBackboneCases[] = {
     {636.0f, 204.32696533203125f, 144.6730194091797f},
     {671.0f, 102.94476318359375f, std::nullopt},
 };
+// clang-format on
 
 TEST(BackboneY, MatchesToTheLastBit) {
     const ViewInfo screen = viewIn(0);
@@ -83,6 +87,7 @@ struct PlaceCase {
     std::optional<float> screenY;
     std::optional<float> plotterY;
 };
+// clang-format off
 const PlaceCase kPlaceCases[] = {
     {1, 1, 4.0f, 38.0f, 312.0f},
     {1, 80, 636.0f, 38.0f, 312.0f},
@@ -98,6 +103,7 @@ const PlaceCase kPlaceCases[] = {
     {7, 80, 623.0f, 102.94476318359375f, std::nullopt},
     {8, 80, 645.0f, 265.3245544433594f, std::nullopt},
 };
+// clang-format on
 
 TEST(PlaceSymbol, MatchesToTheLastBit) {
     const ViewInfo screen = viewIn(0);
@@ -155,11 +161,13 @@ struct LineCase {
     int reverseStartX;
     int reverseEndX;
 };
+// clang-format off
 constexpr LineCase kLineCases[] = {
     {0, 4, 87, -28, 55},     {1, 87, 170, 55, 138},   {2, 170, 254, 138, 222},
     {3, 254, 337, 222, 305}, {4, 337, 420, 305, 388}, {5, 420, 503, 388, 471},
     {6, 503, 586, 471, 554}, {7, 586, 670, 554, 638}, {8, 670, 753, 638, 721},
 };
+// clang-format on
 
 TEST(BackboneLines, EndsRoundToTheirPixels) {
     for (const auto& c : kLineCases) {

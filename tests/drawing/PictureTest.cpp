@@ -26,6 +26,7 @@ struct LineCase {
     Point beforeFirst;
     Point afterLast;
 };
+// clang-format off
 constexpr LineCase kLineCases[] = {
     {10.5f, 20.0f, 15.5f, 20.0f, {10, 20}, {16, 20}, {9, 20}, {17, 20}},
     {11.5f, 30.0f, 16.5f, 30.0f, {12, 30}, {16, 30}, {11, 30}, {17, 30}},
@@ -34,6 +35,7 @@ constexpr LineCase kLineCases[] = {
     {200.0f, 200.0f, 195.0f, 205.0f, {200, 200}, {195, 205}, {201, 199}, {194, 206}},
     {300.4f, 10.6f, 300.4f, 10.6f, {300, 11}, {300, 11}, {299, 11}, {301, 11}},
 };
+// clang-format on
 
 TEST(PictureLine, RunsThroughBothRoundedEnds) {
     for (const auto& c : kLineCases) {

@@ -87,11 +87,13 @@ struct BackboneEnds {
     int start;
     int end;
 };
+// clang-format off
 constexpr BackboneEnds kBackboneEnds[] = {
     {4, 87},   {87, 170},  {170, 254}, {254, 337}, {337, 420}, {420, 503},
     {503, 586}, {586, 670}, {670, 753}, {-28, 55},  {55, 138},  {138, 222},
     {222, 305}, {305, 388}, {388, 471}, {471, 554}, {554, 638}, {638, 721},
 };
+// clang-format on
 
 TEST(ScreenView, HelixLinesRunThroughTheirRoundedEnds) {
     const Picture picture = bare();
@@ -138,11 +140,13 @@ struct DividedCircle {
     int column;
     Point centre;
 };
+// clang-format off
 constexpr DividedCircle kCirclesOnTheTopLine[] = {
     {2, 1, {4, 100}},
     {2, 53, {420, 100}},
     {6, 49, {388, 100}},
 };
+// clang-format on
 
 TEST(ScreenView, CircleCutByBothLinesKeepsItsThirdPartBlack) {
     for (const auto& c : kCirclesOnTheTopLine) {
@@ -172,6 +176,7 @@ struct WholeCircle {
     Point centre;
     const char* name;
 };
+// clang-format off
 constexpr WholeCircle kWholeCircles[] = {
     {2, 20, {156, 245}, "row2col20"},  // the forward line runs through it
     {6, 20, {156, 137}, "row6col20"},  // the reverse line runs through it
@@ -182,6 +187,7 @@ constexpr WholeCircle kWholeCircles[] = {
     {7, 40, {303, 130}, "row7col40"},
     {8, 40, {325, 117}, "row8col40"},
 };
+// clang-format on
 
 // The disc of the radius-4 circle, outline included, row by row from 3 above the centre.
 constexpr int kDiscHalfWidths[7] = {2, 3, 4, 4, 4, 3, 2};
@@ -229,6 +235,7 @@ struct StrokeCase {
     std::uint8_t colour;
 };
 // Offsets from the symbol's pixel (76, 38) of row 1, column 10.
+// clang-format off
 constexpr StrokeCase kStrokeCases[] = {
     {'t', {-2, 2}, kWhite}, {'t', {5, 2}, kWhite},  {'t', {1, 2}, kWhite},  {'t', {1, -2}, kWhite},
     {'t', {3, 0}, kWhite},  {'t', {-1, 0}, kWhite}, {'t', {-3, 2}, kWhite}, {'t', {-4, 2}, kBlack},
@@ -239,6 +246,7 @@ constexpr StrokeCase kStrokeCases[] = {
     {'S', {0, -4}, kBlack}, {'s', {-3, -3}, kWhite}, {'s', {3, 3}, kWhite}, {'s', {3, 0}, kWhite},
     {'s', {0, -3}, kWhite}, {'s', {0, 0}, kBlack},  {'s', {2, 2}, kBlack},  {'s', {4, 0}, kBlack},
 };
+// clang-format on
 
 TEST(ScreenView, StrokesAndSquaresStandAroundTheSymbolPixel) {
     for (const auto& c : kStrokeCases) {

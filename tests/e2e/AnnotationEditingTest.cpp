@@ -110,6 +110,7 @@ namespace {
 // them: each is one ignored key, so the strand menu repeats its choice lines once.
 TEST(AnnotationEditing, EveryTerminalKeyIsOneKeyForTheStrandMenu) {
     struct Case { const char* name; const char* bytes; };
+    // clang-format off
     constexpr Case kCases[] = {
         {"Shift+Tab", "\x1b[Z"},
         {"Ctrl+Left", "\x1b[1;5D"},
@@ -117,6 +118,7 @@ TEST(AnnotationEditing, EveryTerminalKeyIsOneKeyForTheStrandMenu) {
         {"Ctrl+Home", "\x1b[1;5H"},
         {"Ctrl+F5", "\x1b[15;5~"},
     };
+    // clang-format on
     ProgramWithSequence started;
     PtyProgram& program = started.program;
     ASSERT_TRUE(reachOptionsMenu(program, "edit.seq"));

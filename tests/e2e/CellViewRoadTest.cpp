@@ -28,6 +28,7 @@ struct SymbolPlace {
     int cellColumn;
 };
 // Columns at both ends of every row; the centres come from the helix geometry.
+// clang-format off
 constexpr SymbolPlace kPlaces[] = {
     {1, 1, 3, 1},    {1, 2, 3, 2},   {1, 79, 3, 79},   {1, 80, 3, 80},   {2, 1, 8, 1},
     {2, 2, 9, 2},    {2, 79, 14, 79}, {2, 80, 15, 80}, {3, 1, 7, 3},     {3, 2, 8, 4},
@@ -37,6 +38,7 @@ constexpr SymbolPlace kPlaces[] = {
     {7, 2, 0, 0},    {7, 79, 19, 77}, {7, 80, 8, 78},  {8, 1, 12, 2},    {8, 2, 13, 3},
     {8, 79, 18, 80}, {8, 80, 0, 0},
 };
+// clang-format on
 
 struct SymbolGlyph {
     char code;
@@ -268,12 +270,14 @@ struct CellLookCase {
     int reverseColour;
 };
 
+// clang-format off
 const CellLookCase kCellLooks[] = {
     {"colours", {}, {"", false, true, 3}, 6, 5},
     {"an empty NO_COLOR", {"NO_COLOR="}, {"", false, true, 3}, 6, 5},
     {"NO_COLOR", {"NO_COLOR=1"}, {"", false, false, -1}, -1, -1},
     {"no colours", {"TERM=vt100"}, {"", true, false, -1}, -1, -1},
 };
+// clang-format on
 
 TEST(CellViewRoad, SymbolsAndStrandsStandOutUnlessNoColour) {
     for (const CellLookCase& c : kCellLooks) {

@@ -54,11 +54,13 @@ TEST(PtyProgram, TellsWhetherLaterTextWouldComeOutPlain) {
         const char* modes;
         bool plain;
     };
+    // clang-format off
     constexpr PenCase kCases[] = {
         {"", true},           {"\\033[7m", false},       {"\\033[1m", false},
         {"\\033[4m", false}, {"\\033[30;47m", false}, {"\\033[37m", false},
         {"\\033[7;31m\\033[0m", true},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         PtyProgram program(shell(std::string("printf '") + c.modes + "ready'; read x"));
         ASSERT_TRUE(program.waitFor("ready")) << c.modes;
@@ -86,11 +88,13 @@ TEST(PtyProgram, ReportsTheExitStatusAndTheLastScreen) {
         int code;
         int signal;
     };
+    // clang-format off
     constexpr ExitCase kCases[] = {
         {"printf bye; exit 0", 0, 0},
         {"printf bye; exit 3", 3, 0},
         {"printf bye; kill -TERM $$", -1, SIGTERM},
     };
+    // clang-format on
     for (const auto& c : kCases) {
         PtyProgram program(shell(c.script));
         auto status = program.waitForExit();
@@ -169,6 +173,7 @@ struct KeyCase {
     const char* normal;
     const char* application;
 };
+// clang-format off
 constexpr KeyCase kKeyCases[] = {
     {Key::Enter, "0d", "0d"},
     {Key::Esc, "1b", "1b"},
@@ -197,6 +202,7 @@ constexpr KeyCase kKeyCases[] = {
     {Key::F11, "1b 5b 32 33 7e", "1b 5b 32 33 7e"},
     {Key::F12, "1b 5b 32 34 7e", "1b 5b 32 34 7e"},
 };
+// clang-format on
 
 // The program reads the key's bytes raw and shows them in hexadecimal.
 std::string keyDumpScript(const char* modeSwitch, const std::string& hex) {

@@ -32,6 +32,7 @@ constexpr const char* kDemoSequence =
     "  demo.seq  Length: 20  Check: 1234  ..\r\n"
     "       1  acgtacgtac gtacgtacgt\r\n";
 
+// clang-format off
 constexpr const char* kStartScreen[25] = {
     "",
     "",
@@ -49,7 +50,9 @@ constexpr const char* kStartScreen[25] = {
     "Choose:   (1  or  2)",
     "", "", "", "", "", "", "", "", "", "", "",
 };
+// clang-format on
 
+// clang-format off
 constexpr const char* kOptionsMenu[16] = {
     "",
     "",
@@ -68,6 +71,7 @@ constexpr const char* kOptionsMenu[16] = {
     "",
     "Choose action:",
 };
+// clang-format on
 
 constexpr const char* kImportPrompt = "DUPLORA of what GCG sequence file?";
 constexpr const char* kBeginPrompt = "                Begin (* 1 *)   :";
@@ -208,11 +212,13 @@ struct OtherNumberCase {
     const char* answer;
     const char* row16;
 };
+// clang-format off
 constexpr OtherNumberCase kOtherNumbers[] = {
     {"7", "Choose action:  7"},         {"0", "Choose action:  0"},
     {"-1", "Choose action:  -1"},       {"32767", "Choose action:  32767"},
     {" 6 ", "Choose action:   6"},      {"5.5", "Choose action:  5.5"},
 };
+// clang-format on
 
 TEST_F(ProgramTest, OptionsMenuAsksAgainOnTheNextRowAfterAnyOtherNumber) {
     for (const auto& c : kOtherNumbers) {

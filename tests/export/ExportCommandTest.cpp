@@ -199,6 +199,7 @@ struct FormCase {
     std::string start;
 };
 
+// clang-format off
 const FormCase kFormCases[] = {
     {"figure.svg", "<?xml"},
     {"FIGURE.SVG", "<?xml"},
@@ -207,6 +208,7 @@ const FormCase kFormCases[] = {
     {"figure.hpg", "IN;SP1;"},
     {"-dash.svg", "<?xml"},
 };
+// clang-format on
 
 TEST(RunExportCommand, ExtensionInAnyCasePicksTheForm) {
     TempDir folder;
@@ -244,6 +246,7 @@ struct LabelCase {
     std::string firstLabel;
 };
 
+// clang-format off
 const LabelCase kLabelCases[] = {
     {{"demo.dpl", "demo.hpg"}, "DUPLORA: of file DEMO.DPL"},
     {{"./Demo.dpl", "demo.hpg"}, "DUPLORA: of file ./DEMO.DPL"},
@@ -251,6 +254,7 @@ const LabelCase kLabelCases[] = {
     {{"demo.dpl", "demo.hpg", "--label=5-m\xC3\xA9" "C \xCE\xA9"}, "5-m\x82" "C \xEA"},
     {{"demo.dpl", "demo.hpg", "--label", ""}, ""},
 };
+// clang-format on
 
 TEST(RunExportCommand, PlotFileNamesTheViewFileOrTheLabel) {
     TempDir folder;

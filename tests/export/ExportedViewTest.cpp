@@ -16,12 +16,14 @@ struct ByteCase {
     bool text;
 };
 
+// clang-format off
 constexpr ByteCase kBytes[] = {
     {0, true},    {1, false},   {8, false},   {9, true},    {10, true},  {11, false},
     {12, false},  {13, true},   {14, false},  {25, false},  {27, false}, {31, false},
     {32, true},   {34, true},   {126, true},  {127, true},  {128, true}, {254, true},
     {255, false},
 };
+// clang-format on
 
 TEST(IsViewTextByte, TakesWhatTheEditorsStoreAndTheLineEnds) {
     for (const auto& c : kBytes)
@@ -86,6 +88,7 @@ TEST(ReadExportedView, RefusesWhatTheProgramWouldNotLoadAsAViewFile) {
         const char* why;
     };
     const std::string nine = "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+    // clang-format off
     const Case cases[] = {
         {"one record", "\"ACGT\"\r\n", "it ends before its tenth record"},
         {"ten plain records", "ACGT\r\n" + nine, "it is not ten quoted records alone"},
@@ -93,6 +96,7 @@ TEST(ReadExportedView, RefusesWhatTheProgramWouldNotLoadAsAViewFile) {
         {"a strand with a digit", "\"ACGT1\"\r\n" + nine, "its first record holds more than base letters"},
         {"a strand of U and a gap", "\"ACGU-A\"\r\n" + nine, "its first record holds more than base letters"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TempDir folder;
         const std::string name = folder.write("view.dpl", c.bytes);

@@ -179,11 +179,13 @@ struct GeometryCase {
     std::vector<PixelBox> boxes{kRowOneBand, kHelixBand};
 };
 
+// clang-format off
 const GeometryCase kGeometryCases[] = {
     {"full", export_views::fullView, {kRowOneBand, {76, 198, 1054, 226}, {76, 270, 1054, 599}}},
     {"sparse", export_views::sparseView},
     {"each_code", eachCodeView},
 };
+// clang-format on
 
 class FigureGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -406,11 +408,13 @@ struct DpiCase {
     png_uint_32 pixelsPerMetre;
 };
 
+// clang-format off
 const DpiCase kDpiCases[] = {
     {{}, 300, 11811},
     {{"--dpi", "72"}, 72, 2835},
     {{"--dpi=600"}, 600, 23622},
 };
+// clang-format on
 
 TEST(FigurePng, SizeAndResolutionFollowTheDpi) {
     TempDir folder;

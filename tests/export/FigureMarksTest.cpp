@@ -155,6 +155,7 @@ struct DataCase {
     std::set<MarkData> marks;
 };
 
+// clang-format off
 const DataCase kDataCases[] = {
     {{},
      {{"10", "forward", "beside", "C"},
@@ -179,6 +180,7 @@ const DataCase kDataCases[] = {
       {"1260", "reverse", "major", "S"},
       {"1270", "reverse", "minor", "t"}}},
 };
+// clang-format on
 
 // A script reading the figure back finds every mark of the view, each with its base's number,
 // strand, place and code, and nothing else.
@@ -276,11 +278,13 @@ struct BandCase {
     std::vector<std::string> options;
 };
 
+// clang-format off
 const BandCase kBandCases[] = {
     {export_views::fullView, {}},
     {placesView, {}},
     {export_views::fullView, {"--width", "85mm"}},
 };
+// clang-format on
 
 // The plot puts some groove marks across a helix line (row 3 of column 1 stands above the top
 // line) or past the band's ends (column 80 of row 3): the figure keeps each wholly inside its
@@ -393,12 +397,14 @@ struct RulerCase {
 
 const std::string kRuler(kColumnRuler);
 
+// clang-format off
 const RulerCase kRulerCases[] = {
     {"the ruler without numbers", kRuler, {}, {kRuler}},
     {"the ruler with numbers", kRuler, {"--first-base", "1201"}, {}},
     {"a ruler of its own", "0" + kRuler.substr(1), {"--first-base", "1201"}, {"0" + kRuler.substr(1)}},
     {"a comment", "lac operator", {"--first-base", "1201"}, {"lac operator"}},
 };
+// clang-format on
 
 // The screen view writes its column ruler into an empty comment; a figure numbered as the
 // reference is leaves it out, so that no second row of numbers disagrees with the first.
@@ -421,6 +427,7 @@ struct WidthCase {
     bool oneTier;
 };
 
+// clang-format off
 const WidthCase kWidthCases[] = {
     {"85mm", 85.0, false},
     {"180mm", 180.0, true},
@@ -428,6 +435,7 @@ const WidthCase kWidthCases[] = {
     {"510pt", 179.917, true},
     {"18cm", 180.0, true},
 };
+// clang-format on
 
 // At a journal's widths the page is that wide and no text is set below 6 pt: a single column
 // of 85 mm takes the window in tiers, whose strands together give the whole window.

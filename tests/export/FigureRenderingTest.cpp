@@ -54,12 +54,14 @@ constexpr Band kFigureBands[] = {
 
 // The labels: the comment line, the forward and the reverse strand, and the first label at the
 // foot of the page.
+// clang-format off
 constexpr Band kLabelBands[] = {
     {"comment", {0, 78, kPageWidth, 108}},
     {"forward strand", {0, 139, kPageWidth, 166}},
     {"reverse strand", {0, 168, kPageWidth, 198}},
     {"first label", {0, 770, kPageWidth, 800}, false},
 };
+// clang-format on
 
 // The least share of one rendering's ink that must lie near the other's, each way.
 constexpr double kLeastCoverage = 0.998;

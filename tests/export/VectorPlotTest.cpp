@@ -81,6 +81,7 @@ struct Probe {
     double dyMm;
 };
 
+// clang-format off
 constexpr Probe kProbes[] = {
     {"centre", 0.0, 0.0},
     {"on the circle", 1.375, 0.0},
@@ -88,12 +89,14 @@ constexpr Probe kProbes[] = {
     {"top middle", 0.0, -1.6},
     {"bottom middle", 0.0, 1.6},
 };
+// clang-format on
 
 struct ShapeCase {
     char code;
     bool inked[5];
 };
 
+// clang-format off
 constexpr ShapeCase kShapes[] = {
     {'C', {true, true, true, false, false}},
     {'c', {false, true, false, false, false}},
@@ -102,6 +105,7 @@ constexpr ShapeCase kShapes[] = {
     {'t', {false, false, false, true, true}},
     {'^', {false, false, false, true, false}},
 };
+// clang-format on
 
 TEST(DrawPlotSteps, DrawsEachSymbolShapeAroundItsPosition) {
     for (const auto& c : kShapes) {

@@ -84,6 +84,7 @@ TEST(AppendBases, TakesTheFourBasesInEitherCaseAndSkipsTheRest) {
         std::string line;
         const char* bases;
     };
+    // clang-format off
     const Case cases[] = {
         {"1 acgtnacgta cg", "ACGTACGTACG"},
         {"ACGT<CCCC", "ACGT"},
@@ -95,6 +96,7 @@ TEST(AppendBases, TakesTheFourBasesInEitherCaseAndSkipsTheRest) {
         {"a\0c"s, "AC"},
         {"", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string sequence = "GG";
         appendBases(c.line, sequence);
@@ -109,6 +111,7 @@ TEST(AppendBases, Error5OnlyWhenTheSequenceWouldPass32767Bases) {
         int error;
         std::size_t after;
     };
+    // clang-format off
     const Case cases[] = {
         {32766, "a", 0, 32767},
         {32766, "nnann<a", 0, 32767},
@@ -117,6 +120,7 @@ TEST(AppendBases, Error5OnlyWhenTheSequenceWouldPass32767Bases) {
         {32767, "n a", 5, 32767},
         {32766, "ac", 5, 32767},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string sequence(c.before, 'C');
         EXPECT_EQ(c.error, errorNumberOf([&] { appendBases(c.line, sequence); }))
@@ -131,6 +135,7 @@ TEST(EndsWithDivider, OnlyTheLastTwoCharactersBeforeTrailingBlanksCount) {
         bool ends;
         bool contains;
     };
+    // clang-format off
     const Case cases[] = {
         {"TEST.SEQ  Length: 13  Check: 1234  ..", true, true},
         {"..", true, true},
@@ -144,6 +149,7 @@ TEST(EndsWithDivider, OnlyTheLastTwoCharactersBeforeTrailingBlanksCount) {
         {"  \t", false, false},
         {"", false, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(c.ends, endsWithDivider(c.line)) << c.line;
         EXPECT_EQ(c.contains, containsDivider(c.line)) << c.line;
@@ -311,6 +317,7 @@ TEST(SequenceWindow, StartsAtTheChosenBaseAndTakesAtMost80) {
         int start;
         std::string window;
     };
+    // clang-format off
     const Case cases[] = {
         {thirteen, 0, "ACGTACGTACGTT"},
         {thirteen, 1, "ACGTACGTACGTT"},
@@ -323,6 +330,7 @@ TEST(SequenceWindow, StartsAtTheChosenBaseAndTakesAtMost80) {
         {hundred, 22, std::string(59, 'C') + std::string(20, 'G')},
         {"", 0, ""},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(c.window, sequenceWindow(c.sequence, c.start))
             << c.sequence << " from " << c.start;
@@ -340,11 +348,13 @@ TEST(ReadGcg, FilesFromAGcgWriterGiveTheirBases) {
         const char* bases;
         const char* divider;
     };
+    // clang-format off
     const Case cases[] = {
         {"short.gcg", "short.bases", "SHORTSEQ  Length: 72  Type: N  Check: 8308 .."},
         {"medium.gcg", "medium.bases", "MEDIUMSEQ  Length: 4321  Type: N  Check: 5047 .."},
         {"features.gcg", "features.bases", "TESTFEAT  Length: 240  Type: N  Check: 1417 .."},
     };
+    // clang-format on
     for (const auto& c : cases) {
         InputFile file(fixture(c.file));
         FileByteSource source(file);
@@ -478,6 +488,7 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
         const char* name;
         std::vector<KeyCode> answer;
     };
+    // clang-format off
     const Case cases[] = {
         {"N", {'N'}},
         {"n", {'n'}},
@@ -485,6 +496,7 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
         {"Left", {keys::kLeft}},
         {"Esc", {keys::kEscape}},
     };
+    // clang-format on
     TempDir folder;
     std::string name = folder.write("t.gcg", kThirteenBases);
     for (const auto& c : cases) {
@@ -497,6 +509,7 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
         EXPECT_EQ("CGTACGTT", dialogue.view.forwardStrand) << c.name;
         // The second round printed below the first: 18 rows, then 12 more scroll the screen
         // by seven rows.
+        // clang-format off
         const std::vector<std::string> expected = {
             "ACGTACGTACGTT",
             "",
@@ -516,6 +529,7 @@ TEST(ImportSequence, AnyAnswerButYAsksForTheStartAgain) {
             "'Y' to continue, any other letter to reenter start point.",
             "",
         };
+        // clang-format on
         EXPECT_EQ(expected, dialogue.rows(8, 24)) << c.name;
     }
 }
@@ -529,6 +543,7 @@ TEST(ImportSequence, MissingFileIsAskedForAgainAndTheNewNameOpened) {
     dialogue.terminal.type("no-such-sequence.gcg\r\rt.gcg\r");
     EXPECT_THROW(importSequence(dialogue.console, dialogue.view), ScriptExhausted);
     EXPECT_EQ("t.gcg", dialogue.view.sourceFileName);
+    // clang-format off
     const std::vector<std::string> expected = {
         "",
         "DUPLORA of what GCG sequence file? no-such-sequence.gcg",
@@ -552,6 +567,7 @@ TEST(ImportSequence, MissingFileIsAskedForAgainAndTheNewNameOpened) {
         "",
         "                Begin (* 1 *)   :",
     };
+    // clang-format on
     EXPECT_EQ(expected, dialogue.rows(1, 21));
 }
 

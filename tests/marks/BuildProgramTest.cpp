@@ -39,12 +39,14 @@ TEST(BuildProgram, TheExitStatusTellsAWrongCommandLineFromABadFile) {
     const struct {
         std::vector<std::string> arguments;
         int status;
+    // clang-format off
     } cases[] = {
         {{"demo.seq", "--start"}, 2},
         {{"demo.seq", "--marks", "bad.tsv", "-o", "view.dpl"}, 1},
         {{"missing.seq", "-o", "view.dpl"}, 1},
         {{"demo.seq", "-o", "view.dpl"}, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ProcessResult run = runBuildProgram(c.arguments, folder.path().string());
         EXPECT_EQ(c.status, run.status) << c.arguments.back() << "\n" << run.err;
@@ -119,11 +121,13 @@ TEST(BuildIndexedRead, TabixIndexedFilesGiveTheViewOfTheStreamedRead) {
         std::string bytes;
         std::vector<std::string> indexArguments;
     };
+    // clang-format off
     const IndexCase cases[] = {
         {"bedMethyl, .tbi", generatedBedMethyl(), {"-p", "bed"}},
         {"bedMethyl, .csi", generatedBedMethyl(), {"-C", "-p", "bed"}},
         {"BED, .tbi", generatedBed(), {"-p", "bed"}},
     };
+    // clang-format on
     for (const IndexCase& c : cases) {
         TempDir folder;
         const std::string dir = folder.path().string();

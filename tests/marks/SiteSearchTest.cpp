@@ -67,6 +67,7 @@ TEST(FindSites, OverlapsPalindromesAndTheReverseStrand) {
         const char* pattern;
         const char* matches;
     };
+    // clang-format off
     const Case cases[] = {
         {"AAAA", "AA", "0/2/+ 1/2/+ 2/2/+ "},
         {"AAAA", "TT", "0/2/- 1/2/- 2/2/- "},
@@ -79,6 +80,7 @@ TEST(FindSites, OverlapsPalindromesAndTheReverseStrand) {
         {"GAATTC", "GAATTCA", ""},
         {"", "A", ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.matches, matchesText(findSites(c.bases, c.pattern)))
             << c.bases << " " << c.pattern;
@@ -91,12 +93,14 @@ TEST(FindSites, AmbiguousSequenceLettersMatchOnlyWiderPatternLetters) {
         const char* pattern;
         bool found;
     };
+    // clang-format off
     const Case cases[] = {
         {"CACNT", "CACNT", true}, {"CACNT", "CACAT", false}, {"GNT", "GRT", false},
         {"GST", "GBT", true},     {"GST", "GKT", false},     {"GRTC", "GRTC", true},
         {"GRTC", "GGTC", false},  {"GUT", "GTT", true},      {"G-T", "GNT", false},
         {"gst", "GST", true},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.found, !findSites(c.bases, c.pattern).empty()) << c.bases << " " << c.pattern;
 }
@@ -154,12 +158,14 @@ TEST(FindSites, FindsWhatFuzznucFindsInRealEntries) {
         std::string bases;
     };
     const std::string ecolac = kEmbossGenBank + "/gbbct1.seq";
+    // clang-format off
     const Entry entries[] = {
         {ecolac, "ECOLAC", allBasesOf(ecolac + ":ECOLAC")},
         {kEmbossData + "/bluescript.seq", "", fastaLetters(kEmbossData + "/bluescript.seq")},
         {kEmbossData + "/litmus.seq", "", fastaLetters(kEmbossData + "/litmus.seq")},
         {kEmbossData + "/ambignuc.fasta", "", fastaLetters(kEmbossData + "/ambignuc.fasta")},
     };
+    // clang-format on
     const char* patterns[] = {"AA",     "GAATTC", "NGG",  "CG",    "GATC", "CCWGG",
                               "TATAWAW", "GANTC", "RGGNCCY", "AATTGTGAGCGS", "N", "KMN",
                               "BDHV", "ACGT"};

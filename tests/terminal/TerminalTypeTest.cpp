@@ -13,6 +13,7 @@ struct TypeCase {
 };
 // xterm, linux and screen are described on every Debian machine (ncurses-base); the others
 // are not, or not here.
+// clang-format off
 constexpr TypeCase kTypeCases[] = {
     {"xterm", "xterm"},
     {"linux", "linux"},
@@ -21,6 +22,7 @@ constexpr TypeCase kTypeCases[] = {
     {"", "xterm-256color"},
     {"../../etc/passwd", "xterm-256color"},
 };
+// clang-format on
 
 TEST(UsableTerminalType, OwnTypeWhereDescribedElseACloseOne) {
     for (const auto& c : kTypeCases)
