@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
                 view.modificationRow(row).clear();
         duplora::Picture picture;
         duplora::drawScreenView(picture, view);
-        auto characters = duplora::cellCharactersOf(picture.image(), duplora::CellGlyphs::Unicode,
-                                                    family.lines);
+        auto characters =
+            duplora::cellCharactersOf(picture.image(), duplora::CellGlyphs::Unicode, family.lines);
         std::string text = "\x1b[H\x1b[2J";
         for (int row = 0; row < 25; ++row) {
             for (int column = 0; column < 80; ++column)

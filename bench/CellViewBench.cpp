@@ -87,7 +87,8 @@ Sample cellsOnce(const fs::path& folder, int rows, int columns, const std::strin
     program.type("\r");
     bool complete = program.waitFor(
         [&] {
-            if (program.rowText(top + 4) != std::string(static_cast<std::size_t>(left), ' ') + forward)
+            if (program.rowText(top + 4) !=
+                std::string(static_cast<std::size_t>(left), ' ') + forward)
                 return false;
             for (int column = 1; column <= 80; ++column)
                 if (program.cell(top + 20, left + column).character == " ")
@@ -115,9 +116,8 @@ Sample blocksOnce(const IndexedImage& pixels, int rows, int columns) {
 
 Sample chafaOnce(const fs::path& png, int rows, int columns) {
     auto start = Clock::now();
-    std::string command = "chafa --format=symbols --animate=off --size=" +
-                          std::to_string(columns) + "x" + std::to_string(rows) + " '" +
-                          png.string() + "'";
+    std::string command = "chafa --format=symbols --animate=off --size=" + std::to_string(columns) +
+                          "x" + std::to_string(rows) + " '" + png.string() + "'";
     std::string bytes;
     if (FILE* output = popen(command.c_str(), "r")) {
         char buffer[65536];

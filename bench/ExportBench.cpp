@@ -35,7 +35,8 @@ ViewInfo loadedFullView() {
     return view;
 }
 
-const char* const kLegend = "C=DMS protection,c=DMS enhancement,S=KMnO4 reactive,s=methylated,t=ENU,^=nick";
+const char* const kLegend =
+    "C=DMS protection,c=DMS enhancement,S=KMnO4 reactive,s=methylated,t=ENU,^=nick";
 
 FigureOptions optionsOf(FigureStyle style) {
     FigureOptions options;
@@ -63,7 +64,8 @@ void makeFigure(benchmark::State& state, FigureForm form, FigureStyle style) {
 // A temporary folder for the length of one benchmark.
 class BenchFolder {
 public:
-    BenchFolder() : path_((std::filesystem::temp_directory_path() / "duplora-bench-XXXXXX").string()) {
+    BenchFolder()
+        : path_((std::filesystem::temp_directory_path() / "duplora-bench-XXXXXX").string()) {
         made_ = ::mkdtemp(path_.data()) != nullptr;
     }
     ~BenchFolder() {
@@ -128,8 +130,14 @@ void wholeProcess(benchmark::State& state, bool ours) {
     replaceFile(svg, figureBytes(view, FigureForm::Svg, optionsOf(FigureStyle::Figure)),
                 NameForm::System);
     const std::vector<std::string> command =
-        ours ? std::vector<std::string>{DUPLORA_EXPORT_PROGRAM, viewFile, png, "--first-base", "1201", "--palette",
-                                        "--legend", kLegend}
+        ours ? std::vector<std::string>{DUPLORA_EXPORT_PROGRAM,
+                                        viewFile,
+                                        png,
+                                        "--first-base",
+                                        "1201",
+                                        "--palette",
+                                        "--legend",
+                                        kLegend}
              : std::vector<std::string>{"rsvg-convert", "-d", "300", "-p", "300", "-o", png, svg};
     for (auto _ : state)
         if (!runToEnd(command)) {
@@ -151,13 +159,18 @@ BENCHMARK_CAPTURE(makeFigure, screen_png, Png, Screen)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(makeFigure, hpg, Hpgl, Plot)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeFigure, figure_svg, Svg, Figure, "full.svg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeFigure, figure_pdf, Pdf, Figure, "full.pdf")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(writeFigure, figure_png_300dpi, Png, Figure, "full.png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(writeFigure, figure_png_300dpi, Png, Figure, "full.png")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeFigure, plot_svg, Svg, Plot, "full.svg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeFigure, plot_pdf, Pdf, Plot, "full.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeFigure, screen_png, Png, Screen, "full.png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeFigure, hpg, Hpgl, Plot, "full.hpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(wholeProcess, duplora_export_png_300dpi, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(wholeProcess, rsvg_convert_svg_to_png_300dpi, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(wholeProcess, duplora_export_png_300dpi, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(wholeProcess, rsvg_convert_svg_to_png_300dpi, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace duplora

@@ -54,7 +54,9 @@ bool writeCalls(const std::string& name, long bases, long records, long lines) {
             const long start = call * step / 8 * 8 + 1;
             const long coverage = 5 + call % 20;
             const long percent = (call * 37) % 101;
-            std::fprintf(file, "%s\t%ld\t%ld\tm\t%ld\t+\t%ld\t%ld\t255,0,0\t%ld\t%ld.00\t%ld\t%ld\t0\t0\t0\t0\t0\n",
+            std::fprintf(file,
+                         "%s\t%ld\t%ld\tm\t%ld\t+\t%ld\t%ld\t255,0,0\t%ld\t%ld.00\t%ld\t%"
+                         "ld\t0\t0\t0\t0\t0\n",
                          sequence.c_str(), start, start + 1, coverage, start, start + 1, coverage,
                          percent, coverage * percent / 100, coverage - coverage * percent / 100);
         }
@@ -72,8 +74,8 @@ bool writeWindows(const std::string& name, long bases, long records, long window
     long number = 0;
     for (long record = 0; record < records; ++record)
         for (long window = 0; window < perRecord; ++window)
-            std::fprintf(file, "%s\t%ld\t%ld\twin%ld\n", recordName(record).c_str(), 100 + window * step,
-                         100 + window * step + 80, ++number);
+            std::fprintf(file, "%s\t%ld\t%ld\twin%ld\n", recordName(record).c_str(),
+                         100 + window * step, 100 + window * step + 80, ++number);
     return std::fclose(file) == 0;
 }
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/Error.h"
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
-#include "core/Error.h"
 
 namespace {
 
@@ -26,10 +26,11 @@ int generate(const char* name, long lines) {
     for (long start = 0; start < lines; ++start) {
         const long coverage = start % 30;
         const long percent = (start * 37) % 101;
-        std::fprintf(file,
-                     "chr1\t%ld\t%ld\tm\t%ld\t%c\t%ld\t%ld\t255,0,0\t%ld\t%ld.00\t%ld\t%ld\t0\t0\t0\t0\t0\n",
-                     start, start + 1, coverage, start % 2 ? '-' : '+', start, start + 1, coverage,
-                     percent, coverage * percent / 100, coverage - coverage * percent / 100);
+        std::fprintf(
+            file,
+            "chr1\t%ld\t%ld\tm\t%ld\t%c\t%ld\t%ld\t255,0,0\t%ld\t%ld.00\t%ld\t%ld\t0\t0\t0\t0\t0\n",
+            start, start + 1, coverage, start % 2 ? '-' : '+', start, start + 1, coverage, percent,
+            coverage * percent / 100, coverage - coverage * percent / 100);
     }
     return std::fclose(file) == 0 ? 0 : 1;
 }
@@ -58,9 +59,8 @@ int countLines(const char* name) {
     long lines = 0;
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        for (const char* at = buffer; (at = static_cast<const char*>(
-                                           std::memchr(at, '\n', buffer + count - at)));
-             ++at)
+        for (const char* at = buffer;
+             (at = static_cast<const char*>(std::memchr(at, '\n', buffer + count - at))); ++at)
             ++lines;
     std::fclose(file);
     std::printf("%ld lines\n", lines);

@@ -79,7 +79,10 @@ void PlotInstructionsOfFullView(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(PlotInstructionsOfFullView)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(PlotInstructionsOfFullView)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 void WritePlotOfFullViewToFile(benchmark::State& state) {
     std::string pattern = (fs::temp_directory_path() / "duplora-plot-bench-XXXXXX").string();
@@ -97,7 +100,10 @@ void WritePlotOfFullViewToFile(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(file));
     fs::remove_all(pattern);
 }
-BENCHMARK(WritePlotOfFullViewToFile)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(WritePlotOfFullViewToFile)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 void SendFullViewThroughSerialPort(benchmark::State& state) {
     int master = -1;

@@ -1,9 +1,9 @@
 // Whole runs of the program in an 80x25 pseudo-terminal, read through libvterm as the
 // end-to-end tests read it: the time from start to the start screen drawn, the bytes the
 // terminal receives for the start screen, for the Options Menu drawn in full, for one
-// re-prompt after an answer that is no choice and for the redraw once a terminal too small is enlarged, and the
-// peak memory of that short session.
-// Two peers run in the same loop, so that the figures come with ratios:
+// re-prompt after an answer that is no choice and for the redraw once a terminal too small is
+// enlarged, and the peak memory of that short session. Two peers run in the same loop, so that the
+// figures come with ratios:
 //   curses peer  this program started with --curses-peer: ncursesw on /dev/tty, drawing
 //                the same start screen and waiting for a key, the least a curses
 //                program with this screen does;
@@ -46,10 +46,9 @@ constexpr const char* kStartRows[] = {
 constexpr const char* kChoosePrompt = "Choose:   (1  or  2) ";
 
 // A twenty-base sequence: two header lines, the divider, one line of bases.
-constexpr const char* kDemoSequence =
-    "Demo sequence for the start\r\n"
-    "  demo.seq  Length: 20  Check: 1234  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kDemoSequence = "Demo sequence for the start\r\n"
+                                      "  demo.seq  Length: 20  Check: 1234  ..\r\n"
+                                      "       1  acgtacgtac gtacgtacgt\r\n";
 
 int runCursesPeer() {
     FILE* tty = std::fopen("/dev/tty", "r+");
@@ -74,8 +73,7 @@ int runCursesPeer() {
 }
 
 bool startScreenShown(const PtyProgram& program) {
-    return program.rowText(5) == kStartRows[0] &&
-           program.rowText(14) == "Choose:   (1  or  2)";
+    return program.rowText(5) == kStartRows[0] && program.rowText(14) == "Choose:   (1  or  2)";
 }
 
 double milliseconds(Clock::duration duration) {
@@ -260,8 +258,8 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
 
     std::printf("%s in an 80x25 pseudo-terminal, medians of %d runs\n", DUPLORA_PROGRAM, runs);
-    std::printf("%-28s %12s %12s %12s %10s %10s\n", "", "duplora", "curses peer", "clear",
-                "/peer", "/clear");
+    std::printf("%-28s %12s %12s %12s %10s %10s\n", "", "duplora", "curses peer", "clear", "/peer",
+                "/clear");
     printLine("start screen drawn, ms", duplora.startMilliseconds, peer.startMilliseconds,
               clear.startMilliseconds, "%.2f");
     printLine("start screen, bytes", duplora.startBytes, peer.startBytes, clear.startBytes, "%.0f");

@@ -48,10 +48,14 @@ enum class KeyKind { Right, Symbol, Home, Down };
 
 const char* nameOf(KeyKind kind) {
     switch (kind) {
-    case KeyKind::Right: return "Right";
-    case KeyKind::Symbol: return "symbol";
-    case KeyKind::Home: return "Home";
-    case KeyKind::Down: return "Down";
+    case KeyKind::Right:
+        return "Right";
+    case KeyKind::Symbol:
+        return "symbol";
+    case KeyKind::Home:
+        return "Home";
+    case KeyKind::Down:
+        return "Down";
     }
     return "";
 }
@@ -129,10 +133,18 @@ void runOnce(const fs::path& folder, const std::vector<KeyKind>& keys, RunFigure
     int column = 1;
     for (KeyKind kind : keys) {
         switch (kind) {
-        case KeyKind::Right: ++column; break;
-        case KeyKind::Symbol: ++column; break;
-        case KeyKind::Home: column = 1; break;
-        case KeyKind::Down: rowOfStrand = rowOfStrand % 4 + 1; break;
+        case KeyKind::Right:
+            ++column;
+            break;
+        case KeyKind::Symbol:
+            ++column;
+            break;
+        case KeyKind::Home:
+            column = 1;
+            break;
+        case KeyKind::Down:
+            rowOfStrand = rowOfStrand % 4 + 1;
+            break;
         }
         const int line = 13 + 3 * (rowOfStrand - 1);
         before = program.bytesReceived();
@@ -163,7 +175,8 @@ void runOnce(const fs::path& folder, const std::vector<KeyKind>& keys, RunFigure
     }
     program.press(Key::Esc);
     program.press(Key::Esc);
-    expect("Options Menu again", program.waitForRow(5, "                               Options Menu"));
+    expect("Options Menu again",
+           program.waitForRow(5, "                               Options Menu"));
     program.type("5\r");
     program.waitForExit();
 }
@@ -174,9 +187,11 @@ void runOnce(const fs::path& folder, const std::vector<KeyKind>& keys, RunFigure
 int main(int argc, char** argv) {
     using namespace duplora;
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::size_t keyCount = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 240;
+    std::size_t keyCount =
+        argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 240;
 
-    fs::path folder = fs::temp_directory_path() / ("duplora-editor-bench-" + std::to_string(getpid()));
+    fs::path folder =
+        fs::temp_directory_path() / ("duplora-editor-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "bench.seq", std::ios::binary) << kSequence;
 
@@ -199,6 +214,7 @@ int main(int argc, char** argv) {
     double total = 0;
     for (double bytes : figures.all.bytes)
         total += bytes;
-    std::printf("%-24s %10.1f\n", "mean bytes per key", total / static_cast<double>(figures.all.bytes.size()));
+    std::printf("%-24s %10.1f\n", "mean bytes per key",
+                total / static_cast<double>(figures.all.bytes.size()));
     return 0;
 }

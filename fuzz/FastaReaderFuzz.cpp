@@ -68,8 +68,7 @@ bool isBase(char base) {
     return std::string_view("ACGTNRYKMSWBDHV").find(base) != std::string_view::npos;
 }
 
-Outcome read(const std::string& path, const std::optional<std::string>& typed,
-             FastaIndexUse use) {
+Outcome read(const std::string& path, const std::optional<std::string>& typed, FastaIndexUse use) {
     Outcome outcome;
     try {
         SequenceRecord record = openFastaRecord(path, typed, use);
@@ -150,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome indexed = read(path, typed, FastaIndexUse::WhereItCan);
     // htslib indexes bytes of code 0, carriage returns, blanks among the bases and records
     // without a base in ways of its own; the two roads must agree on the other text files.
-    if (isPlainText(bytes) && isWellFormed(bytes) &&
-        ::access((path + ".fai").c_str(), F_OK) == 0) {
+    if (isPlainText(bytes) && isWellFormed(bytes) && ::access((path + ".fai").c_str(), F_OK) == 0) {
         check(streamed.error == indexed.error);
         check(streamed.bases == indexed.bases);
         check(streamed.firstPosition == indexed.firstPosition);

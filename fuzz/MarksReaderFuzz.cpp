@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              std::string_view(window.reference.bases)
                                  .substr(1, static_cast<std::size_t>(window.length)));
     try {
-        duplora::MarksFileReport report = duplora::readMarksText("fuzz", text, settings, window, rows);
+        duplora::MarksFileReport report =
+            duplora::readMarksText("fuzz", text, settings, window, rows);
         (void)report;
     } catch (const duplora::MarksFileFailure&) {
         // A bad line or a file of other sequences is the reader's answer, not a fault.

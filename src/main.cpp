@@ -4,8 +4,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "console/Console.h"
 #include "control/CommandLine.h"
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     quietHtslibLog();
     CommandLine commandLine;
     try {
-        commandLine = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        commandLine =
+            parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     } catch (const CommandLineError& wrong) {
         std::cerr << usageErrorText(wrong);
         return kCommandLineWrong;
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     ProgramSetup setup;
     setup.startFile = startFile;
     setup.fatalReport.interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-    setup.plot.serialDevices = serialDevicesFrom(std::getenv("DUPLORA_COM1"), std::getenv("DUPLORA_COM2"));
+    setup.plot.serialDevices =
+        serialDevicesFrom(std::getenv("DUPLORA_COM1"), std::getenv("DUPLORA_COM2"));
     try {
         Ending ending = runOnConsole(console, view, setup, recovery);
         terminal->close(ending == Ending::Quit ? CursesTerminal::Farewell::ClearScreen

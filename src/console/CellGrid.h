@@ -34,7 +34,6 @@ struct CellPos {
 // The 80 by 25 text screen.
 class CellGrid {
 public:
-
     Cell& at(int row, int column);
     const Cell& at(int row, int column) const;
     // The bytes of one row, trailing spaces removed.

@@ -102,8 +102,8 @@ char32_t sextantOf(int mask) {
         return U'\u2590';
     if (mask == kSextantFull)
         return U'\u2588';
-    return U'\U0001FB00' + static_cast<char32_t>(mask - 1 - (mask > kSextantLeftHalf) -
-                                                 (mask > kSextantRightHalf));
+    return U'\U0001FB00' +
+           static_cast<char32_t>(mask - 1 - (mask > kSextantLeftHalf) - (mask > kSextantRightHalf));
 }
 
 char32_t inverseOf(char32_t symbol, LineSymbols lines) {
@@ -175,7 +175,6 @@ char32_t glyphOf(CellSymbol symbol, CellGlyphs glyphs) {
 std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs glyphs,
                                        LineSymbols lines) {
 
-
     std::vector<char32_t> characters(static_cast<std::size_t>(kColumns) * kRows, U' ');
     std::span<const std::uint8_t> drawing = picture.pixels;
     if (picture.cells != nullptr && !picture.cells->drawingPixels.empty())
@@ -218,8 +217,8 @@ std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs g
         for (int column = 1; column <= kColumns; ++column) {
             char32_t& character =
                 characters[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
-            PictureCell cell = picture.cells != nullptr ? picture.cells->at(row, column)
-                                                        : PictureCell{};
+            PictureCell cell =
+                picture.cells != nullptr ? picture.cells->at(row, column) : PictureCell{};
             switch (cell.kind) {
             case PictureCell::Kind::Text:
                 character = displayCharacterOf(cell.value);
@@ -262,8 +261,8 @@ std::vector<CellLook> cellLooksOf(const IndexedImage& picture) {
     return looks;
 }
 
-TerminalLooks terminalLooksFor(const std::vector<std::string>& environment, bool hasColour, bool hasReverse,
-                               bool hasBold) {
+TerminalLooks terminalLooksFor(const std::vector<std::string>& environment, bool hasColour,
+                               bool hasReverse, bool hasBold) {
     for (const std::string& entry : environment)
         if (entry.starts_with("NO_COLOR=") && entry.size() > std::string_view("NO_COLOR=").size())
             return {};

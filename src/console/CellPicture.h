@@ -50,8 +50,8 @@ struct TerminalLooks {
 
 // The looks of the terminal of this environment ("NAME=value" entries), given what its
 // description has.
-TerminalLooks terminalLooksFor(const std::vector<std::string>& environment, bool hasColour, bool hasReverse,
-                               bool hasBold);
+TerminalLooks terminalLooksFor(const std::vector<std::string>& environment, bool hasColour,
+                               bool hasReverse, bool hasBold);
 
 // The colours a cell may take, beside the terminal's own.
 enum class CellColour : std::uint8_t { Default, Yellow, Cyan, Magenta };

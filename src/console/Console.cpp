@@ -49,7 +49,9 @@ NumberParse parseInteger(std::string_view line, int& value) {
         while (position < line.size() && line[position] == ' ')
             ++position;
     };
-    auto isDigit = [&](std::size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
+    auto isDigit = [&](std::size_t at) {
+        return at < line.size() && line[at] >= '0' && line[at] <= '9';
+    };
     skipSpaces();
     if (position == line.size()) {
         value = 0;
@@ -105,9 +107,9 @@ void Console::clearScreen() {
     cursor_ = TextCursor{};
 }
 
-void Console::locate(std::optional<int> row, std::optional<int> column, std::optional<bool> visible) {
-    if ((row && (*row < 1 || *row > kRows)) ||
-        (column && (*column < 1 || *column > kColumns)))
+void Console::locate(std::optional<int> row, std::optional<int> column,
+                     std::optional<bool> visible) {
+    if ((row && (*row < 1 || *row > kRows)) || (column && (*column < 1 || *column > kColumns)))
         throw Error(ErrorNumber::IllegalFunctionCall);
     if (row)
         cursor_.row = *row;

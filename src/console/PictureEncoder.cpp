@@ -209,8 +209,7 @@ bool answerListsSixels(const std::string& answer) {
     auto found = primaryAttributesIn(answer);
     if (!found)
         return false;
-    std::string_view parameters{answer.data() + found->first + 3,
-                                found->second - found->first - 4};
+    std::string_view parameters{answer.data() + found->first + 3, found->second - found->first - 4};
     while (!parameters.empty()) {
         std::size_t separator = parameters.find(';');
         if (parameters.substr(0, separator) == "4")
@@ -262,14 +261,14 @@ PicturePlace picturePlaceFor(const TerminalSize& size, PictureForm form) {
     PicturePlace place;
     if (columns * cellWidth * kAspectHeight <= rows * cellHeight * kAspectWidth) {
         place.columns = columns;
-        place.rows = std::clamp(roundedQuotient(columns * cellWidth * kAspectHeight,
-                                                cellHeight * kAspectWidth),
-                                1, rows);
+        place.rows = std::clamp(
+            roundedQuotient(columns * cellWidth * kAspectHeight, cellHeight * kAspectWidth), 1,
+            rows);
     } else {
         place.rows = rows;
-        place.columns = std::clamp(roundedQuotient(rows * cellHeight * kAspectWidth,
-                                                   cellWidth * kAspectHeight),
-                                   1, columns);
+        place.columns =
+            std::clamp(roundedQuotient(rows * cellHeight * kAspectWidth, cellWidth * kAspectHeight),
+                       1, columns);
     }
     place.column = (size.columns - place.columns) / 2;
     place.row = (usableRows - place.rows) / 2;
@@ -292,7 +291,9 @@ PictureEncoder::PictureEncoder(const std::vector<std::string>& environment, Sixe
     }
 }
 
-PictureEncoder::~PictureEncoder() { chafa_term_info_unref(termInfo_); }
+PictureEncoder::~PictureEncoder() {
+    chafa_term_info_unref(termInfo_);
+}
 
 std::string PictureEncoder::encode(const IndexedImage& picture, const TerminalSize& size) const {
     PicturePlace place = picturePlaceFor(size, form_);
@@ -339,8 +340,8 @@ std::string PictureEncoder::encode(const IndexedImage& picture, const TerminalSi
         throw Error(ErrorNumber::IllegalFunctionCall);
 
     std::vector<std::uint8_t> rgba = scaledRgbaOf(picture, blocksAcross, blocksDown, blockSize);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 pixelWidth, pixelHeight, pixelWidth * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), pixelWidth,
+                                 pixelHeight, pixelWidth * 4);
     GString* printed = chafa_canvas_print(canvas, termInfo_);
     chafa_canvas_unref(canvas);
     if (printed == nullptr)

@@ -15,7 +15,8 @@ struct FatalReportSettings {
 
 // "Unrecoverable error--" with the number (unless the error came while handling another),
 // then the fatal report. The caller ends the program with status 0.
-void showUnrecoverableError(Console& console, const Error& error, const FatalReportSettings& settings);
+void showUnrecoverableError(Console& console, const Error& error,
+                            const FatalReportSettings& settings);
 
 // The close of the fatal report, also after Ctrl+C: "Hit any key to return to system", a
 // pause, typeahead dropped and one key awaited, when the program runs interactively.

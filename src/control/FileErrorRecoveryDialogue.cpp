@@ -1,6 +1,5 @@
 #include "control/FileErrorRecoveryDialogue.h"
 
-
 #include "core/Text.h"
 #include "files/FileName.h"
 #include "files/ReplacingFile.h"

@@ -23,7 +23,8 @@ void drawMenu(Console& console) {
     console.printText("Choices for current DUPLORA information:", LineEnd::Yes);
     console.printText("", LineEnd::Yes);
     console.printText("  1) Print to the screen.", LineEnd::Yes);
-    console.printText("  2) Plot on a HP plotter (or create a plotting instruction file).", LineEnd::Yes);
+    console.printText("  2) Plot on a HP plotter (or create a plotting instruction file).",
+                      LineEnd::Yes);
     console.printText("  3) Edit helix symbols or comment line.", LineEnd::Yes);
     console.printText("  4) Save to a file.", LineEnd::Yes);
     console.printText("  5) Quit the program (remember to save current information first).",

@@ -22,9 +22,8 @@ SequenceRecord openSequenceFile(Console& console, ViewInfo& view) {
         console.printText("           Processing sequence.  Please wait...", LineEnd::Yes);
         console.flush();
     };
-    return withFileErrorRecovery(console, view, [&] {
-        return openSequenceRecord(view.sourceFileName, showNameLine);
-    });
+    return withFileErrorRecovery(
+        console, view, [&] { return openSequenceRecord(view.sourceFileName, showNameLine); });
 }
 
 std::string startPrompt(const SequenceRecord& record) {

@@ -12,9 +12,8 @@ struct BasePair {
     char complement;
 };
 constexpr BasePair kBasePairs[] = {
-    {'A', 'T'}, {'C', 'G'}, {'G', 'C'}, {'T', 'A'}, {'U', 'A'}, {'R', 'Y'},
-    {'Y', 'R'}, {'K', 'M'}, {'M', 'K'}, {'B', 'V'}, {'V', 'B'}, {'D', 'H'},
-    {'H', 'D'}, {'N', 'N'}, {'S', 'S'}, {'W', 'W'},
+    {'A', 'T'}, {'C', 'G'}, {'G', 'C'}, {'T', 'A'}, {'U', 'A'}, {'R', 'Y'}, {'Y', 'R'}, {'K', 'M'},
+    {'M', 'K'}, {'B', 'V'}, {'V', 'B'}, {'D', 'H'}, {'H', 'D'}, {'N', 'N'}, {'S', 'S'}, {'W', 'W'},
 };
 
 const BasePair* pairOf(char upper) {

@@ -52,8 +52,7 @@ char32_t displayCharacterOf(std::uint8_t byte) {
 std::optional<std::uint8_t> typedByteOf(char32_t character) {
     if (character >= 32 && character < 127)
         return static_cast<std::uint8_t>(character);
-    auto found = std::lower_bound(kTypedBytes.begin(), kTypedBytes.end(),
-                                  TypedPair{character, 0});
+    auto found = std::lower_bound(kTypedBytes.begin(), kTypedBytes.end(), TypedPair{character, 0});
     if (found == kTypedBytes.end() || found->first != character)
         return std::nullopt;
     return found->second;

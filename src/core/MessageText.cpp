@@ -46,8 +46,8 @@ std::string quotedText(std::string_view text) {
 }
 
 std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " +
-           std::to_string(error.number()) + ")";
+    return std::string(errorMessage(error.number())) + " (error " + std::to_string(error.number()) +
+           ")";
 }
 
 }  // namespace duplora

@@ -44,13 +44,13 @@ const HelixLayout& helixLayout(const ViewInfo& view) {
 }
 
 HelixLine forwardBackboneLine(const HelixLayout& layout, int index) {
-    return {backboneLineX(index, kForwardStartX), layout.topLineY, backboneLineX(index, kForwardEndX),
-            layout.bottomLineY};
+    return {backboneLineX(index, kForwardStartX), layout.topLineY,
+            backboneLineX(index, kForwardEndX), layout.bottomLineY};
 }
 
 HelixLine reverseBackboneLine(const HelixLayout& layout, int index) {
-    return {backboneLineX(index, kReverseStartX), layout.topLineY, backboneLineX(index, kReverseEndX),
-            layout.bottomLineY};
+    return {backboneLineX(index, kReverseStartX), layout.topLineY,
+            backboneLineX(index, kReverseEndX), layout.bottomLineY};
 }
 
 float backboneY(const ViewInfo& view, float x, float period) {

@@ -73,10 +73,11 @@ void Picture::drawPixelLine(int x1, int y1, int x2, int y2, std::uint8_t colour)
 }
 
 void Picture::markBackbone(float x1, float y1, float x2, float y2, std::uint8_t backbone) {
-    walkPixelLine(pixelOf(x1), pixelOf(y1), pixelOf(x2), pixelOf(y2), [this, backbone](int x, int y) {
-        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
-            cells_.at(y / kCellHeight + 1, x / kCellWidth + 1).backbones |= backbone;
-    });
+    walkPixelLine(pixelOf(x1), pixelOf(y1), pixelOf(x2), pixelOf(y2),
+                  [this, backbone](int x, int y) {
+                      if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
+                          cells_.at(y / kCellHeight + 1, x / kCellWidth + 1).backbones |= backbone;
+                  });
 }
 
 void Picture::drawLine(float x1, float y1, float x2, float y2, std::uint8_t colour) {
@@ -195,8 +196,8 @@ void Picture::drawText(int row, int column, std::string_view bytes, std::uint8_t
 }
 
 void Picture::scrollTextRows() {
-    constexpr int kFirstScrolled = kCellHeight;            // text row 2
-    constexpr int kLastRowTop = 23 * kCellHeight;          // text row 24
+    constexpr int kFirstScrolled = kCellHeight;    // text row 2
+    constexpr int kLastRowTop = 23 * kCellHeight;  // text row 24
     auto rowStart = [&](int pixelRow) {
         return pixels_.begin() + static_cast<std::ptrdiff_t>(pixelRow) * kWidth;
     };

@@ -92,8 +92,10 @@ std::vector<PlotStep> describePlot(const ViewInfo& view) {
     steps.push_back(label(PlotStepKind::SourceLabel, kSourceLabelAt,
                           "DUPLORA: of file " + upperCase(view.sourceFileName)));
     steps.push_back(label(PlotStepKind::CommentLabel, kCommentLabelAt, view.commentLine));
-    steps.push_back(label(PlotStepKind::ForwardStrandLabel, kForwardStrandLabelAt, view.forwardStrand));
-    steps.push_back(label(PlotStepKind::ReverseStrandLabel, kReverseStrandLabelAt, view.reverseStrand));
+    steps.push_back(
+        label(PlotStepKind::ForwardStrandLabel, kForwardStrandLabelAt, view.forwardStrand));
+    steps.push_back(
+        label(PlotStepKind::ReverseStrandLabel, kReverseStrandLabelAt, view.reverseStrand));
 
     const HelixLayout& layout = kPlotterHelix;
     steps.push_back(line(PlotStepKind::TopHelixLine, {kHelixLineStartX, layout.topLineY},
@@ -101,8 +103,10 @@ std::vector<PlotStep> describePlot(const ViewInfo& view) {
     steps.push_back(line(PlotStepKind::BottomHelixLine, {kHelixLineEndX, layout.bottomLineY},
                          {kHelixLineStartX, layout.bottomLineY}));
     for (int index = 0; index < kBackbonePairs; ++index) {
-        steps.push_back(backboneStep(PlotStepKind::ForwardBackboneLine, forwardBackboneLine(layout, index)));
-        steps.push_back(backboneStep(PlotStepKind::ReverseBackboneLine, reverseBackboneLine(layout, index)));
+        steps.push_back(
+            backboneStep(PlotStepKind::ForwardBackboneLine, forwardBackboneLine(layout, index)));
+        steps.push_back(
+            backboneStep(PlotStepKind::ReverseBackboneLine, reverseBackboneLine(layout, index)));
     }
     steps.push_back(stepOf(PlotStepKind::FigureEnd));
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 
 namespace duplora {
 namespace {
@@ -42,7 +42,8 @@ void exactExpansion(float magnitude, std::string& all, int& exponent) {
         int count = 0;
         for (; number != 0; number /= 10)
             reversed[count++] = static_cast<char>('0' + static_cast<int>(number % 10));
-        all.assign(std::make_reverse_iterator(reversed + count), std::make_reverse_iterator(reversed));
+        all.assign(std::make_reverse_iterator(reversed + count),
+                   std::make_reverse_iterator(reversed));
         exponent = count - 1 - fractionDigits;
         return;
     }
@@ -90,7 +91,8 @@ std::string magnitudeText(float magnitude) {
     roundedDigits(magnitude, digits, exponent);
     const int count = static_cast<int>(digits.size());
     if (exponent >= 0 && exponent < kSignificantDigits) {
-        std::string whole = digits.substr(0, static_cast<std::size_t>(std::min(count, exponent + 1)));
+        std::string whole =
+            digits.substr(0, static_cast<std::size_t>(std::min(count, exponent + 1)));
         whole.append(static_cast<std::size_t>(std::max(0, exponent + 1 - count)), '0');
         if (count <= exponent + 1)
             return whole;

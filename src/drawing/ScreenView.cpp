@@ -67,8 +67,9 @@ void drawHelix(Picture& picture) {
         picture.markBackbone(kHelixLineStartX, y, kHelixLineEndX, y, kHelixLine);
     }
     for (int i = 0; i < kBackbonePairs; ++i) {
-        for (const auto& [line, backbone] : {std::pair{forwardBackboneLine(helix, i), kForwardBackbone},
-                                              std::pair{reverseBackboneLine(helix, i), kReverseBackbone}}) {
+        for (const auto& [line, backbone] :
+             {std::pair{forwardBackboneLine(helix, i), kForwardBackbone},
+              std::pair{reverseBackboneLine(helix, i), kReverseBackbone}}) {
             picture.drawLine(line.x1, line.y1, line.x2, line.y2, kInk);
             picture.markBackbone(line.x1, line.y1, line.x2, line.y2, backbone);
         }

@@ -218,8 +218,10 @@ bool SerialPort::waitFor(Ready ready, std::chrono::steady_clock::time_point dead
         if (now >= deadline)
             return false;
         std::unique_lock lock(mutex_);
-        if (changed_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(kLinePollInterval, deadline - now),
-                              [&] { return stop_; }))
+        if (changed_.wait_for(
+                lock,
+                std::min<std::chrono::steady_clock::duration>(kLinePollInterval, deadline - now),
+                [&] { return stop_; }))
             return false;
     }
 }

@@ -19,9 +19,8 @@ void drawScreen(Console& console, const ViewInfo& view) {
     console.printText("", LineEnd::Yes);
     console.printText("                                Comment Line", LineEnd::Yes);
     console.printText("", LineEnd::Yes);
-    console.printText(
-        "     Enter text to be displayed above the sequence.  Press <ESC> when done.",
-        LineEnd::Yes);
+    console.printText("     Enter text to be displayed above the sequence.  Press <ESC> when done.",
+                      LineEnd::Yes);
     console.locate(kForwardLine, 1);
     console.printText(screenColumns(view.forwardStrand), LineEnd::Yes);
     console.printText(screenColumns(view.reverseStrand), LineEnd::Yes);

@@ -114,7 +114,8 @@ void handleKey(Console& console, ModificationRow& row, EditingState& state, KeyC
             --state.column;
             row[static_cast<std::size_t>(state.column - 1)] = ' ';
             console.locate(state.cursorLine, state.column);
-            console.printText(screenColumns(row).substr(static_cast<std::size_t>(state.column - 1)));
+            console.printText(
+                screenColumns(row).substr(static_cast<std::size_t>(state.column - 1)));
             console.locate(state.cursorLine, state.column);
         }
         return;

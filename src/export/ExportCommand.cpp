@@ -115,7 +115,9 @@ void takePlotLabel(const std::string& name, ExportRequest& request) {
 // The options of the figure form and of the choice of style; false for any other argument.
 bool takeFigureOption(OptionReader& options, ExportRequest& request) {
     FigureChoices& figure = request.options.figure;
-    const auto given = [&request](std::string_view name) { request.figureOptions.emplace_back(name); };
+    const auto given = [&request](std::string_view name) {
+        request.figureOptions.emplace_back(name);
+    };
     if (options.flag("--plot")) {
         request.plot = true;
     } else if (options.flag("--screen")) {
@@ -185,7 +187,7 @@ void checkForm(ExportRequest& request, const std::string& outputName) {
         request.options.style = FigureStyle::Screen;
     if (request.options.style != FigureStyle::Figure && !request.figureOptions.empty())
         throw UsageError{request.figureOptions.front() + " is for a figure, not for " +
-                         (request.plot ? std::string("--plot")
+                         (request.plot     ? std::string("--plot")
                           : request.screen ? std::string("--screen")
                                            : "the plot file " + quotedText(outputName))};
     if (!request.label)
@@ -268,10 +270,11 @@ auto drawFor(const ExportRequest& request, const std::string& outputName, Draw d
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
     } catch (const FigureTooNarrow& narrow) {
-        throw ToolFailure{drawing, "at " + narrowWidthText(narrow) + " it would set some of its text below " +
-                                       std::to_string(static_cast<int>(kLeastTextPoints)) + " pt: give --width " +
-                                       std::to_string(static_cast<int>(narrow.leastMm)) +
-                                       "mm or more, or a shorter title or legend"};
+        throw ToolFailure{
+            drawing, "at " + narrowWidthText(narrow) + " it would set some of its text below " +
+                         std::to_string(static_cast<int>(kLeastTextPoints)) + " pt: give --width " +
+                         std::to_string(static_cast<int>(narrow.leastMm)) +
+                         "mm or more, or a shorter title or legend"};
     } catch (const FigureTooLarge& large) {
         throw ToolFailure{drawing, "at " + std::to_string(request.options.dotsPerInch) +
                                        " dpi it would be " + std::to_string(large.size.width) +
@@ -295,7 +298,8 @@ void exportFigure(const ExportRequest& request, const std::string& viewName,
                   const std::string& outputName) {
     std::optional<FigureForm> form = figureFormOf(outputName);
     if (!form)
-        throw ToolFailure{"cannot tell the form of " + quotedText(outputName) + " from its extension",
+        throw ToolFailure{"cannot tell the form of " + quotedText(outputName) +
+                              " from its extension",
                           "use .svg, .pdf, .png or .hpg", kToolUsageError};
     ViewInfo view = readViewToExport(viewName);
     const std::string bytes =
@@ -340,13 +344,12 @@ void exportRequest(const ExportRequest& request) {
 int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err) {
     ExportRequest request;
-    const ToolCommand command{
-        kExportProgramName, kHelp,
-        [&request](OptionReader& options) { takeArgument(options, request); },
-        [&request](std::ostream&, std::ostream&) {
-            checkRequest(request);
-            exportRequest(request);
-        }};
+    const ToolCommand command{kExportProgramName, kHelp,
+                              [&request](OptionReader& options) { takeArgument(options, request); },
+                              [&request](std::ostream&, std::ostream&) {
+                                  checkRequest(request);
+                                  exportRequest(request);
+                              }};
     return runToolCommand(command, arguments, out, err);
 }
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/MessageText.h"
@@ -12,7 +12,6 @@
 
 namespace duplora {
 namespace {
-
 
 // A value that makes no sense: the message is before, the value quoted and escaped, after.
 [[noreturn]] void refuseValue(std::string_view before, std::string_view value,
@@ -35,7 +34,8 @@ std::optional<long long> wholeNumber(std::string_view text) {
 std::vector<std::string> commaParts(std::string_view text) {
     std::vector<std::string> parts(1);
     for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '\\' && index + 1 < text.size() && (text[index + 1] == ',' || text[index + 1] == '\\'))
+        if (text[index] == '\\' && index + 1 < text.size() &&
+            (text[index + 1] == ',' || text[index + 1] == '\\'))
             parts.back() += text[++index];
         else if (text[index] == ',')
             parts.emplace_back();
@@ -73,7 +73,8 @@ std::optional<InkColour> colourNamed(std::string_view text) {
         if ((digits[index - 1] = hexDigit(text[index])) < 0)
             return std::nullopt;
     if (text.size() == 4)
-        return InkColour{static_cast<std::uint8_t>(digits[0] * 17), static_cast<std::uint8_t>(digits[1] * 17),
+        return InkColour{static_cast<std::uint8_t>(digits[0] * 17),
+                         static_cast<std::uint8_t>(digits[1] * 17),
                          static_cast<std::uint8_t>(digits[2] * 17)};
     return InkColour{static_cast<std::uint8_t>(digits[0] * 16 + digits[1]),
                      static_cast<std::uint8_t>(digits[2] * 16 + digits[3]),
@@ -86,8 +87,8 @@ long long parseFirstBase(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < 1 || *number > kMostFirstBase)
         refuseValue("--first-base ", std::string(text),
-                                  " is not a base number: give a whole number from 1 to " +
-                                      std::to_string(kMostFirstBase));
+                    " is not a base number: give a whole number from 1 to " +
+                        std::to_string(kMostFirstBase));
     return *number;
 }
 
@@ -95,15 +96,15 @@ int parseDotsPerInch(std::string_view text) {
     const std::optional<long long> number = wholeNumber(text);
     if (!number || *number < kLeastFigureDpi || *number > kMostFigureDpi)
         refuseValue("--dpi ", std::string(text),
-                                  " is not a resolution: give a whole number of dots per inch from " +
-                                      std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi));
+                    " is not a resolution: give a whole number of dots per inch from " +
+                        std::to_string(kLeastFigureDpi) + " to " + std::to_string(kMostFigureDpi));
     return static_cast<int>(*number);
 }
 
 bool isFigureText(std::string_view text) {
     for (std::size_t index = 0; index < text.size();) {
         const auto lead = static_cast<unsigned char>(text[index]);
-        const int following = lead < 0x80                  ? 0
+        const int following = lead < 0x80                   ? 0
                               : lead >= 0xC2 && lead < 0xE0 ? 1
                               : lead >= 0xE0 && lead < 0xF0 ? 2
                               : lead >= 0xF0 && lead < 0xF5 ? 3
@@ -141,14 +142,16 @@ void parseLegend(std::string_view text, FigureChoices& choices) {
             place = rowPlaceNamed(trimmed(key.substr(0, colon)));
             if (!place)
                 refuseValue("--legend ", part,
-                            " does not name a place: write PLACE:CODE=TEXT with a place of beside, backbone, major, "
+                            " does not name a place: write PLACE:CODE=TEXT with a place of beside, "
+                            "backbone, major, "
                             "minor");
             key = trimmed(key.substr(colon + 1));
         }
         if (equals == std::string::npos || key.size() != 1 || !isSymbolCode(key[0]))
             refuseValue("--legend ", part,
-                        std::string(" does not name a symbol: write ") + (place ? "PLACE:CODE=TEXT" : "CODE=TEXT") +
-                            " with a code of " + symbolCodeList());
+                        std::string(" does not name a symbol: write ") +
+                            (place ? "PLACE:CODE=TEXT" : "CODE=TEXT") + " with a code of " +
+                            symbolCodeList());
         const std::string meaning(trimmed(std::string_view(part).substr(equals + 1)));
         if (meaning.empty())
             refuseValue("--legend ", part, " gives the symbol no text");
@@ -157,15 +160,17 @@ void parseLegend(std::string_view text, FigureChoices& choices) {
         for (const LegendEntry& entry : choices.legend)
             if (entry.code == key[0] && entry.place == place)
                 refuseValue("--legend ", part,
-                            place ? " names a symbol in a place a second time" : " names a symbol a second time");
+                            place ? " names a symbol in a place a second time"
+                                  : " names a symbol a second time");
         choices.legend.push_back({key[0], meaning, place});
     }
 }
 
 MarkTie parseTie(std::string_view text) {
-    constexpr std::pair<std::string_view, MarkTie> kTies[] = {
-        {"leader", MarkTie::Leader}, {"underline", MarkTie::Underline}, {"label", MarkTie::Label},
-        {"none", MarkTie::None}};
+    constexpr std::pair<std::string_view, MarkTie> kTies[] = {{"leader", MarkTie::Leader},
+                                                              {"underline", MarkTie::Underline},
+                                                              {"label", MarkTie::Label},
+                                                              {"none", MarkTie::None}};
     for (const auto& [name, tie] : kTies)
         if (text == name)
             return tie;
@@ -184,21 +189,25 @@ namespace {
 }  // namespace
 
 double parseWidth(std::string_view text) {
-    constexpr std::pair<std::string_view, double> kUnits[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4},
-                                                              {"pt", 25.4 / 72.0}};
+    constexpr std::pair<std::string_view, double> kUnits[] = {
+        {"mm", 1.0}, {"cm", 10.0}, {"in", 25.4}, {"pt", 25.4 / 72.0}};
     for (const auto& [unit, millimetres] : kUnits) {
         if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit)
             continue;
         const std::string_view number = text.substr(0, text.size() - unit.size());
         const std::size_t point = number.find('.');
         const std::string_view whole = number.substr(0, point);
-        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
-        const std::optional<long long> wholePart = whole.empty() && !fraction.empty() ? 0 : wholeNumber(whole);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+        const std::optional<long long> wholePart =
+            whole.empty() && !fraction.empty() ? 0 : wholeNumber(whole);
         const std::optional<long long> fractionPart = fraction.empty() ? 0 : wholeNumber(fraction);
-        if (!wholePart || !fractionPart || fraction.size() > 6 || (point != std::string_view::npos && fraction.empty()))
+        if (!wholePart || !fractionPart || fraction.size() > 6 ||
+            (point != std::string_view::npos && fraction.empty()))
             refuseWidth(text);
         const double value =
-            (*wholePart + *fractionPart / std::pow(10.0, static_cast<double>(fraction.size()))) * millimetres;
+            (*wholePart + *fractionPart / std::pow(10.0, static_cast<double>(fraction.size()))) *
+            millimetres;
         if (value < kLeastWidthMm || value > kMostWidthMm)
             refuseWidth(text);
         return value;
@@ -210,16 +219,18 @@ void parseColours(std::string_view text, FigureChoices& choices) {
     for (const std::string& part : commaParts(text)) {
         const std::size_t equals = part.find('=');
         const std::string_view key = trimmed(std::string_view(part).substr(0, equals));
-        const std::optional<std::size_t> code = key.size() == 1 ? symbolIndex(key[0]) : std::nullopt;
+        const std::optional<std::size_t> code =
+            key.size() == 1 ? symbolIndex(key[0]) : std::nullopt;
         const std::optional<RowPlace> place = rowPlaceNamed(key);
         if (equals == std::string::npos || (!code && !place))
             refuseValue("--colour ", part,
-                                      " does not name a symbol or a place: write KEY=COLOUR with a code of " +
-                                          symbolCodeList() + " or beside, backbone, major, minor");
-        const std::optional<InkColour> colour = colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
+                        " does not name a symbol or a place: write KEY=COLOUR with a code of " +
+                            symbolCodeList() + " or beside, backbone, major, minor");
+        const std::optional<InkColour> colour =
+            colourNamed(trimmed(std::string_view(part).substr(equals + 1)));
         if (!colour)
             refuseValue("--colour ", part,
-                                      " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue");
+                        " has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such as blue");
         if (code)
             choices.codeColours[*code] = colour;
         else

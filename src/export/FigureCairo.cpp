@@ -49,7 +49,8 @@ double leftOf(const FigureText& text) {
 // Each glyph centred in the cells of its character, whatever font fontconfig found; the text
 // goes with the glyphs, so that the PDF can give it back.
 void drawText(cairo_t* cairo, const FigureText& text) {
-    cairo_select_font_face(cairo, kFigureFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cairo, kFigureFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cairo, text.fontSizeMm);
     cairo_scaled_font_t* font = cairo_get_scaled_font(cairo);
     cairo_glyph_t* glyphs = nullptr;
@@ -57,9 +58,9 @@ void drawText(cairo_t* cairo, const FigureText& text) {
     cairo_text_cluster_t* clusters = nullptr;
     int clusterCount = 0;
     cairo_text_cluster_flags_t flags{};
-    if (cairo_scaled_font_text_to_glyphs(font, 0.0, 0.0, text.text.data(), static_cast<int>(text.text.size()),
-                                         &glyphs, &glyphCount, &clusters, &clusterCount,
-                                         &flags) != CAIRO_STATUS_SUCCESS)
+    if (cairo_scaled_font_text_to_glyphs(font, 0.0, 0.0, text.text.data(),
+                                         static_cast<int>(text.text.size()), &glyphs, &glyphCount,
+                                         &clusters, &clusterCount, &flags) != CAIRO_STATUS_SUCCESS)
         return;
     const double left = leftOf(text);
     int glyph = 0;
@@ -69,7 +70,8 @@ void drawText(cairo_t* cairo, const FigureText& text) {
         const auto bytes = static_cast<std::size_t>(clusters[cluster].num_bytes);
         const int cells = textCells(std::string_view(text.text).substr(byte, bytes));
         const double start = left + cell * text.advanceMm;
-        for (int index = 0; index < clusters[cluster].num_glyphs && glyph < glyphCount; ++index, ++glyph) {
+        for (int index = 0; index < clusters[cluster].num_glyphs && glyph < glyphCount;
+             ++index, ++glyph) {
             cairo_text_extents_t extents;
             cairo_scaled_font_glyph_extents(font, &glyphs[glyph], 1, &extents);
             glyphs[glyph].x = start + (cells * text.advanceMm - extents.x_advance) / 2.0;
@@ -78,8 +80,8 @@ void drawText(cairo_t* cairo, const FigureText& text) {
         cell += cells;
         byte += bytes;
     }
-    cairo_show_text_glyphs(cairo, text.text.data(), static_cast<int>(text.text.size()), glyphs, glyphCount,
-                           clusters, clusterCount, flags);
+    cairo_show_text_glyphs(cairo, text.text.data(), static_cast<int>(text.text.size()), glyphs,
+                           glyphCount, clusters, clusterCount, flags);
     cairo_glyph_free(glyphs);
     cairo_text_cluster_free(clusters);
 }
@@ -143,9 +145,9 @@ cairo_status_t drawBand(const PngJob& job, int top) {
 }
 
 void writeImage(png_structp png, png_infop info, PngJob& job) {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(job.size.width), static_cast<png_uint_32>(job.size.height),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(job.size.width),
+                 static_cast<png_uint_32>(job.size.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const auto dotsPerMetre = static_cast<png_uint_32>(std::lround(job.dotsPerInch / 0.0254));
     png_set_pHYs(png, info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
     // Rows of flat ground with a few lines across them pack smaller unfiltered than with
@@ -159,8 +161,8 @@ void writeImage(png_structp png, png_infop info, PngJob& job) {
             return;
         const unsigned char* pixels = cairo_image_surface_get_data(job.band);
         for (int y = top; y < job.size.height && y < top + kBandRows; ++y) {
-            const auto* source =
-                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y - top) * stride);
+            const auto* source = reinterpret_cast<const std::uint32_t*>(
+                pixels + static_cast<std::ptrdiff_t>(y - top) * stride);
             for (int x = 0; x < job.size.width; ++x) {
                 job.row[3 * x] = static_cast<png_byte>(source[x] >> 16);
                 job.row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);
@@ -260,7 +262,8 @@ std::string figurePdf(const FigureLayout& layout) {
 }
 
 PagePoints figurePagePoints(const FigureLayout& layout) {
-    return {layout.widthMm * layout.scale * kPointsPerMm, layout.heightMm * layout.scale * kPointsPerMm};
+    return {layout.widthMm * layout.scale * kPointsPerMm,
+            layout.heightMm * layout.scale * kPointsPerMm};
 }
 
 void drawFigurePage(cairo_t* cairo, const FigureLayout& layout) {

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/CodePage437.h"
-#include "core/ViewInfo.h"
 #include "core/Sizes.h"
+#include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 #include "drawing/ScreenView.h"
 #include "export/CairoOutput.h"
@@ -123,7 +123,8 @@ int cellsOf(char32_t character) {
 FigureText textOf(FigureTextRole role, std::string text, PagePoint at, TextAnchor anchor,
                   double fontSizeMm) {
     const int length = textCells(text);
-    return {role, std::move(text), at, anchor, fontSizeMm, fontSizeMm * kMonospaceAdvance, length, std::nullopt, -1};
+    return {role,   std::move(text), at, anchor, fontSizeMm, fontSizeMm * kMonospaceAdvance,
+            length, std::nullopt,    -1};
 }
 
 // The part of a line between two x, or nothing when none of it lies there.
@@ -164,7 +165,8 @@ double symbolReach(const SymbolShape& shape) {
 double symbolReachAboveMm(double penWidthMm) {
     double reach = 0.0;
     for (const SymbolKind& kind : kSymbolKinds)
-        for (const PagePoint& point : symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
+        for (const PagePoint& point :
+             symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
             reach = std::max(reach, -point.y);
     return reach + penWidthMm / 2.0;
 }
@@ -283,7 +285,8 @@ std::string columnsOf(const std::string& pcText, int first, int last, int& lengt
 
 // The strands and the comment of the tier's columns, each character in the column of its base;
 // the strand ends where the strands begin and end.
-void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& sizes, FigureLayout& layout) {
+void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& sizes,
+                  FigureLayout& layout) {
     const double start = columnX(tier.firstColumn) - sizes.cellMm / 2.0;
     struct Label {
         const PlotStep* step;
@@ -295,10 +298,10 @@ void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& siz
     };
     const Label labels[] = {
         {parts.comment, FigureTextRole::Comment, nullptr, {}, nullptr, {}},
-        {parts.forward, FigureTextRole::ForwardStrand, "5\u2032", FigureTextRole::ForwardFivePrime, "3\u2032",
-         FigureTextRole::ForwardThreePrime},
-        {parts.reverse, FigureTextRole::ReverseStrand, "3\u2032", FigureTextRole::ReverseThreePrime, "5\u2032",
-         FigureTextRole::ReverseFivePrime},
+        {parts.forward, FigureTextRole::ForwardStrand, "5\u2032", FigureTextRole::ForwardFivePrime,
+         "3\u2032", FigureTextRole::ForwardThreePrime},
+        {parts.reverse, FigureTextRole::ReverseStrand, "3\u2032", FigureTextRole::ReverseThreePrime,
+         "5\u2032", FigureTextRole::ReverseFivePrime},
     };
     for (const Label& label : labels) {
         if (!label.step)
@@ -307,23 +310,33 @@ void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& siz
         std::string text = columnsOf(label.step->text, tier.firstColumn, tier.lastColumn, length);
         const double baseline = pageOfUser(label.step->at).y;
         if (length > 0)
-            layout.texts.push_back({label.role, std::move(text), {start, baseline}, TextAnchor::Start,
-                                    sizes.strandMm, sizes.cellMm, length, std::nullopt, -1});
+            layout.texts.push_back({label.role,
+                                    std::move(text),
+                                    {start, baseline},
+                                    TextAnchor::Start,
+                                    sizes.strandMm,
+                                    sizes.cellMm,
+                                    length,
+                                    std::nullopt,
+                                    -1});
         if (!label.left)
             continue;
         if (tier.first)
-            layout.texts.push_back(textOf(label.leftRole, label.left, {start - kStrandEndGapMm, baseline},
-                                          TextAnchor::End, sizes.strandMm));
+            layout.texts.push_back(textOf(label.leftRole, label.left,
+                                          {start - kStrandEndGapMm, baseline}, TextAnchor::End,
+                                          sizes.strandMm));
         if (tier.last)
-            layout.texts.push_back(textOf(label.rightRole, label.right,
-                                          {start + std::max(length, 1) * sizes.cellMm + kStrandEndGapMm, baseline},
-                                          TextAnchor::Start, sizes.strandMm));
+            layout.texts.push_back(
+                textOf(label.rightRole, label.right,
+                       {start + std::max(length, 1) * sizes.cellMm + kStrandEndGapMm, baseline},
+                       TextAnchor::Start, sizes.strandMm));
     }
 }
 
 // Slides a mark along the backbones' slant, which keeps it in its groove or on its line, until
 // its outline and pen lie between the band's lines.
-PagePoint keptInBand(PagePoint at, double reachDown, double reachUp, const PlotParts& parts, double penMm) {
+PagePoint keptInBand(PagePoint at, double reachDown, double reachUp, const PlotParts& parts,
+                     double penMm) {
     const FigureLine& slant = parts.forwardLines.front();
     const double run = (slant.to.x - slant.from.x) / (slant.to.y - slant.from.y);
     const double top = parts.topLine.from.y + penMm;
@@ -337,8 +350,8 @@ PagePoint keptInBand(PagePoint at, double reachDown, double reachUp, const PlotP
 }
 
 // The tier's marks: those of its columns, the band's kept between its lines.
-void layOutMarks(const PlotParts& parts, const FigureChoices& choices, const Tier& tier, const TierSizes& sizes,
-                 FigureLayout& layout) {
+void layOutMarks(const PlotParts& parts, const FigureChoices& choices, const Tier& tier,
+                 const TierSizes& sizes, FigureLayout& layout) {
     for (const PlotStep* step : parts.marks) {
         if (step->column < tier.firstColumn || step->column > tier.lastColumn)
             continue;
@@ -352,17 +365,20 @@ void layOutMarks(const PlotParts& parts, const FigureChoices& choices, const Tie
                 up = std::max(up, -point.y);
                 down = std::max(down, point.y);
             }
-            at = keptInBand(at, down + sizes.penMm / 2.0, up + sizes.penMm / 2.0, parts, sizes.penMm);
+            at = keptInBand(at, down + sizes.penMm / 2.0, up + sizes.penMm / 2.0, parts,
+                            sizes.penMm);
         }
-        const long long position = choices.firstBase ? *choices.firstBase + step->column - 1 : step->column;
-        layout.symbols.push_back({shape, at, symbolColour(choices, step->code, step->row), step->row, step->column,
-                                  position, std::nullopt});
+        const long long position =
+            choices.firstBase ? *choices.firstBase + step->column - 1 : step->column;
+        layout.symbols.push_back({shape, at, symbolColour(choices, step->code, step->row),
+                                  step->row, step->column, position, std::nullopt});
     }
 }
 
 // The band from the tier's first column to its last, grown to hold every mark of the band, its
 // helix lines, and the backbone lines cut to it.
-void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes, FigureLayout& layout) {
+void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes,
+                FigureLayout& layout) {
     const double lineLeft = std::min(parts.topLine.from.x, parts.topLine.to.x);
     const double lineRight = std::max(parts.topLine.from.x, parts.topLine.to.x);
     double left = std::max(lineLeft, columnX(tier.firstColumn) - sizes.cellMm / 2.0);
@@ -377,7 +393,8 @@ void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes
     }
     const double top = parts.topLine.from.y;
     const double bottom = parts.bottomLine.from.y;
-    layout.bands.push_back({left, right, {{left, top}, {right, top}}, {{right, bottom}, {left, bottom}}});
+    layout.bands.push_back(
+        {left, right, {{left, top}, {right, top}}, {{right, bottom}, {left, bottom}}});
     for (const auto& [lines, cut] : {std::pair{&parts.forwardLines, &layout.forwardBackbones},
                                      std::pair{&parts.reverseLines, &layout.reverseBackbones}})
         for (const FigureLine& line : *lines)
@@ -410,7 +427,8 @@ FigureText labelOf(const FigureSymbol& symbol, const TierSizes& sizes) {
         right = std::max(right, point.x);
     const double size = sizes.strandMm * kSmallScale;
     return textOf(FigureTextRole::MarkLabel, std::to_string(symbol.position),
-                  {symbol.at.x + right + sizes.penMm / 2.0 + kLabelGapMm, symbol.at.y + kCapitals * size / 2.0},
+                  {symbol.at.x + right + sizes.penMm / 2.0 + kLabelGapMm,
+                   symbol.at.y + kCapitals * size / 2.0},
                   TextAnchor::Start, size);
 }
 
@@ -453,8 +471,8 @@ void layOutTies(const FigureChoices& choices, const TierSizes& sizes, FigureLayo
 
 // A tick and a number just above every base of the forward strand whose number ends in 0; the
 // marks beside the forward strand and the comment move up to make room.
-void layOutNumbering(const PlotParts& parts, long long firstBase, const Tier& tier, const TierSizes& sizes,
-                     FigureLayout& layout) {
+void layOutNumbering(const PlotParts& parts, long long firstBase, const Tier& tier,
+                     const TierSizes& sizes, FigureLayout& layout) {
     if (!parts.forward)
         return;
     const double strandTop = pageOfUser(parts.forward->at).y - kCapitals * sizes.strandMm;
@@ -465,17 +483,18 @@ void layOutNumbering(const PlotParts& parts, long long firstBase, const Tier& ti
     const double numbersTop = numberBaseline - kCapitals * numberSize;
     // A loaded view's strand is padded to the window's width with spaces, which are no bases.
     const std::string& bases = parts.forward->text;
-    for (int column = tier.firstColumn; column <= std::min(tier.lastColumn, static_cast<int>(bases.size()));
-         ++column) {
+    for (int column = tier.firstColumn;
+         column <= std::min(tier.lastColumn, static_cast<int>(bases.size())); ++column) {
         const long long number = firstBase + column - 1;
         if (number % 10 != 0 || bases[static_cast<std::size_t>(column) - 1] == ' ')
             continue;
         const double x = columnX(column);
         layout.ticks.push_back({{x, tickBottom}, {x, tickTop}});
-        layout.texts.push_back(textOf(FigureTextRole::BaseNumber, std::to_string(number), {x, numberBaseline},
-                                      TextAnchor::Middle, numberSize));
+        layout.texts.push_back(textOf(FigureTextRole::BaseNumber, std::to_string(number),
+                                      {x, numberBaseline}, TextAnchor::Middle, numberSize));
     }
-    const double rowOneBottom = pageOfUser({0.0f, kPlotterHelix.row1Y}).y + symbolReachAboveMm(sizes.penMm);
+    const double rowOneBottom =
+        pageOfUser({0.0f, kPlotterHelix.row1Y}).y + symbolReachAboveMm(sizes.penMm);
     const double rise = rowOneBottom - (numbersTop - kRulerGapMm);
     if (rise <= 0.0)
         return;
@@ -498,7 +517,8 @@ void layOutNames(const TierSizes& sizes, FigureLayout& layout) {
         std::optional<PagePoint> end;
         for (const FigureLine& line : lines)
             for (const PagePoint& point : {line.from, line.to})
-                if (!end || point.x > end->x + 1e-9 || (std::abs(point.x - end->x) <= 1e-9 && point.y < end->y))
+                if (!end || point.x > end->x + 1e-9 ||
+                    (std::abs(point.x - end->x) <= 1e-9 && point.y < end->y))
                     end = point;
         return end;
     };
@@ -517,7 +537,8 @@ void layOutNames(const TierSizes& sizes, FigureLayout& layout) {
         const double x = band.rightMm + kNameGapMm;
         layout.texts.push_back(textOf(FigureTextRole::ForwardBackboneName, "forward", {x, forwardY},
                                       TextAnchor::Start, size));
-        FigureText name = textOf(FigureTextRole::ReverseBackboneName, "reverse", {x, reverseY}, TextAnchor::Start, size);
+        FigureText name = textOf(FigureTextRole::ReverseBackboneName, "reverse", {x, reverseY},
+                                 TextAnchor::Start, size);
         name.colour = layout.reverseBackboneInk;
         layout.texts.push_back(std::move(name));
     }
@@ -539,14 +560,15 @@ void layOutNames(const TierSizes& sizes, FigureLayout& layout) {
     const double half[2] = {minorName.size() * advance / 2.0, majorName.size() * advance / 2.0};
     // The centre of the first strip from an end of `from` to the next end of `to` whose name
     // fits in the band, at or right of `least`.
-    const auto strip = [&band](const std::vector<double>& from, const std::vector<double>& to, double halfName,
-                               double least) -> std::optional<double> {
+    const auto strip = [&band](const std::vector<double>& from, const std::vector<double>& to,
+                               double halfName, double least) -> std::optional<double> {
         for (double start : from) {
             const auto end = std::upper_bound(to.begin(), to.end(), start);
             if (end == to.end())
                 continue;
             const double centre = (start + *end) / 2.0;
-            if (centre >= least && centre - halfName >= band.leftMm && centre + halfName <= band.rightMm)
+            if (centre >= least && centre - halfName >= band.leftMm &&
+                centre + halfName <= band.rightMm)
                 return centre;
         }
         return std::nullopt;
@@ -555,13 +577,14 @@ void layOutNames(const TierSizes& sizes, FigureLayout& layout) {
         strip(reverseEnds, forwardEnds, half[0], std::numeric_limits<double>::lowest());
     if (!minor)
         return;
-    const std::optional<double> major = strip(forwardEnds, reverseEnds, half[1], *minor + half[0] + half[1] + kNameGapMm);
+    const std::optional<double> major =
+        strip(forwardEnds, reverseEnds, half[1], *minor + half[0] + half[1] + kNameGapMm);
     const double baseline = band.bottomLine.from.y + kGrooveNameGapMm + kCapitals * size;
-    layout.texts.push_back(
-        textOf(FigureTextRole::MinorGrooveName, minorName, {*minor, baseline}, TextAnchor::Middle, size));
+    layout.texts.push_back(textOf(FigureTextRole::MinorGrooveName, minorName, {*minor, baseline},
+                                  TextAnchor::Middle, size));
     if (major)
-        layout.texts.push_back(
-            textOf(FigureTextRole::MajorGrooveName, majorName, {*major, baseline}, TextAnchor::Middle, size));
+        layout.texts.push_back(textOf(FigureTextRole::MajorGrooveName, majorName,
+                                      {*major, baseline}, TextAnchor::Middle, size));
 }
 
 // The smallest box around what has been drawn.
@@ -654,11 +677,13 @@ InkColour legendColour(const FigureChoices& choices, const LegendEntry& entry) {
 // The legend's entries in a row below the figure, starting a new row where one would reach
 // past the helix band. An entry by place whose symbol would look like another entry's says
 // its place.
-void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm, FigureLayout& layout) {
+void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
+                  FigureLayout& layout) {
     const double size = strandSizeMm * kLegendScale;
     double symbolWidth = 0.0;
     for (const SymbolKind& kind : kSymbolKinds)
-        for (const PagePoint& point : symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
+        for (const PagePoint& point :
+             symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
             symbolWidth = std::max(symbolWidth, 2.0 * std::abs(point.x));
     symbolWidth += layout.penWidthMm;
     const double pitch = size * kLegendLinePitch;
@@ -668,9 +693,13 @@ void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
         const InkColour colour = legendColour(choices, entry);
         bool alike = false;
         for (const LegendEntry& other : choices.legend)
-            alike = alike || (&other != &entry && other.code == entry.code && legendColour(choices, other) == colour);
-        std::string words = entry.place && alike ? std::string(placeTitle(*entry.place)) + ": " + entry.text : entry.text;
-        FigureText text = textOf(FigureTextRole::LegendText, std::move(words), {0.0, 0.0}, TextAnchor::Start, size);
+            alike = alike || (&other != &entry && other.code == entry.code &&
+                              legendColour(choices, other) == colour);
+        std::string words = entry.place && alike
+                                ? std::string(placeTitle(*entry.place)) + ": " + entry.text
+                                : entry.text;
+        FigureText text = textOf(FigureTextRole::LegendText, std::move(words), {0.0, 0.0},
+                                 TextAnchor::Start, size);
         const double width = symbolWidth + kLegendSymbolGapMm + text.length * text.advanceMm;
         if (x > layout.bandLeftMm && x + width > layout.bandRightMm) {
             x = layout.bandLeftMm;
@@ -678,7 +707,8 @@ void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
         }
         const std::optional<SymbolShape> shape = plotSymbolShape(entry.code);
         if (shape)
-            layout.legendSymbols.push_back({*shape, {x + symbolWidth / 2.0, centre}, colour, 0, 0, 0, entry.place});
+            layout.legendSymbols.push_back(
+                {*shape, {x + symbolWidth / 2.0, centre}, colour, 0, 0, 0, entry.place});
         // Capitals centred on the symbol's middle.
         text.at = {x + symbolWidth + kLegendSymbolGapMm, centre + kCapitals * size / 2.0};
         layout.texts.push_back(std::move(text));
@@ -721,7 +751,9 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     const double squash = std::min(1.0, kTierBandAspect * perTier * sizes.cellMm / bandHeight);
     PlotParts squashed = parts;
     const double top = parts.topLine.from.y;
-    const auto squashY = [top, squash](PagePoint& point) { point.y = top + (point.y - top) * squash; };
+    const auto squashY = [top, squash](PagePoint& point) {
+        point.y = top + (point.y - top) * squash;
+    };
     squashY(squashed.bottomLine.from);
     squashY(squashed.bottomLine.to);
     for (auto* lines : {&squashed.forwardLines, &squashed.reverseLines})
@@ -755,9 +787,10 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     const double strandSizeMm = sizes.strandMm;
     if (choices.title) {
         const double size = strandSizeMm * kTitleScale;
-        FigureText title = textOf(FigureTextRole::Title, *choices.title,
-                                  {layout.bandLeftMm, extent.minY() - kTitleGapMm - kTextDescent * size},
-                                  TextAnchor::Start, size);
+        FigureText title =
+            textOf(FigureTextRole::Title, *choices.title,
+                   {layout.bandLeftMm, extent.minY() - kTitleGapMm - kTextDescent * size},
+                   TextAnchor::Start, size);
         layout.texts.push_back(std::move(title));
     }
     if (!choices.legend.empty())

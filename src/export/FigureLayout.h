@@ -96,9 +96,8 @@ struct FigureChoices {
 // and sky blue for the circles, vermillion and orange for the squares, bluish green,
 // reddish purple.
 inline constexpr std::array<InkColour, kSymbolKinds.size()> kOkabeItoColours = {
-    okabeItoInk("blue"),         okabeItoInk("sky-blue"),
-    okabeItoInk("vermillion"),   okabeItoInk("orange"),
-    okabeItoInk("bluish-green"), okabeItoInk("reddish-purple"),
+    okabeItoInk("blue"),   okabeItoInk("sky-blue"),     okabeItoInk("vermillion"),
+    okabeItoInk("orange"), okabeItoInk("bluish-green"), okabeItoInk("reddish-purple"),
 };
 
 // The ink of the figure: black on paper, white in the screen's colours.

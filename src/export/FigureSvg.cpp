@@ -151,10 +151,12 @@ void writeSymbol(XmlWriter& xml, const FigureSymbol& symbol) {
 }
 
 bool filled(const SymbolShape& shape) {
-    return shape.kind == SymbolShapeKind::FilledCircle || shape.kind == SymbolShapeKind::FilledRectangle;
+    return shape.kind == SymbolShapeKind::FilledCircle ||
+           shape.kind == SymbolShapeKind::FilledRectangle;
 }
 
-std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first, std::string extraClass = {}) {
+std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first,
+                                    std::string extraClass = {}) {
     const std::string colour = hexOf(first.colour);
     std::string name(symbolKindOf(code)->svgClass);
     if (!extraClass.empty())
@@ -174,7 +176,8 @@ void writeRows(XmlWriter& xml, const FigureLayout& layout) {
                 inRow.push_back(&symbol);
         if (inRow.empty())
             continue;
-        xml.open("g", {{"class", "row row-" + std::to_string(row) + (row <= 4 ? " forward " : " reverse ") +
+        xml.open("g", {{"class", "row row-" + std::to_string(row) +
+                                     (row <= 4 ? " forward " : " reverse ") +
                                      std::string(rowPlaceName(rowRole(row).place))}});
         // One group per kind: a row's symbols of one code share their colour.
         for (const SymbolKind& kind : kSymbolKinds) {
@@ -220,7 +223,9 @@ void writeTexts(XmlWriter& xml, const FigureLayout& layout, std::string_view gro
 void writeTies(XmlWriter& xml, const FigureLayout& layout) {
     if (layout.ties.empty())
         return;
-    xml.open("g", {{"class", "ties"}, {"stroke-width", xmlNumber(layout.tieWidthMm)}, {"stroke-linecap", "round"}});
+    xml.open("g", {{"class", "ties"},
+                   {"stroke-width", xmlNumber(layout.tieWidthMm)},
+                   {"stroke-linecap", "round"}});
     for (const FigureTie& tie : layout.ties) {
         std::vector<XmlAttribute> attributes{{"stroke", hexOf(tie.colour)},
                                              {"x1", xmlNumber(tie.line.from.x)},
@@ -278,8 +283,8 @@ void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
 
 std::string figureSvg(const FigureLayout& layout) {
     XmlWriter xml;
-    const std::string viewBox = xmlNumber(layout.origin.x) + " " + xmlNumber(layout.origin.y) + " " +
-                                xmlNumber(layout.widthMm) + " " + xmlNumber(layout.heightMm);
+    const std::string viewBox = xmlNumber(layout.origin.x) + " " + xmlNumber(layout.origin.y) +
+                                " " + xmlNumber(layout.widthMm) + " " + xmlNumber(layout.heightMm);
     xml.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                      {"version", "1.1"},
                      {"xml:space", "preserve"},
@@ -298,7 +303,8 @@ std::string figureSvg(const FigureLayout& layout) {
         xml.empty("rect", {{"x", xmlNumber(band.leftMm)},
                            {"y", xmlNumber(top)},
                            {"width", xmlNumber(band.rightMm - band.leftMm)},
-                           {"height", xmlNumber(band.bottomLine.from.y + layout.reverseBackboneWidthMm - top)}});
+                           {"height", xmlNumber(band.bottomLine.from.y +
+                                                layout.reverseBackboneWidthMm - top)}});
     }
     xml.close();
     xml.close();
@@ -312,9 +318,10 @@ std::string figureSvg(const FigureLayout& layout) {
     writeTexts(xml, layout, "title", {FigureTextRole::Title});
     writeNumbering(xml, layout);
     writeTexts(xml, layout, "labels",
-               {FigureTextRole::Comment, FigureTextRole::ForwardStrand, FigureTextRole::ReverseStrand,
-                FigureTextRole::ForwardFivePrime, FigureTextRole::ForwardThreePrime,
-                FigureTextRole::ReverseThreePrime, FigureTextRole::ReverseFivePrime});
+               {FigureTextRole::Comment, FigureTextRole::ForwardStrand,
+                FigureTextRole::ReverseStrand, FigureTextRole::ForwardFivePrime,
+                FigureTextRole::ForwardThreePrime, FigureTextRole::ReverseThreePrime,
+                FigureTextRole::ReverseFivePrime});
     writeTexts(xml, layout, "names",
                {FigureTextRole::ForwardBackboneName, FigureTextRole::ReverseBackboneName,
                 FigureTextRole::MajorGrooveName, FigureTextRole::MinorGrooveName});

@@ -41,7 +41,8 @@ struct PngJob {
 void writeImage(png_structp png, png_infop info, const PngJob& job) {
     png_color colours[16];
     for (std::size_t index = 0; index < job.palette.size(); ++index)
-        colours[index] = {job.palette[index].red, job.palette[index].green, job.palette[index].blue};
+        colours[index] = {job.palette[index].red, job.palette[index].green,
+                          job.palette[index].blue};
     png_set_IHDR(png, info, static_cast<png_uint_32>(job.width),
                  static_cast<png_uint_32>(job.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -71,7 +72,8 @@ std::string encodePicturePng(const IndexedImage& picture, const PngPalette& pale
     const int height = layout.height > 0 ? layout.height : picture.height;
     const int width = picture.width * layout.columnRepeat;
     std::vector<png_byte> packed(static_cast<std::size_t>(width + 1) / 2);
-    const PngJob job{picture, palette, layout.columnRepeat, width, height, packed.data(), packed.size()};
+    const PngJob job{picture, palette,       layout.columnRepeat, width,
+                     height,  packed.data(), packed.size()};
     std::string bytes;
     const bool written = writePngBytes(
         bytes, [&job](png_structp png, png_infop info) { return encode(png, info, job); });

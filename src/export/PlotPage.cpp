@@ -38,7 +38,8 @@ PagePoint pageOfUser(PlotPoint user) {
 }
 
 PagePoint pageMoveOfUser(PlotMove move) {
-    return {move.dx * unitsPerUserX() * kPlotterUnitMm, -move.dy * unitsPerUserY() * kPlotterUnitMm};
+    return {move.dx * unitsPerUserX() * kPlotterUnitMm,
+            -move.dy * unitsPerUserY() * kPlotterUnitMm};
 }
 
 CharacterSize labelCharacterSize(PlotStepKind label) {

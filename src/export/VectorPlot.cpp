@@ -86,7 +86,8 @@ void drawLabel(cairo_t* cairo, const std::string& text, PagePoint at, CharacterS
         const double centre =
             at.x + (static_cast<double>(index) * kCellWidths + kBodyCentreWidths) * size.widthMm;
         for (int glyph = 0; glyph < count; ++glyph)
-            placed.push_back({glyphs[glyph].index, glyphs[glyph].x + centre - extents.x_advance / 2.0,
+            placed.push_back({glyphs[glyph].index,
+                              glyphs[glyph].x + centre - extents.x_advance / 2.0,
                               glyphs[glyph].y + at.y});
         cairo_glyph_free(glyphs);
     }
@@ -173,12 +174,14 @@ cairo_surface_t* createSurface(VectorForm form, std::string& bytes) {
     const double width = kPageWidthMm * kPointsPerMm;
     const double height = kPageHeightMm * kPointsPerMm;
     if (form == VectorForm::Pdf) {
-        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendBytes, &bytes, width, height);
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create_for_stream(appendBytes, &bytes, width, height);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "DUPLORA plot");
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
         return surface;
     }
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height);
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
     return surface;
 }
@@ -199,7 +202,8 @@ void drawPlotSteps(cairo_t* cairo, const std::vector<PlotStep>& steps, FigureCol
 
     const PagePoint reachLow = pageOfPlotter({0.0, 0.0});
     const PagePoint reachHigh = pageOfPlotter(kPenReach);
-    cairo_rectangle(cairo, reachLow.x, reachHigh.y, reachHigh.x - reachLow.x, reachLow.y - reachHigh.y);
+    cairo_rectangle(cairo, reachLow.x, reachHigh.y, reachHigh.x - reachLow.x,
+                    reachLow.y - reachHigh.y);
     cairo_clip(cairo);
 
     setColour(cairo, used.ink);

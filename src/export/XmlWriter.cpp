@@ -83,7 +83,8 @@ std::string xmlNumber(double value) {
     if (rounded == 0.0)
         rounded = 0.0;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 3);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 3);
     std::string text(buffer, result.ptr);
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.')

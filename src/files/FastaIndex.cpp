@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
 #include <htslib/faidx.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -85,8 +85,7 @@ StreamedRecord streamFile(InputFile& file, const std::string& path, Compression 
 // to each window asked for.
 SequenceRecord openStreamed(InputFile& file, const std::string& path, Compression compression,
                             const std::optional<std::string>& typed) {
-    StreamedRecord found =
-        streamFile(file, path, compression, typed, kToRecordEnd, kToRecordEnd);
+    StreamedRecord found = streamFile(file, path, compression, typed, kToRecordEnd, kToRecordEnd);
     SequenceRecord record;
     record.format = SequenceFormat::Fasta;
     record.nameLine = found.header;

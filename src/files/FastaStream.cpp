@@ -49,8 +49,7 @@ std::string headerName(const std::string& header) {
 // what comes before the bases costs little more than reading it.
 class FastaPass {
 public:
-    FastaPass(const std::optional<std::string>& typed, std::int64_t takeBegin,
-              std::int64_t takeEnd)
+    FastaPass(const std::optional<std::string>& typed, std::int64_t takeBegin, std::int64_t takeEnd)
         : typed_(typed), takeBegin_(takeBegin), takeEnd_(takeEnd) {}
 
     // Reads the chunk; true once the record is complete.

@@ -1,8 +1,8 @@
 #include "files/FileAccess.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,8 +81,8 @@ void InputFile::rewind() {
 bool isSpecialFile(const std::string& name) {
     std::error_code failed;
     const std::filesystem::file_status status = std::filesystem::status(name, failed);
-    return !failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-           !std::filesystem::is_directory(status);
+    return !failed && std::filesystem::exists(status) &&
+           !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);
 }
 
 std::string fileFailureText(const std::string& name, const Error& error) {

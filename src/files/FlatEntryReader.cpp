@@ -43,8 +43,8 @@ bool isKeyword(std::string_view line, std::string_view keyword) {
     if (!line.starts_with(keyword))
         return false;
     // "LOCUS" and "ORIGIN" stand alone or are followed by blanks.
-    return line.size() == keyword.size() || keyword.ends_with(' ') ||
-           line[keyword.size()] == ' ' || line[keyword.size()] == '\t';
+    return line.size() == keyword.size() || keyword.ends_with(' ') || line[keyword.size()] == ' ' ||
+           line[keyword.size()] == '\t';
 }
 
 bool isEntryEnd(std::string_view line) {

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <string_view>
-#include <vector>
 #include <fcntl.h>
 #include <htslib/bgzf.h>
+#include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/Bases.h"
 #include "core/Error.h"
@@ -44,9 +44,10 @@ public:
             return true;
         if (!stream_ && !openStream())
             return false;
-        auto after = std::upper_bound(
-            blocks_.begin(), blocks_.end(), offset,
-            [](std::int64_t wanted, const BgzfBlockStart& block) { return wanted < block.textOffset; });
+        auto after = std::upper_bound(blocks_.begin(), blocks_.end(), offset,
+                                      [](std::int64_t wanted, const BgzfBlockStart& block) {
+                                          return wanted < block.textOffset;
+                                      });
         BgzfBlockStart block = after == blocks_.begin() ? BgzfBlockStart{} : after[-1];
         if (bgzf_seek(stream_.get(), block.fileOffset << 16, SEEK_SET) < 0)
             return false;
@@ -63,8 +64,8 @@ public:
     bool skip(std::int64_t count) {
         char scratch[4096];
         while (count > 0) {
-            ssize_t got = read(scratch, static_cast<std::size_t>(
-                                            std::min<std::int64_t>(count, sizeof scratch)));
+            ssize_t got = read(
+                scratch, static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof scratch)));
             if (got <= 0)
                 return false;
             count -= got;
@@ -211,16 +212,16 @@ bool linesEndThere(const FastaIndexEntry& entry, std::int64_t position, const ch
 // the .fai describes.
 std::optional<std::string> readStretchBases(IndexedText& text, const FastaIndexEntry& entry,
                                             const RecordStretch& stretch) {
-    const std::int64_t into = stretch.begin / entry.lineBases * entry.lineBytes +
-                              stretch.begin % entry.lineBases;
+    const std::int64_t into =
+        stretch.begin / entry.lineBases * entry.lineBytes + stretch.begin % entry.lineBases;
     if (!text.seekNear(entry.offset + into))
         return std::nullopt;
     const std::int64_t recordEnd = entry.offset + static_cast<std::int64_t>(recordSpan(entry));
     std::int64_t position = entry.offset + into;
     std::int64_t wanted = stretch.end - stretch.begin;
     // The bytes of the lines the stretch lies on, as a first read.
-    const std::size_t chunkBytes = static_cast<std::size_t>(std::min<std::int64_t>(
-        kChunkBytes, (wanted / entry.lineBases + 2) * entry.lineBytes));
+    const std::size_t chunkBytes = static_cast<std::size_t>(
+        std::min<std::int64_t>(kChunkBytes, (wanted / entry.lineBases + 2) * entry.lineBytes));
     auto buffer = std::make_unique_for_overwrite<char[]>(chunkBytes);
     std::string bases;
     while (wanted > 0) {

@@ -1,8 +1,8 @@
 #include "files/OutputFileName.h"
 
 #include "core/Error.h"
-#include "core/ViewInfo.h"
 #include "core/Text.h"
+#include "core/ViewInfo.h"
 #include "files/SequenceName.h"
 
 namespace duplora {

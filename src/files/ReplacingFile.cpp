@@ -1,8 +1,8 @@
 #include "files/ReplacingFile.h"
 
 #include <cerrno>
-#include <random>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -270,9 +270,9 @@ void ReplacingFile::openTemporary() {
     if (!exists_)
         return;
     struct stat made {};
-    bool ownerKept = ::fstat(fd_, &made) == 0 &&
-                     ((made.st_uid == owner_ && made.st_gid == group_) ||
-                      ::fchown(fd_, owner_, group_) == 0);
+    bool ownerKept =
+        ::fstat(fd_, &made) == 0 &&
+        ((made.st_uid == owner_ && made.st_gid == group_) || ::fchown(fd_, owner_, group_) == 0);
     if (!ownerKept || ::fchmod(fd_, mode_) != 0) {
         // Another user's file, written through a group's or everyone's permission: a new
         // file would be ours.

@@ -31,7 +31,8 @@ SequenceFormat formatOfFirstLine(std::string_view line) {
 bool isSequenceRow(std::string_view line) {
     std::size_t last = line.find_last_not_of(" \t");
     for (char character : line.substr(0, last + 1)) {
-        bool letter = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+        bool letter =
+            (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
         if (!letter && character != '.' && character != '-' && character != '*')
             return false;
     }

@@ -127,7 +127,6 @@ std::optional<std::int64_t> typedPosition(std::string_view text) {
 }
 
 RecordNotFound::RecordNotFound(const std::string& record, const std::string& path)
-    : Error(ErrorNumber::FileNotFound),
-      line_("No record \"" + record + "\" in " + path) {}
+    : Error(ErrorNumber::FileNotFound), line_("No record \"" + record + "\" in " + path) {}
 
 }  // namespace duplora

@@ -32,8 +32,7 @@ std::size_t MemoryByteSource::read(char* buffer, std::size_t size) {
 }
 
 TextBytes::TextBytes(ByteSource& source, std::size_t chunkSize)
-    : source_(source),
-      chunkSize_(chunkSize),
+    : source_(source), chunkSize_(chunkSize),
       buffer_(std::make_unique_for_overwrite<char[]>(chunkSize)) {}
 
 TextBytes::~TextBytes() = default;

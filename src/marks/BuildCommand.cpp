@@ -18,9 +18,9 @@
 #include "marks/BuildFigure.h"
 #include "marks/MarksFile.h"
 #include "marks/MarksLine.h"
+#include "marks/ReadsOptions.h"
 #include "marks/RegionBatch.h"
 #include "marks/RegionOptions.h"
-#include "marks/ReadsOptions.h"
 #include "marks/SiteOptions.h"
 #include "marks/WindowView.h"
 #include "tools/OptionReader.h"
@@ -71,7 +71,8 @@ constexpr std::string_view kHelp =
     "  --centre           each window centred on its line's interval: the middle base\n"
     "                     (the left of two) at column 41\n"
     "  -j, --jobs N       windows made at once (default: the machine's cores); the\n"
-    "                     views are the same whatever N\n"    "A figure straight from the builder, numbered from the window's reference\n"
+    "                     views are the same whatever N\n"
+    "A figure straight from the builder, numbered from the window's reference\n"
     "position, with a legend of what the marks mean unless --legend is given:\n"
     "  --figure FILE      the figure of the view (.svg, .pdf, .png); with --regions a\n"
     "                     .pdf book of a page per window in the BED's order, or a\n"
@@ -213,8 +214,8 @@ double percentOption(std::string_view option, const std::string& value) {
 }
 
 // The options that take a value; each reads it from "--name VALUE" or "--name=VALUE".
-constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment", "--output",
-                                              "-o",      "--place", "--symbol",  "--code",
+constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",     "--output",
+                                              "-o",      "--place", "--symbol",      "--code",
                                               "--high",  "--low",   "--min-coverage"};
 
 void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
@@ -251,7 +252,8 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         settings.reagent = nullptr;
     } else if (option == "--symbol") {
         if (value.size() != 1 || !isSymbolCode(value[0]))
-            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " + symbolCodeList()};
+            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " +
+                             symbolCodeList()};
         settings.symbol = value[0];
         // As does the last of --symbol and the pair --protected, --enhanced.
         settings.protectedMarks = settings.enhancedMarks = false;
@@ -276,7 +278,8 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sources.sites) || takeRegionOption(options, request.regions) ||
+    if (takeSiteOption(options, request.sources.sites) ||
+        takeRegionOption(options, request.regions) ||
         takeBuildFigureOption(options, request.figure))
         return;
     if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
@@ -333,7 +336,8 @@ void checkFigureRequest(const BuildRequest& request) {
                              quotedText(*figure.target)};
     } else if (!folder && figureFormOf(*figure.target) != FigureForm::Pdf) {
         throw UsageError{"with --regions, --figure names a .pdf book or a folder, such as "
-                         "--figure figures/, not " + quotedText(*figure.target)};
+                         "--figure figures/, not " +
+                         quotedText(*figure.target)};
     }
 }
 
@@ -341,7 +345,8 @@ void checkFigureRequest(const BuildRequest& request) {
 void checkRegionRequest(const BuildRequest& request) {
     if (!request.regions.regions) {
         if (request.regions.batchOnly)
-            throw UsageError{*request.regions.batchOnly + " is for many windows: give --regions WINDOWS.bed"};
+            throw UsageError{*request.regions.batchOnly +
+                             " is for many windows: give --regions WINDOWS.bed"};
         return;
     }
     if (request.startGiven)
@@ -394,20 +399,20 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +
                                   quotedText(sequenceName)};
-    const WindowView built = makeWindowView(
-        record, sequenceName, request.start, request.sources,
-        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
-            return readSourceMarks(request.sources.marks[index], window, rows);
-        });
+    const WindowView built =
+        makeWindowView(record, sequenceName, request.start, request.sources,
+                       [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+                           return readSourceMarks(request.sources.marks[index], window, rows);
+                       });
     writeViewBytes(output, viewFileBytes(built.view), out);
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
         writeViewBytes(*pileupOut, built.pileup, out);
     if (const std::optional<std::string>& figure = request.figure.target)
-        writeViewBytes(*figure,
-                       windowFigureBytes(built, *figureFormOf(*figure),
-                                         windowFigureOptions(request.figure, request.sources, built),
-                                         *figure),
-                       out);
+        writeViewBytes(
+            *figure,
+            windowFigureBytes(built, *figureFormOf(*figure),
+                              windowFigureOptions(request.figure, request.sources, built), *figure),
+            out);
     reportWindowSources(built, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
         << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")
@@ -419,27 +424,27 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
 int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err) {
     BuildRequest request;
-    const ToolCommand command{
-        kBuildProgramName, kHelp,
-        [&request](OptionReader& options) { takeArgument(options, request); },
-        [&request](std::ostream& out, std::ostream& err) {
-            if (request.sources.sites.listEnzymes) {
-                out << enzymeListText();
-                return;
-            }
-            checkRequest(request);
-            checkRegionRequest(request);
-            checkFigureRequest(request);
-            checkOutputIsNoInput(request);
-            if (request.regions.regions) {
-                const RegionBatch batch{request.sequences.front(), *request.regions.regions,
-                                        request.regions.place, *request.output,
-                                        regionThreads(request.regions), request.figure};
-                runRegionBatch(batch, request.sources, err);
-                return;
-            }
-            buildView(request, out, err);
-        }};
+    const ToolCommand command{kBuildProgramName, kHelp,
+                              [&request](OptionReader& options) { takeArgument(options, request); },
+                              [&request](std::ostream& out, std::ostream& err) {
+                                  if (request.sources.sites.listEnzymes) {
+                                      out << enzymeListText();
+                                      return;
+                                  }
+                                  checkRequest(request);
+                                  checkRegionRequest(request);
+                                  checkFigureRequest(request);
+                                  checkOutputIsNoInput(request);
+                                  if (request.regions.regions) {
+                                      const RegionBatch batch{
+                                          request.sequences.front(),      *request.regions.regions,
+                                          request.regions.place,          *request.output,
+                                          regionThreads(request.regions), request.figure};
+                                      runRegionBatch(batch, request.sources, err);
+                                      return;
+                                  }
+                                  buildView(request, out, err);
+                              }};
     return runToolCommand(command, arguments, out, err);
 }
 

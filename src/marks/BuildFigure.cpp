@@ -133,8 +133,8 @@ FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& 
     return options;
 }
 
-std::string windowFigureBytes(const WindowView& built, FigureForm form, const FigureOptions& options,
-                              const std::string& outputName) {
+std::string windowFigureBytes(const WindowView& built, FigureForm form,
+                              const FigureOptions& options, const std::string& outputName) {
     ViewInfo view = built.view;
     const std::string drawing = "cannot draw the figure for " + quotedText(outputName);
     try {

@@ -43,7 +43,7 @@ FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& 
 
 // The bytes of a window's figure in a form; ToolFailure naming the output when it cannot be
 // drawn.
-std::string windowFigureBytes(const WindowView& built, FigureForm form, const FigureOptions& options,
-                              const std::string& outputName);
+std::string windowFigureBytes(const WindowView& built, FigureForm form,
+                              const FigureOptions& options, const std::string& outputName);
 
 }  // namespace duplora

@@ -145,8 +145,8 @@ const Enzyme* enzymeNamed(std::string_view name) {
 
 std::string cutSiteText(const Enzyme& enzyme) {
     const int first = std::min({0, enzyme.topCut, enzyme.bottomCut});
-    const int last = std::max({static_cast<int>(enzyme.site.size()), enzyme.topCut,
-                               enzyme.bottomCut});
+    const int last =
+        std::max({static_cast<int>(enzyme.site.size()), enzyme.topCut, enzyme.bottomCut});
     std::string text;
     for (int point = first; point <= last; ++point) {
         if (point == enzyme.topCut)

@@ -13,11 +13,22 @@ namespace {
 // single base.
 char complementBase(char base) {
     switch (base) {
-    case 'A': case 'a': return 'T';
-    case 'C': case 'c': return 'G';
-    case 'G': case 'g': return 'C';
-    case 'T': case 't': case 'U': case 'u': return 'A';
-    default: return ' ';
+    case 'A':
+    case 'a':
+        return 'T';
+    case 'C':
+    case 'c':
+        return 'G';
+    case 'G':
+    case 'g':
+        return 'C';
+    case 'T':
+    case 't':
+    case 'U':
+    case 'u':
+        return 'A';
+    default:
+        return ' ';
     }
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "marks/MarksLine.h"
 #include "core/ViewInfo.h"
+#include "marks/MarksLine.h"
 
 namespace duplora {
 
@@ -66,8 +66,7 @@ public:
 private:
     void placeOne(int row, long column, char symbol, MarksCount& count);
 
-    void placeOnStrand(Strand strand, long column, const MarkedStretch& stretch,
-                       MarksCount& count);
+    void placeOnStrand(Strand strand, long column, const MarkedStretch& stretch, MarksCount& count);
 
     long firstPosition_;
     int length_;

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include <htslib/hts.h>
 #include <htslib/kseq.h>
@@ -85,9 +85,9 @@ public:
     // After the last line: a file whose every line is about another sequence is a mistake.
     void finish() {
         if (dataLines_ > 0 && windowSequenceLines_ == 0)
-            throw MarksFileFailure{"", "none of its lines is on " + quotedText(window_.sequenceName) +
-                                           " (" + firstOtherWhere_ + " is on " +
-                                           quotedText(firstOtherName_) + ")"};
+            throw MarksFileFailure{
+                "", "none of its lines is on " + quotedText(window_.sequenceName) + " (" +
+                        firstOtherWhere_ + " is on " + quotedText(firstOtherName_) + ")"};
     }
 
     // Learns the form from a data line, which is checked but not placed.
@@ -120,8 +120,8 @@ private:
                 firstNameWhere_ = where();
             } else if (name != firstName_) {
                 throw MarksFileFailure{
-                    where(), "it is on " + quotedText(name) + " while " + firstNameWhere_ + " is on " +
-                                 quotedText(firstName_) +
+                    where(), "it is on " + quotedText(name) + " while " + firstNameWhere_ +
+                                 " is on " + quotedText(firstName_) +
                                  ": a GCG sequence has no name to tell which lines are its"};
             }
             return true;
@@ -157,7 +157,8 @@ public:
         for (;;) {
             const char* from = buffer_.get() + begin_;
             if (const void* found = std::memchr(from, '\n', end_ - begin_)) {
-                const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - from);
+                const auto length =
+                    static_cast<std::size_t>(static_cast<const char*>(found) - from);
                 line = std::string_view(from, length);
                 begin_ += length + 1;
                 return true;
@@ -170,7 +171,8 @@ public:
                 return true;
             }
             if (begin_ == 0 && end_ == kChunkSize)
-                throw MarksFileFailure{"", "it has a line longer than " + std::to_string(kChunkSize) +
+                throw MarksFileFailure{"", "it has a line longer than " +
+                                               std::to_string(kChunkSize) +
                                                " bytes: is it a binary file?"};
             fill();
         }
@@ -233,8 +235,7 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     if (!file)
         throw MarksFileFailure{"", "htslib cannot open it as a compressed file"};
     checkMarksEndOfFile(file.get());
-    TabixIndex index(
-        tbx_index_load3(local.c_str(), localIndex.c_str(), HTS_IDX_SILENT_FAIL));
+    TabixIndex index(tbx_index_load3(local.c_str(), localIndex.c_str(), HTS_IDX_SILENT_FAIL));
     if (!index)
         throw MarksFileFailure{"", "its index " + quotedText(indexName) +
                                        " cannot be read: index the file again with tabix"};
@@ -291,8 +292,7 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     // One base more on each side, in case the index counts from 1 where BED counts from 0.
     const hts_pos_t begin = std::max(0L, window.firstPosition - 2);
     const hts_pos_t end = window.firstPosition + window.length;
-    HtsIterator iterator(
-        tbx_itr_queryi(index.get(), sequenceId, begin, end));
+    HtsIterator iterator(tbx_itr_queryi(index.get(), sequenceId, begin, end));
     if (!iterator)
         throw MarksFileFailure{"", "its index cannot be searched"};
     while ((status = tbx_itr_next(file.get(), index.get(), iterator.get(), &line.text)) >= 0) {
@@ -345,7 +345,8 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
     long longest = 0;
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const MarksWindow& window = windows[index];
-        bySequence[window.sequenceName].starts.emplace_back(window.firstPosition - kKeptMargin, index);
+        bySequence[window.sequenceName].starts.emplace_back(window.firstPosition - kKeptMargin,
+                                                            index);
         longest = std::max(longest, static_cast<long>(window.length) + 2 * kKeptMargin);
     }
     for (auto& [sequence, group] : bySequence)
@@ -397,8 +398,9 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
             continue;
         }
         const auto& starts = lastGroup->starts;
-        auto at = std::lower_bound(starts.begin(), starts.end(),
-                                   std::pair<long, std::size_t>(stretch.firstPosition - longest + 1, 0));
+        auto at =
+            std::lower_bound(starts.begin(), starts.end(),
+                             std::pair<long, std::size_t>(stretch.firstPosition - longest + 1, 0));
         for (; at != starts.end() && at->first <= stretch.lastPosition; ++at) {
             const MarksWindow& window = windows[at->second];
             if (window.firstPosition + window.length - 1 + kKeptMargin >= stretch.firstPosition)
@@ -408,8 +410,9 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
     kept.report.count.linesRead = lineNumber;
     if (dataLines > 0 && kept.report.count.otherSequenceLines == dataLines)
         throw MarksFileFailure{"", "none of its lines is on a sequence of the windows (" +
-                                       sequenceNamesText(windows) + "; " + lineWhere(firstOtherLine) +
-                                       " is on " + quotedText(firstOtherName) + ")"};
+                                       sequenceNamesText(windows) + "; " +
+                                       lineWhere(firstOtherLine) + " is on " +
+                                       quotedText(firstOtherName) + ")"};
     return kept;
 }
 
@@ -440,7 +443,8 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
     std::optional<std::string> indexName = indexBeside(name);
     if (!indexName)
         throw MarksFileFailure{"", "it is compressed and has no index beside it (" +
-                                       quotedText(name + ".tbi") + " or " + quotedText(name + ".csi") +
+                                       quotedText(name + ".tbi") + " or " +
+                                       quotedText(name + ".csi") +
                                        "): compress it with bgzip and index it with 'tabix -p "
                                        "bed', or give it uncompressed"};
     readIndexed(name, *indexName, taker, window);

@@ -1,9 +1,9 @@
 #include "marks/MarksIndexCheck.h"
 
-#include <sys/stat.h>
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/tbx.h>
+#include <sys/stat.h>
 
 #include "core/MessageText.h"
 #include "marks/MarksFile.h"
@@ -41,7 +41,8 @@ void checkMarksIndex(const std::string& name, const std::string& indexName) {
 void checkReadsIndexes(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     const std::size_t slash = name.rfind('/');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     for (const char* extension : {".bai", ".csi", ".crai"}) {
         for (const std::string& stem : {name, hasExtension ? name.substr(0, dot) : name}) {
             const std::string index = stem + extension;

@@ -177,7 +177,8 @@ long wholeNumber(std::string_view text, std::string_view what) {
             return value;
     }
     if (!isDigits(text))
-        throw BadMarksLine{"the " + std::string(what) + " " + quotedText(text) + " is not a whole number"};
+        throw BadMarksLine{"the " + std::string(what) + " " + quotedText(text) +
+                           " is not a whole number"};
     throw BadMarksLine{"the " + std::string(what) + " " + quotedText(text) + " is too large"};
 }
 
@@ -185,7 +186,7 @@ long wholeNumber(std::string_view text, std::string_view what) {
 // whole number divided by a power of ten, both exact in a double, which rounds the quotient
 // once, as reading the text as a decimal does. Empty for any other text.
 std::optional<double> plainDecimal(std::string_view text) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits = 0;
     std::size_t count = 0;
@@ -224,7 +225,8 @@ MarkStrands strandOf(std::string_view text) {
 RowPlace placeOf(std::string_view text) {
     if (std::optional<RowPlace> place = rowPlaceNamed(text))
         return *place;
-    throw BadMarksLine{"unknown place " + quotedText(text) + ": use beside, backbone, major or minor"};
+    throw BadMarksLine{"unknown place " + quotedText(text) +
+                       ": use beside, backbone, major or minor"};
 }
 
 char symbolOf(std::string_view text) {
@@ -298,8 +300,8 @@ void settleMarks(MarkedStretch& stretch, const LineMarks& line, const MarksSetti
             (change > 0 && !settings.enhancedMarks))
             stretch.outcome = MarkedStretch::Outcome::Unchanged;
         if (!symbol)
-            symbol = static_cast<char>(change < 0 ? SymbolCode::ClosedCircle
-                                                  : SymbolCode::OpenCircle);
+            symbol =
+                static_cast<char>(change < 0 ? SymbolCode::ClosedCircle : SymbolCode::OpenCircle);
     } else if (asked && !symbol) {
         if (settings.protectedMarks && settings.enhancedMarks)
             throw BadMarksLine{"no change to tell protection from enhancement: give the change "
@@ -377,8 +379,7 @@ MarkedStretch bedStretch(const Columns& columns) {
     return stretch;
 }
 
-MarkedStretch parseBedLine(const Columns& columns,
-                           const MarksSettings& settings) {
+MarkedStretch parseBedLine(const Columns& columns, const MarksSettings& settings) {
     if (columns.size() < 3 || columns.size() > 12)
         throw BadMarksLine{"a BED line has 3 to 12 columns; this one has " +
                            numberWord(columns.size())};
@@ -427,8 +428,7 @@ double percentOf(std::string_view text) {
     return value;
 }
 
-MarkedStretch parseBedMethylLine(const Columns& columns,
-                                 const MarksSettings& settings) {
+MarkedStretch parseBedMethylLine(const Columns& columns, const MarksSettings& settings) {
     if (columns.size() < 11)
         throw BadMarksLine{"a bedMethyl line has at least 11 columns; this one has " +
                            numberWord(columns.size())};
@@ -453,9 +453,12 @@ MarkedStretch parseBedMethylLine(const Columns& columns,
 
 std::string_view marksFormName(MarksForm form) {
     switch (form) {
-    case MarksForm::Table: return "marks table";
-    case MarksForm::Bed: return "BED";
-    case MarksForm::BedMethyl: return "bedMethyl";
+    case MarksForm::Table:
+        return "marks table";
+    case MarksForm::Bed:
+        return "BED";
+    case MarksForm::BedMethyl:
+        return "bedMethyl";
     }
     return "";
 }
@@ -467,8 +470,8 @@ bool isMarksCommentLine(std::string_view line) {
     line.remove_prefix(first);
     // "track" and "browser" as words: a sequence may be named trackA.
     auto startsWithWord = [line](std::string_view word) {
-        return line.starts_with(word) &&
-               (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
+        return line.starts_with(word) && (line.size() == word.size() || line[word.size()] == ' ' ||
+                                          line[word.size()] == '\t');
     };
     return line[0] == '#' || startsWithWord("track") || startsWithWord("browser");
 }
@@ -491,9 +494,12 @@ MarkedStretch parseMarksLine(MarksForm form, std::string_view line, const MarksS
     Columns columns(line);
     splitColumns(columns);
     switch (form) {
-    case MarksForm::Table: return parseTableLine(columns, settings);
-    case MarksForm::Bed: return parseBedLine(columns, settings);
-    case MarksForm::BedMethyl: return parseBedMethylLine(columns, settings);
+    case MarksForm::Table:
+        return parseTableLine(columns, settings);
+    case MarksForm::Bed:
+        return parseBedLine(columns, settings);
+    case MarksForm::BedMethyl:
+        return parseBedMethylLine(columns, settings);
     }
     return {};
 }

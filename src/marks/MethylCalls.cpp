@@ -23,10 +23,14 @@ constexpr CodeBase kCodeBases[] = {
 
 char complementBase(char base) {
     switch (base) {
-    case 'A': return 'T';
-    case 'C': return 'G';
-    case 'G': return 'C';
-    case 'T': return 'A';
+    case 'A':
+        return 'T';
+    case 'C':
+        return 'G';
+    case 'G':
+        return 'C';
+    case 'T':
+        return 'A';
     }
     return 0;
 }
@@ -89,11 +93,14 @@ std::optional<std::string> callBasesMismatch(const MarksCount& count, std::strin
         return std::nullopt;
     std::string onBase;
     if (const char base = modifiedBase(code))
-        onBase = std::string(" (") + base + " on the + strand, " + complementBase(base) +
-                 " on the -)";
+        onBase =
+            std::string(" (") + base + " on the + strand, " + complementBase(base) + " on the -)";
     return std::to_string(count.offModifiedBase) + " of its " + std::to_string(count.callsChecked) +
-           " calls of code " + escapedText(code) + " in the window are on a base that is not the "
-           "modified base" + onBase + ": the reference, the record name or the coordinates (0- "
+           " calls of code " + escapedText(code) +
+           " in the window are on a base that is not the "
+           "modified base" +
+           onBase +
+           ": the reference, the record name or the coordinates (0- "
            "or 1-based) do not match the calls";
 }
 

@@ -16,10 +16,14 @@ constexpr int kMostModsAtABase = 16;
 
 char complementOf(char base) {
     switch (base) {
-    case 'A': return 'T';
-    case 'C': return 'G';
-    case 'G': return 'C';
-    case 'T': return 'A';
+    case 'A':
+        return 'T';
+    case 'C':
+        return 'G';
+    case 'G':
+        return 'C';
+    case 'T':
+        return 'A';
     }
     return base;
 }
@@ -77,8 +81,7 @@ void noteCodes(BaseCounts& counts, const ModGroup& group) {
 
 // The call of one base of a group: the listed probabilities, the implicit zeros, the
 // canonical base's remainder.
-void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount,
-              BaseCounts& counts) {
+void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount, BaseCounts& counts) {
     std::array<double, kMostModsAtABase> probabilities{};
     double sum = 0;
     for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size();
@@ -99,8 +102,7 @@ void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount,
     }
     ModCode winner = 0;
     double best = std::max(0.0, 1.0 - sum);
-    for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size();
-         ++index)
+    for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size(); ++index)
         if (probabilities[index] > best) {
             best = probabilities[index];
             winner = group.codes[index];
@@ -132,7 +134,8 @@ std::optional<std::vector<MmGroup>> mmGroups(std::string_view mm) {
     std::vector<MmGroup> groups;
     std::size_t at = 0;
     while (at < mm.size()) {
-        if (at + 2 > mm.size() || std::string_view("ACGTUN").find(mm[at]) == std::string_view::npos ||
+        if (at + 2 > mm.size() ||
+            std::string_view("ACGTUN").find(mm[at]) == std::string_view::npos ||
             (mm[at + 1] != '+' && mm[at + 1] != '-'))
             return std::nullopt;
         MmGroup group;
@@ -180,8 +183,8 @@ const std::uint8_t* tagOf(const bam1_t& read, const char* name, const char* oldN
 std::size_t basesInRead(const bam1_t& read, char base) {
     if (base == 'N')
         return static_cast<std::size_t>(read.core.l_qseq);
-    const char stored = bam_is_rev(&read) ? complementOf(base == 'U' ? 'T' : base)
-                                          : (base == 'U' ? 'T' : base);
+    const char stored =
+        bam_is_rev(&read) ? complementOf(base == 'U' ? 'T' : base) : (base == 'U' ? 'T' : base);
     const std::uint8_t* sequence = bam_get_seq(&read);
     std::size_t count = 0;
     for (int index = 0; index < read.core.l_qseq; ++index)
@@ -195,8 +198,7 @@ std::size_t basesInRead(const bam1_t& read, char base) {
 bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
     const char* name = bam_get_qname(&read);
     const char* text = *mm == 'Z' ? bam_aux2Z(mm) : nullptr;
-    const std::optional<std::vector<MmGroup>> groups =
-        text ? mmGroups(text) : std::nullopt;
+    const std::optional<std::vector<MmGroup>> groups = text ? mmGroups(text) : std::nullopt;
     if (!groups)
         throw ReadTagsFailure{name, "its MM tag is not a list of modifications (such as "
                                     "C+m?,0,2;)"};
@@ -209,7 +211,8 @@ bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
     const std::uint8_t* ml = tagOf(read, "ML", "Ml");
     if (ml && (ml[0] != 'B' || ml[1] != 'C' || bam_auxB_len(ml) != calls))
         throw ReadTagsFailure{name, "its ML tag does not hold one value from 0 to 255 for each "
-                                    "call of its MM tag (" + std::to_string(calls) + ")"};
+                                    "call of its MM tag (" +
+                                        std::to_string(calls) + ")"};
     return fits;
 }
 
@@ -304,7 +307,8 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
             if (!pileup.covers(position))
                 continue;
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
-            const int modCount = bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
+            const int modCount =
+                bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
             if (modCount < 0)
                 throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
             for (const ModGroup& group : groups) {

@@ -13,7 +13,8 @@ namespace duplora {
 WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string& sequenceName,
                                    const MarksWindow& window, MarkedRows& rows) {
     WindowReadsReport result;
-    const std::string reference = reads.reference ? *reads.reference : sequenceFilePath(sequenceName);
+    const std::string reference =
+        reads.reference ? *reads.reference : sequenceFilePath(sequenceName);
     for (const ReadsSource& source : reads.sources) {
         WindowReads counted;
         try {
@@ -32,8 +33,8 @@ WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string&
         } catch (const MarksFileFailure& failure) {
             throw ToolFailure{quotedText(source.name), failure.reason};
         }
-        result.lines.push_back(quotedText(source.name) + " (reads): " +
-                               readsSummaryText(counted.summary));
+        result.lines.push_back(quotedText(source.name) +
+                               " (reads): " + readsSummaryText(counted.summary));
         result.pileup += counted.bedMethyl;
     }
     return result;

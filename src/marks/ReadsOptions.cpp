@@ -44,12 +44,14 @@ bool takeReadsOption(OptionReader& options, ReadsOptions& reads, const MarksSett
         if (current.low > current.high)
             throw UsageError{"--low cannot be above --high (for " + quotedText(*name) + ")"};
         reads.sources.push_back({*name, current});
-    } else if (std::optional<std::string> reference = options.value("--reference", "a FASTA file")) {
+    } else if (std::optional<std::string> reference =
+                   options.value("--reference", "a FASTA file")) {
         reads.reference = *reference;
     } else if (std::optional<std::string> threshold =
                    options.value("--filter-threshold", "a probability or auto")) {
-        reads.settings.filterThreshold =
-            *threshold == "auto" ? std::nullopt : std::optional<double>(probabilityOption(*threshold));
+        reads.settings.filterThreshold = *threshold == "auto"
+                                             ? std::nullopt
+                                             : std::optional<double>(probabilityOption(*threshold));
     } else if (std::optional<std::string> mapq = options.value("--min-mapq", "a mapping quality")) {
         reads.settings.minMapq = mapqOption(*mapq);
     } else if (options.flag("--cpg")) {
@@ -87,14 +89,14 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         passedBy += reason.count;
         why += (why.empty() ? "" : ", ") + std::to_string(reason.count) + " " + reason.words;
     }
-    std::string text = std::to_string(summary.readsUsed) +
-                       (summary.readsUsed == 1 ? " read used" : " reads used");
+    std::string text =
+        std::to_string(summary.readsUsed) + (summary.readsUsed == 1 ? " read used" : " reads used");
     if (passedBy > 0)
         text += ", " + std::to_string(passedBy) + " passed by (" + why + ")";
     char threshold[64];
     if (summary.thresholdEstimated)
-        std::snprintf(threshold, sizeof threshold, "%.4f, the 10th percentile of the window's calls",
-                      summary.threshold);
+        std::snprintf(threshold, sizeof threshold,
+                      "%.4f, the 10th percentile of the window's calls", summary.threshold);
     else
         std::snprintf(threshold, sizeof threshold, "%g", summary.threshold);
     text += "; " + std::to_string(summary.callsCounted) + " calls counted, " +

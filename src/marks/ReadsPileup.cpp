@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include <htslib/hts.h>
 #include <htslib/sam.h>
@@ -30,13 +30,13 @@ void checkCramReference(const std::string& name, const MarksWindow& window) {
         InputFile reference(name, NameForm::System);
         compressed = startsLikeGzip(reference);
     }
-    const bool indexed = ::stat(name.c_str(), &status) == 0 &&
-                         (hasFreshFastaIndex(name, compressed, status) ||
-                          makeFastaIndex(name, compressed));
+    const bool indexed =
+        ::stat(name.c_str(), &status) == 0 &&
+        (hasFreshFastaIndex(name, compressed, status) || makeFastaIndex(name, compressed));
     if (!indexed)
         throw ToolFailure{"", "htslib cannot use " + quotedText(name) +
-                              " as its reference: give a FASTA file with --reference, indexed "
-                              "(samtools faidx) where its folder cannot take the index"};
+                                  " as its reference: give a FASTA file with --reference, indexed "
+                                  "(samtools faidx) where its folder cannot take the index"};
     if (window.sequenceName.empty())
         return;
     FastaIndexEntry entry;
@@ -44,7 +44,7 @@ void checkCramReference(const std::string& name, const MarksWindow& window) {
         name, [&window](std::string_view record) { return record == window.sequenceName; }, entry);
     if (found != FastaIndexLookup::Found)
         throw ToolFailure{"", "its reference " + quotedText(name) + " has no record " +
-                              quotedText(window.sequenceName)};
+                                  quotedText(window.sequenceName)};
 }
 
 // The share of the window's listed calls that an estimated threshold filters, as modkit
@@ -68,19 +68,21 @@ void checkSorted(sam_hdr_t& header, const std::string& name) {
     const std::string value = found && order.s ? std::string(order.s, order.l) : "";
     ks_free(&order);
     if (found && value != "coordinate")
-        throw ToolFailure{"", "it is not sorted by position (its header says SO:" +
-                                  escapedText(value) + "): sort it with 'samtools sort -o "
-                                  "SORTED.bam " + escapedText(name) +
-                                  "' and index that with 'samtools index SORTED.bam'"};
+        throw ToolFailure{
+            "", "it is not sorted by position (its header says SO:" + escapedText(value) +
+                    "): sort it with 'samtools sort -o "
+                    "SORTED.bam " +
+                    escapedText(name) + "' and index that with 'samtools index SORTED.bam'"};
 }
 
 int recordId(sam_hdr_t& header, const MarksWindow& window) {
     if (window.sequenceName.empty()) {
         if (sam_hdr_nref(&header) != 1)
             throw ToolFailure{"", "a GCG sequence has no record name to find its reads by, and "
-                                  "the file has " + std::to_string(sam_hdr_nref(&header)) +
-                                  " reference sequences (" + headerNames(header) +
-                                  "): give the reference as FASTA, FILE:RECORD"};
+                                  "the file has " +
+                                      std::to_string(sam_hdr_nref(&header)) +
+                                      " reference sequences (" + headerNames(header) +
+                                      "): give the reference as FASTA, FILE:RECORD"};
         return 0;
     }
     const int id = sam_hdr_name2tid(&header, window.sequenceName.c_str());
@@ -92,10 +94,14 @@ int recordId(sam_hdr_t& header, const MarksWindow& window) {
 
 char complementBase(char base) {
     switch (base) {
-    case 'A': return 'T';
-    case 'C': return 'G';
-    case 'G': return 'C';
-    case 'T': return 'A';
+    case 'A':
+        return 'T';
+    case 'C':
+        return 'G';
+    case 'G':
+        return 'C';
+    case 'T':
+        return 'A';
     }
     return base;
 }
@@ -138,13 +144,14 @@ RowCounts rowCounts(const BaseCounts& counts, ModCode code, double threshold) {
     return row;
 }
 
-void appendRow(std::string& text, const std::string& name, long position, char strand,
-               ModCode code, const RowCounts& row) {
+void appendRow(std::string& text, const std::string& name, long position, char strand, ModCode code,
+               const RowCounts& row) {
     const long valid = row.valid();
     const double percent = valid == 0 ? 0.0 : 100.0 * static_cast<double>(row.modified) / valid;
     char numbers[320];
     std::snprintf(numbers, sizeof numbers,
-                  "\t%ld\t%ld\t%s\t%ld\t%c\t%ld\t%ld\t255,0,0\t%ld\t%.2f\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\n",
+                  "\t%ld\t%ld\t%s\t%ld\t%c\t%ld\t%ld\t255,0,0\t%ld\t%.2f\t%ld\t%ld\t%ld\t%ld\t%"
+                  "ld\t%ld\t%ld\n",
                   position - 1, position, modCodeText(code).c_str(), valid, strand, position - 1,
                   position, valid, percent, row.modified, row.canonical, row.otherMod, row.deleted,
                   row.filtered, row.otherBase, row.noCall);
@@ -153,9 +160,9 @@ void appendRow(std::string& text, const std::string& name, long position, char s
 }
 
 RowCounts sum(const RowCounts& first, const RowCounts& second) {
-    return {first.modified + second.modified,   first.canonical + second.canonical,
-            first.otherMod + second.otherMod,   first.filtered + second.filtered,
-            first.deleted + second.deleted,     first.otherBase + second.otherBase,
+    return {first.modified + second.modified, first.canonical + second.canonical,
+            first.otherMod + second.otherMod, first.filtered + second.filtered,
+            first.deleted + second.deleted,   first.otherBase + second.otherBase,
             first.noCall + second.noCall};
 }
 
@@ -213,8 +220,8 @@ const BaseCounts* countsOf(const StrandCounts& counts, char canonical) {
 }
 
 std::string pileupRows(const ReadPileup& pileup, const std::string& name,
-                       const ReadsSettings& settings, const MarksWindow& window,
-                       double threshold, ReadsSummary& summary) {
+                       const ReadsSettings& settings, const MarksWindow& window, double threshold,
+                       ReadsSummary& summary) {
     std::string text;
     const long first = window.firstPosition;
     const long last = window.firstPosition + window.length - 1;
@@ -223,10 +230,9 @@ std::string pileupRows(const ReadPileup& pileup, const std::string& name,
             if (!pileup.covers(position) || !pileup.covers(position + 1) ||
                 !isCpGBase(window.reference, position, Strand::Forward))
                 continue;
-            appendBaseRows(text, name, position, '.',
-                           countsOf(pileup.at(position, Strand::Forward), 'C'),
-                           countsOf(pileup.at(position + 1, Strand::Reverse), 'C'), threshold,
-                           summary);
+            appendBaseRows(
+                text, name, position, '.', countsOf(pileup.at(position, Strand::Forward), 'C'),
+                countsOf(pileup.at(position + 1, Strand::Reverse), 'C'), threshold, summary);
         }
         return text;
     }
@@ -247,8 +253,8 @@ std::string pileupRows(const ReadPileup& pileup, const std::string& name,
                     summary.callsOffReference += static_cast<long>(base.calls.size());
                     continue;
                 }
-                appendBaseRows(text, name, position, strand == Strand::Forward ? '+' : '-',
-                               &base, nullptr, threshold, summary);
+                appendBaseRows(text, name, position, strand == Strand::Forward ? '+' : '-', &base,
+                               nullptr, threshold, summary);
             }
         }
     }
@@ -291,8 +297,9 @@ WindowReads readWindowReads(const std::string& readsName,
     const htsExactFormat format = hts_get_format(file.get())->format;
     if (format != bam && format != cram)
         throw ToolFailure{"", "it is not a BAM or CRAM file: make one with 'samtools sort -o "
-                              "FILE.bam " + escapedText(readsName) +
-                              "' and index it with 'samtools index FILE.bam'"};
+                              "FILE.bam " +
+                                  escapedText(readsName) +
+                                  "' and index it with 'samtools index FILE.bam'"};
     if (format == cram) {
         if (!referenceName)
             throw ToolFailure{"", "a CRAM file needs its reference as a FASTA file: give it "
@@ -308,7 +315,7 @@ WindowReads readWindowReads(const std::string& readsName,
                         SAM_AUX);
         if (hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
-                                  " as its reference: give a FASTA file with --reference"};
+                                      " as its reference: give a FASTA file with --reference"};
     }
     SamHeader header(sam_hdr_read(file.get()));
     if (!header)
@@ -325,8 +332,7 @@ WindowReads readWindowReads(const std::string& readsName,
     const long first = window.firstPosition - 1;
     const long last = window.firstPosition + window.length;
     ReadPileup pileup(first, last);
-    HtsIterator iterator(
-        sam_itr_queryi(index.get(), id, std::max(0L, first - 1), last));
+    HtsIterator iterator(sam_itr_queryi(index.get(), id, std::max(0L, first - 1), last));
     if (!iterator)
         throw ToolFailure{"", "its index cannot be searched"};
     BamRecord read(bam_init1());
@@ -351,27 +357,39 @@ WindowReads readWindowReads(const std::string& readsName,
         try {
             outcome = addReadCalls(*read, *state, pileup);
         } catch (const ReadTagsFailure& failure) {
-            throw ToolFailure{"", "the read " + quotedText(failure.readName) + ": " + failure.reason};
+            throw ToolFailure{"",
+                              "the read " + quotedText(failure.readName) + ": " + failure.reason};
         }
         switch (outcome) {
-        case ReadOutcome::Used: ++summary.readsUsed; break;
-        case ReadOutcome::NoModificationTags: ++summary.withoutTags; break;
-        case ReadOutcome::SequenceLengthDiffers: ++summary.lengthDiffers; break;
-        case ReadOutcome::HardClippedWithoutLength: ++summary.hardClipped; break;
-        case ReadOutcome::TagsPastTheBases: ++summary.tagsPastBases; break;
+        case ReadOutcome::Used:
+            ++summary.readsUsed;
+            break;
+        case ReadOutcome::NoModificationTags:
+            ++summary.withoutTags;
+            break;
+        case ReadOutcome::SequenceLengthDiffers:
+            ++summary.lengthDiffers;
+            break;
+        case ReadOutcome::HardClippedWithoutLength:
+            ++summary.hardClipped;
+            break;
+        case ReadOutcome::TagsPastTheBases:
+            ++summary.tagsPastBases;
+            break;
         }
     }
     if (status < -1)
         throw ToolFailure{"", "its data is damaged, or a CRAM file's reference does not fit it"};
 
     summary.thresholdEstimated = !settings.filterThreshold;
-    summary.threshold = settings.filterThreshold ? *settings.filterThreshold
-                                                 : estimatedThreshold(pileup);
+    summary.threshold =
+        settings.filterThreshold ? *settings.filterThreshold : estimatedThreshold(pileup);
     result.bedMethyl = pileupRows(pileup, name, settings, window, summary.threshold, summary);
     const long calls = summary.callsCounted + summary.callsFiltered + summary.callsOffReference;
     if (summary.callsOffReference * 10 > calls)
         throw ToolFailure{"", std::to_string(summary.callsOffReference) + " of the " +
-                                  std::to_string(calls) + " calls of its reads in the window are "
+                                  std::to_string(calls) +
+                                  " calls of its reads in the window are "
                                   "on a base the reference does not have there: the reference, "
                                   "the record name or the reads' alignment do not match"};
     return result;

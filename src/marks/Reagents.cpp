@@ -47,11 +47,22 @@ const Reagent* reagentNamed(std::string_view name) {
 
 std::optional<RowPlace> reagentPlace(const Reagent& reagent, char base) {
     switch (base) {
-    case 'A': case 'a': return reagent.places[0];
-    case 'C': case 'c': return reagent.places[1];
-    case 'G': case 'g': return reagent.places[2];
-    case 'T': case 't': case 'U': case 'u': return reagent.places[3];
-    default: return std::nullopt;
+    case 'A':
+    case 'a':
+        return reagent.places[0];
+    case 'C':
+    case 'c':
+        return reagent.places[1];
+    case 'G':
+    case 'g':
+        return reagent.places[2];
+    case 'T':
+    case 't':
+    case 'U':
+    case 'u':
+        return reagent.places[3];
+    default:
+        return std::nullopt;
     }
 }
 

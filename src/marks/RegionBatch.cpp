@@ -13,12 +13,12 @@
 
 #include "core/Error.h"
 #include "core/MessageText.h"
+#include "export/FigureBook.h"
+#include "export/FigureLayout.h"
 #include "files/CompressedByteSource.h"
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/ViewFile.h"
-#include "export/FigureBook.h"
-#include "export/FigureLayout.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -65,11 +65,16 @@ public:
             return known->second;
         FastaIndexEntry entry;
         std::optional<long> length;
-        switch (findFastaIndexEntry(path_, [&record](std::string_view name) { return name == record; },
-                                    entry)) {
-        case FastaIndexLookup::Found: length = static_cast<long>(entry.length); break;
-        case FastaIndexLookup::NoSuchRecord: length = -1; break;
-        case FastaIndexLookup::Damaged: break;
+        switch (findFastaIndexEntry(
+            path_, [&record](std::string_view name) { return name == record; }, entry)) {
+        case FastaIndexLookup::Found:
+            length = static_cast<long>(entry.length);
+            break;
+        case FastaIndexLookup::NoSuchRecord:
+            length = -1;
+            break;
+        case FastaIndexLookup::Damaged:
+            break;
         }
         lengths_.emplace(record, length);
         return length;
@@ -94,8 +99,9 @@ std::optional<std::string> placeProblem(const RegionWindow& window, const Record
     if (length && *length < 0)
         return "the FASTA " + quotedText(path) + " has no record " + quotedText(window.record);
     if (window.firstPosition < 1)
-        return "the window centred there would start " + counted(1 - window.firstPosition, "base", "bases") +
-               " before the first base of " + quotedText(window.record);
+        return "the window centred there would start " +
+               counted(1 - window.firstPosition, "base", "bases") + " before the first base of " +
+               quotedText(window.record);
     if (length && last > *length)
         return "the window " + escapedText(regionText(window.record, window.firstPosition, last)) +
                " runs past the end of " + quotedText(window.record) + " (" + withCommas(*length) +
@@ -161,7 +167,8 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                     folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
                 writeViewBytes(name,
                                windowFigureBytes(built, form,
-                                                 windowFigureOptions(batch.figure, sources, built), name),
+                                                 windowFigureOptions(batch.figure, sources, built),
+                                                 name),
                                none);
             } else {
                 outcome.built = built;
@@ -172,7 +179,8 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         for (const MarksFileReport& report : built.reports)
             outcome.marksPlaced += report.count.marksPlaced;
     } catch (const ToolFailure& failure) {
-        outcome.problem = failure.where.empty() ? failure.reason : failure.where + ": " + failure.reason;
+        outcome.problem =
+            failure.where.empty() ? failure.reason : failure.where + ": " + failure.reason;
     }
     return outcome;
 }
@@ -227,8 +235,8 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         const WindowOutcome& outcome = outcomes[index];
         if (!outcome.written) {
             err << prefix << quotedText(batch.regionsName) << ", line " << windows[index].lineNumber
-                << " (" << quotedText(windows[index].bedLine.substr(0, 60)) << "): " << outcome.problem
-                << "\n";
+                << " (" << quotedText(windows[index].bedLine.substr(0, 60))
+                << "): " << outcome.problem << "\n";
             continue;
         }
         ++written;
@@ -242,7 +250,8 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         const MarksFileReport& report = kept[index].lines->report;
         err << prefix << quotedText(report.name) << " ("
             << (report.empty ? "no data" : std::string(marksFormName(report.form)))
-            << "): " << counted(report.count.linesRead, "line", "lines") << " read once for all windows";
+            << "): " << counted(report.count.linesRead, "line", "lines")
+            << " read once for all windows";
         if (report.count.otherSequenceLines > 0)
             err << ", " << counted(report.count.otherSequenceLines, "line", "lines")
                 << " on sequences of no window";
@@ -255,8 +264,9 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         << withCommas(cells) << " cells marked, " << counted(unmarked, "window", "windows")
         << " with none\n";
     if (written < static_cast<long>(windows.size()))
-        throw ToolFailure{"", counted(static_cast<long>(windows.size()) - written, "window", "windows") +
-                                  " could not be made (named above)"};
+        throw ToolFailure{
+            "", counted(static_cast<long>(windows.size()) - written, "window", "windows") +
+                    " could not be made (named above)"};
 }
 
 // The book of the windows' figures, a page for each window written, drawn as each comes done.

@@ -36,7 +36,8 @@ std::vector<std::string_view> columnsOf(std::string_view line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = line.find(separator, start);
-        std::string_view column = line.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string_view column =
+            line.substr(start, end == std::string_view::npos ? end : end - start);
         if (separator == '\t' || !column.empty())
             columns.push_back(column);
         if (end == std::string_view::npos)
@@ -72,16 +73,17 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
         return ToolFailure{"line " + std::to_string(lineNumber), reason};
     };
     if (columns.size() < 3)
-        throw refuse("a BED line of a window has at least 3 columns (record, start, end); this one has " +
-                     std::to_string(columns.size()));
+        throw refuse(
+            "a BED line of a window has at least 3 columns (record, start, end); this one has " +
+            std::to_string(columns.size()));
     for (char character : line)
         if (static_cast<unsigned char>(character) < 32 && character != '\t')
             throw refuse("it holds a control byte: is it a BED file?");
     if (columns[0].empty())
         throw refuse("the first column, the name of the record, is empty");
     if (!isPosition(columns[1]) || !isPosition(columns[2]))
-        throw refuse("the start " + quotedText(columns[1]) + " and the end " + quotedText(columns[2]) +
-                     " must be whole numbers");
+        throw refuse("the start " + quotedText(columns[1]) + " and the end " +
+                     quotedText(columns[2]) + " must be whole numbers");
     const long start = std::stol(std::string(columns[1]));
     const long end = std::stol(std::string(columns[2]));
     if (end < start)
@@ -105,7 +107,8 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
 }  // namespace
 
 bool isSafeFileStem(std::string_view name) {
-    if (name.empty() || name.size() > kLongestStem || !std::isalnum(static_cast<unsigned char>(name[0])))
+    if (name.empty() || name.size() > kLongestStem ||
+        !std::isalnum(static_cast<unsigned char>(name[0])))
         return false;
     for (char character : name)
         if (!std::isalnum(static_cast<unsigned char>(character)) && character != '.' &&

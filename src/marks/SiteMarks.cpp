@@ -103,12 +103,12 @@ void addReadingStrandMarks(const SiteRequest& request, const SiteMatch& match, S
     if (request.siteMark) {
         if (request.markedBases.empty()) {
             for (long k = 0; k < static_cast<long>(match.length); ++k)
-                marks.push_back({along(k), reading, request.siteMark->place,
-                                 request.siteMark->symbol});
+                marks.push_back(
+                    {along(k), reading, request.siteMark->place, request.siteMark->symbol});
         } else {
             for (int k : request.markedBases)
-                marks.push_back({along(k), reading, request.siteMark->place,
-                                 request.siteMark->symbol});
+                marks.push_back(
+                    {along(k), reading, request.siteMark->place, request.siteMark->symbol});
         }
     }
     if (!request.cuts)
@@ -228,9 +228,15 @@ SiteReport placeSites(const SiteRequest& request, std::string_view bases, long f
         if (!reachesWindow)
             continue;
         switch (site.match.strands) {
-        case SiteStrands::Forward: ++report.forwardSites; break;
-        case SiteStrands::Reverse: ++report.reverseSites; break;
-        case SiteStrands::Both: ++report.bothStrandSites; break;
+        case SiteStrands::Forward:
+            ++report.forwardSites;
+            break;
+        case SiteStrands::Reverse:
+            ++report.reverseSites;
+            break;
+        case SiteStrands::Both:
+            ++report.bothStrandSites;
+            break;
         }
         for (const SiteMark& mark : site.marks) {
             MarkedStretch stretch;

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ViewInfo.h"
 #include "marks/MarkedRows.h"
 #include "marks/SiteSearch.h"
-#include "core/ViewInfo.h"
 
 namespace duplora {
 

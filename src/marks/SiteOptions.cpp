@@ -34,8 +34,9 @@ bool takeSiteOption(OptionReader& options, SiteOptions& sites) {
         return true;
     }
     if (std::optional<std::string> value = options.value("--motif", "a pattern, such as TATAWAW")) {
-        takeRequests("--motif", *value,
-                     [](std::string_view text) { return std::vector{motifRequest(text)}; }, sites);
+        takeRequests(
+            "--motif", *value,
+            [](std::string_view text) { return std::vector{motifRequest(text)}; }, sites);
         return true;
     }
     if (std::optional<std::string> value = options.value("--sites", "cpg, dam or dcm")) {
@@ -43,8 +44,9 @@ bool takeSiteOption(OptionReader& options, SiteOptions& sites) {
         return true;
     }
     if (std::optional<std::string> value = options.value("--crispr", "a PAM, such as NGG")) {
-        takeRequests("--crispr", *value,
-                     [](std::string_view text) { return std::vector{crisprRequest(text)}; }, sites);
+        takeRequests(
+            "--crispr", *value,
+            [](std::string_view text) { return std::vector{crisprRequest(text)}; }, sites);
         return true;
     }
     if (std::optional<std::string> value = options.value("--enzyme", "an enzyme, such as EcoRI")) {

@@ -14,8 +14,8 @@
 #include "files/SequenceName.h"
 #include "files/ViewFile.h"
 #include "marks/MarkedRows.h"
-#include "marks/Reagents.h"
 #include "marks/ReadsMarks.h"
+#include "marks/Reagents.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -174,10 +174,11 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     std::string around;
     try {
         view.forwardStrand = record.readBases(windowFirst, kColumns);
-        reference = referenceAround(record, windowFirst,
-                                    static_cast<int>(view.forwardStrand.size()));
+        reference =
+            referenceAround(record, windowFirst, static_cast<int>(view.forwardStrand.size()));
         if (!sources.sites.requests.empty())
-            around = record.readBases(aroundFirst, windowFirst + kColumns + kSiteMargin - aroundFirst);
+            around =
+                record.readBases(aroundFirst, windowFirst + kColumns + kSiteMargin - aroundFirst);
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
                           fileFailureText(sequenceName, error)};
@@ -196,8 +197,8 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
         built.siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
 
     built.where = windowText(record, sequenceName, window);
-    view.commentLine = sources.comment ? *sources.comment
-                                       : pcTextOrMarks(built.where).substr(0, kCommentColumns);
+    view.commentLine =
+        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kCommentColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))

@@ -31,8 +31,8 @@ struct ViewSources {
 
 // Reads the marks of source number `index` for a window into its rows: from the file, or
 // from lines read already for many windows. Raises as readMarksFile does.
-using WindowMarksReader = std::function<MarksFileReport(std::size_t index, const MarksWindow& window,
-                                                        MarkedRows& rows)>;
+using WindowMarksReader =
+    std::function<MarksFileReport(std::size_t index, const MarksWindow& window, MarkedRows& rows)>;
 
 // The marks read from each file in turn, as one window alone reads them.
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,

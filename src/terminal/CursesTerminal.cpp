@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -284,7 +284,8 @@ char32_t shownCharacter(char32_t character, bool utf8) {
         return character;
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
-    if (std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == static_cast<std::size_t>(-1))
+    if (std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) ==
+        static_cast<std::size_t>(-1))
         return U'?';
     return character;
 }
@@ -381,7 +382,7 @@ void installSignalHandlers(int ttyFd, int pipeWrite) {
     signalHook.ttyFd = ttyFd;
     signalHook.pipeWrite = pipeWrite;
     signalHook.pendingSignal = 0;
-    struct sigaction action{};
+    struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     action.sa_handler = onStopSignal;
@@ -409,8 +410,8 @@ void installSignalHandlers(int ttyFd, int pipeWrite) {
 }
 
 // What a signal handler writes to give the terminal back: attributes (and colours, when they
-// were started) off, the cursor shown, the keypad and the alternate screen left. Taken from the terminal's capabilities now,
-// since a handler may not ask curses.
+// were started) off, the cursor shown, the keypad and the alternate screen left. Taken from the
+// terminal's capabilities now, since a handler may not ask curses.
 void keepFarewellForSignals(bool colours) {
     std::string farewell = "\r\n";
     appendCapability(farewell, "sgr0");
@@ -453,8 +454,8 @@ void CursesTerminal::startCellColours() {
     // Only a terminal that draws the picture in cells gets colours, for its symbols and strands.
     if (encoder_->form() != PictureForm::Cells)
         return;
-    terminalLooks_ = terminalLooksFor(environmentEntries(), has_colors(), capability("rev") != nullptr,
-                                      capability("bold") != nullptr);
+    terminalLooks_ = terminalLooksFor(environmentEntries(), has_colors(),
+                                      capability("rev") != nullptr, capability("bold") != nullptr);
     if (terminalLooks_.colour && (start_color() != OK || use_default_colors() != OK))
         terminalLooks_.colour = false;
     if (!terminalLooks_.colour)
@@ -507,9 +508,8 @@ void CursesTerminal::startCurses(const std::string& typedEarly) {
             screen_ = newterm(type.c_str(), output_, input_);
     }
     if (screen_ == nullptr || capability("cup") == nullptr) {
-        std::string reason = screen_ == nullptr
-                                 ? "the terminal's type is unknown"
-                                 : "the terminal cannot place its cursor";
+        std::string reason = screen_ == nullptr ? "the terminal's type is unknown"
+                                                : "the terminal cannot place its cursor";
         if (screen_ != nullptr) {
             endwin();
             delscreen(screen_);
@@ -590,8 +590,8 @@ void CursesTerminal::restoreAfterSignal() {
 
 void CursesTerminal::show(const CellGrid& grid, CellPos cursor, bool cursorVisible) {
     // The console shows its grid before every poll for a key; most polls change nothing.
-    if (!showingPicture_ && !screenLost_ && cursor == cursor_ &&
-        cursorVisible == cursorVisible_ && grid == grid_)
+    if (!showingPicture_ && !screenLost_ && cursor == cursor_ && cursorVisible == cursorVisible_ &&
+        grid == grid_)
         return;
     grid_ = grid;
     cursor_ = cursor;
@@ -754,8 +754,8 @@ void CursesTerminal::redraw() {
 
 void CursesTerminal::drawEnlargeRequest() {
     // The size first, so that even a narrow terminal shows it.
-    std::string request = "Terminal is " + std::to_string(COLS) + " by " +
-                          std::to_string(LINES) + ": please enlarge it to 80 by 25.";
+    std::string request = "Terminal is " + std::to_string(COLS) + " by " + std::to_string(LINES) +
+                          ": please enlarge it to 80 by 25.";
     mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
     leaveok(stdscr, TRUE);
     curs_set(0);
@@ -838,7 +838,8 @@ void CursesTerminal::drawCellPicture() {
             char32_t character = pictureCharacters_[index];
             wchar_t text[2] = {static_cast<wchar_t>(shownCharacter(character, utf8_)), 0};
             const CellAttributes look = cellAttributesOf(
-                index < pictureLooks_.size() ? pictureLooks_[index] : CellLook::Plain, terminalLooks_);
+                index < pictureLooks_.size() ? pictureLooks_[index] : CellLook::Plain,
+                terminalLooks_);
             attr_t attributes = A_NORMAL;
             if (look.bold)
                 attributes |= A_BOLD;

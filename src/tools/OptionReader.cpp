@@ -7,8 +7,7 @@
 
 namespace duplora {
 
-OptionReader::OptionReader(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {}
+OptionReader::OptionReader(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
 bool OptionReader::next() {
     while (following_ < arguments_.size()) {

@@ -94,7 +94,10 @@ TEST(PrintText, ControlBytesAreStoredAsCharacters) {
 }
 
 TEST(PrintInteger, SignDigitsAndTrailingSpace) {
-    struct Case { long value; const char* text; };
+    struct Case {
+        long value;
+        const char* text;
+    };
     constexpr Case kCases[] = {{76, " 76 "}, {0, " 0 "}, {-32768, "-32768 "}};
     for (const auto& c : kCases) {
         ScriptedTerminal terminal;
@@ -108,7 +111,10 @@ TEST(PrintInteger, SignDigitsAndTrailingSpace) {
 }
 
 TEST(Locate, OutsideTheScreenIsIllegal) {
-    struct Case { int row; int column; };
+    struct Case {
+        int row;
+        int column;
+    };
     constexpr Case kCases[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-1, 5}};
     ScriptedTerminal terminal;
     Console console{terminal};
@@ -175,7 +181,10 @@ TEST(ReadLine, ReturnsTheLineAsTypedAndMovesToTheNextRow) {
 }
 
 TEST(ReadLine, EditingKeysCorrectTheLineBeforeEnter) {
-    struct Case { std::vector<KeyCode> keys; const char* line; };
+    struct Case {
+        std::vector<KeyCode> keys;
+        const char* line;
+    };
     // clang-format off
     const Case kCases[] = {
         {{'a', 'b', 'c', keys::kBackspace, 'd'}, "abd"},
@@ -287,7 +296,10 @@ TEST(ReadLine, CtrlCPrintsBreakAfterTheTypedText) {
 }
 
 TEST(ReadField, ParsesOrAsksAgain) {
-    struct Case { const char* typed; const char* field; };
+    struct Case {
+        const char* typed;
+        const char* field;
+    };
     // clang-format off
     constexpr Case kCases[] = {
         {"  demo.seq  ", "demo.seq"},
@@ -318,7 +330,10 @@ TEST(ReadField, CommaOrTextAfterTheFieldAsksAgain) {
 }
 
 TEST(ReadInteger, AcceptsNumbersRoundedHalvesToEven) {
-    struct Case { const char* typed; int value; };
+    struct Case {
+        const char* typed;
+        int value;
+    };
     // clang-format off
     constexpr Case kCases[] = {
         {"", 0},        {"   ", 0},      {"12", 12},     {" -32768 ", -32768},
@@ -434,7 +449,8 @@ TEST(Keys, CtrlCEndsAWaitThatReadsNoKeys) {
     EXPECT_EQ("b", waiting.pollKey());
     EXPECT_EQ("", waiting.pollKey());
 
-    ScriptedTerminal breaking{"a\x03" "b"};
+    ScriptedTerminal breaking{"a\x03"
+                              "b"};
     Console console{breaking};
     console.printText("Sending instructions to plotter.");
     EXPECT_THROW(console.checkClosed(), BreakRequested);

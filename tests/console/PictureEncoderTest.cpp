@@ -91,25 +91,39 @@ struct ChosenFormCase {
 };
 const ChosenFormCase kChosenFormCases[] = {
     {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::None, PictureForm::Cells, true},
-    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, SixelAnswer::DrawsSixels, PictureForm::Sixels,
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"},
+     SixelAnswer::DrawsSixels,
+     PictureForm::Sixels,
      true},
     {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=auto"},
-     SixelAnswer::DrawsSixels, PictureForm::Sixels, true},
+     SixelAnswer::DrawsSixels,
+     PictureForm::Sixels,
+     true},
     {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=cells"},
-     SixelAnswer::DrawsSixels, PictureForm::Cells, false},
-    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=sixel"}, SixelAnswer::None,
-     PictureForm::Sixels, false},
+     SixelAnswer::DrawsSixels,
+     PictureForm::Cells,
+     false},
+    {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "DUPLORA_GRAPHICS=sixel"},
+     SixelAnswer::None,
+     PictureForm::Sixels,
+     false},
     {{"TERM=xterm", "XTERM_VERSION=XTerm(379)", "TMUX=/tmp/tmux-1000/default,42,0"},
-     SixelAnswer::DrawsSixels, PictureForm::Cells, false},
+     SixelAnswer::DrawsSixels,
+     PictureForm::Cells,
+     false},
     {{"TERM=xterm", "DUPLORA_GRAPHICS=kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
     {{"TERM=xterm", "DUPLORA_GRAPHICS=iterm2"}, SixelAnswer::None, PictureForm::Iterm2, false},
     {{"TERM=xterm-kitty", "DUPLORA_GRAPHICS=cells"}, SixelAnswer::None, PictureForm::Cells, false},
     {{"TERM=xterm-kitty", "DUPLORA_GRAPHICS=Kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
     {{"TERM=foot", "DUPLORA_GRAPHICS="}, SixelAnswer::None, PictureForm::Sixels, false},
     {{"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,42,0", "DUPLORA_GRAPHICS=sixel"},
-     SixelAnswer::None, PictureForm::Sixels, false},
+     SixelAnswer::None,
+     PictureForm::Sixels,
+     false},
     {{"TERM=screen", "DUPLORA_GRAPHICS=kitty"}, SixelAnswer::None, PictureForm::Kitty, false},
-    {{"TERM=xterm-256color", "DUPLORA_GRAPHICS=pixels"}, SixelAnswer::None, PictureForm::Cells,
+    {{"TERM=xterm-256color", "DUPLORA_GRAPHICS=pixels"},
+     SixelAnswer::None,
+     PictureForm::Cells,
      false},
 };
 
@@ -132,9 +146,9 @@ TEST(PictureEncoder, ChosenFormsDrawInTheirProtocol) {
         const char* chosen;
         const char* begins;
     };
-    for (const Case& c : {Case{"DUPLORA_GRAPHICS=sixel", "\x1bP"},
-                          Case{"DUPLORA_GRAPHICS=kitty", "\x1b_G"},
-                          Case{"DUPLORA_GRAPHICS=iterm2", "\x1b]1337;File="}}) {
+    for (const Case& c :
+         {Case{"DUPLORA_GRAPHICS=sixel", "\x1bP"}, Case{"DUPLORA_GRAPHICS=kitty", "\x1b_G"},
+          Case{"DUPLORA_GRAPHICS=iterm2", "\x1b]1337;File="}}) {
         PictureEncoder encoder({"TERM=xterm-256color", c.chosen}, SixelAnswer::None);
         EXPECT_NE(std::string::npos, encoder.encode(picture, size).find(c.begins)) << c.chosen;
     }
@@ -275,8 +289,8 @@ TEST(PicturePlaceFor, FillsTheTerminalAtFourToThree) {
 }
 
 constexpr TerminalSize kSizes[] = {
-    {80, 25, 0, 0},  {200, 60, 0, 0}, {100, 50, 0, 0}, {132, 43, 0, 0}, {81, 26, 7, 15},
-    {300, 90, 10, 22}, {90, 70, 0, 0}, {640, 200, 8, 16}, {40, 100, 9, 20},
+    {80, 25, 0, 0},    {200, 60, 0, 0}, {100, 50, 0, 0},   {132, 43, 0, 0},  {81, 26, 7, 15},
+    {300, 90, 10, 22}, {90, 70, 0, 0},  {640, 200, 8, 16}, {40, 100, 9, 20},
 };
 
 // The picture's shape in pixels differs from 4:3 by less than one cell either way, and it
@@ -373,8 +387,11 @@ const ImageCase kImageCases[] = {
     {{"TERM=foot"}, PictureForm::Sixels, {200, 60, 0, 0}, "\x1bP", "\x1b[1;22H"},
     {{"TERM=mlterm"}, PictureForm::Sixels, {100, 50, 10, 20}, "\x1bP", "\x1b[6;1H"},
     {{"TERM=xterm-kitty"}, PictureForm::Kitty, {80, 25, 0, 0}, "\x1b_G", "\x1b[1;9H"},
-    {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, PictureForm::Iterm2, {80, 25, 0, 0},
-     "\x1b]1337;File=", "\x1b[1;9H"},
+    {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
+     PictureForm::Iterm2,
+     {80, 25, 0, 0},
+     "\x1b]1337;File=",
+     "\x1b[1;9H"},
 };
 
 TEST(PictureEncoder, ImagesStartAtTheirPlace) {

@@ -80,12 +80,16 @@ struct QuotedCase {
 
 constexpr QuotedCase kQuoted[] = {
     {"plain.seq", "'plain.seq'"},
-    {"s\xC3\xA9q", "'s\xC3\xA9q'"},            // UTF-8 letters stay
-    {"a\tb\x7F", "'a\\x09b\\x7F'"},            // C0 and DEL
-    {"x\xC2\x9B" "2J", "'x\\xC2\\x9B2J'"},      // CSI as a UTF-8 character
-    {"x\x9B" "2J", "'x\\x9B2J'"},               // CSI as one byte, which is no UTF-8
-    {"\xE2\x82", "'\\xE2\\x82'"},               // a sequence cut short
-    {"\xC0\xAF", "'\\xC0\\xAF'"},               // an overlong slash
+    {"s\xC3\xA9q", "'s\xC3\xA9q'"},  // UTF-8 letters stay
+    {"a\tb\x7F", "'a\\x09b\\x7F'"},  // C0 and DEL
+    {"x\xC2\x9B"
+     "2J",
+     "'x\\xC2\\x9B2J'"},  // CSI as a UTF-8 character
+    {"x\x9B"
+     "2J",
+     "'x\\x9B2J'"},                // CSI as one byte, which is no UTF-8
+    {"\xE2\x82", "'\\xE2\\x82'"},  // a sequence cut short
+    {"\xC0\xAF", "'\\xC0\\xAF'"},  // an overlong slash
 };
 
 TEST(QuotedText, ControlBytesAreEscaped) {
@@ -116,7 +120,9 @@ struct ProcessCase {
 const ProcessCase kProcesses[] = {
     {{"--help"}, 0, "Usage: duplora [FILE]\n\nDraws a stretch", ""},
     {{"--version"}, 0, "duplora 1.0\n", ""},
-    {{"--bogus"}, 2, "",
+    {{"--bogus"},
+     2,
+     "",
      "duplora: unknown option '--bogus'\nUsage: duplora [FILE]\n"
      "Try 'duplora --help' for more information.\n"},
     {{"a.seq", "b.seq"}, 2, "", "duplora: one file at most, not also 'b.seq'\n"},
@@ -129,7 +135,9 @@ const ProcessCase kProcesses[] = {
 TEST(CommandLineProgram, PlainProcess) {
     TempDir folder;
     folder.write("demo.seq", "Title\r\n ..\r\n acgt\r\n");
-    folder.write("view.DPL", "\"A\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
+    folder.write(
+        "view.DPL",
+        "\"A\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
     for (const ProcessCase& c : kProcesses) {
         std::string shown;
         for (const std::string& argument : c.arguments)
@@ -149,8 +157,9 @@ TEST(CommandLineProgram, PlainProcess) {
 
 TEST(CommandLineProgram, HelpToAFullDiskFails) {
     TempDir folder;
-    ProcessResult result = runProcess("/bin/sh", {"-c", std::string(DUPLORA_PROGRAM) + " --help >/dev/full"},
-                                      folder.path().string());
+    ProcessResult result =
+        runProcess("/bin/sh", {"-c", std::string(DUPLORA_PROGRAM) + " --help >/dev/full"},
+                   folder.path().string());
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("duplora: cannot write to standard output\n", result.err);
 }

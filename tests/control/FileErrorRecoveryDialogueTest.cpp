@@ -58,7 +58,10 @@ TEST(FileErrorRecovery, EmptyAnswerFailsAgainAndAsksAgain) {
 }
 
 TEST(FileErrorRecovery, LongNamesWrapPieceByPiece) {
-    struct Case { std::size_t length; std::vector<std::string> rows; };
+    struct Case {
+        std::size_t length;
+        std::vector<std::string> rows;
+    };
     const std::string n70(70, 'N');
     // clang-format off
     const Case kCases[] = {
@@ -100,7 +103,10 @@ TEST(FileErrorRecovery, OtherErrorsPassOn) {
 }
 
 TEST(ErrorMessage, KnownAndUnknownNumbers) {
-    struct Case { int number; const char* message; };
+    struct Case {
+        int number;
+        const char* message;
+    };
     // clang-format off
     constexpr Case kCases[] = {
         {5, "Illegal function call"}, {14, "Out of string space"}, {24, "Device timeout"},
@@ -120,7 +126,10 @@ TEST(FileAccess, OpenErrorsCarryTheirNumbers) {
     dir.write("plain", "x");
     std::filesystem::create_directory(dir.path() / "folder");
     ASSERT_EQ(0, ::mkfifo(dir.file("pipe").c_str(), 0600));
-    struct Case { std::string name; int number; };
+    struct Case {
+        std::string name;
+        int number;
+    };
     // clang-format off
     const Case kCases[] = {
         {"", 52},

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "console/Console.h"
@@ -46,12 +46,14 @@ std::vector<std::string> filesIn(const fs::path& directory) {
 }
 
 std::string demoLinesUpTo(std::size_t count) {
-    return plot_fixtures::joinedLines(std::begin(kDemoLines), std::begin(kDemoLines) + count, "\r\n");
+    return plot_fixtures::joinedLines(std::begin(kDemoLines), std::begin(kDemoLines) + count,
+                                      "\r\n");
 }
 
 TEST(WritePlot, FileGetsTheDemoPlotByteForByte) {
     TemporaryDirectory directory;
-    ScriptedTerminal terminal{"F" "demo.hpg\r"};
+    ScriptedTerminal terminal{"F"
+                              "demo.hpg\r"};
     Console console{terminal};
     ViewInfo view = demoView();
 
@@ -144,7 +146,8 @@ TEST(WritePlot, EscInTheDialogueOpensNothing) {
 // that follows starts on row 10 whatever came before it.
 TEST(WritePlot, OtherDestinationKeysAskAgain) {
     const std::vector<KeyCode> others[] = {
-        {'3'}, {keys::kEnter}, {keys::kUp}, {keys::kF1}, {'0'}, {'x', 'e', ' '}, {'3', keys::kLeft, '\t'},
+        {'3'},           {keys::kEnter},           {keys::kUp}, {keys::kF1}, {'0'},
+        {'x', 'e', ' '}, {'3', keys::kLeft, '\t'},
     };
     for (const auto& keysBefore : others) {
         TemporaryDirectory directory;
@@ -202,7 +205,8 @@ TEST(WritePlot, EscBetweenRowsAbandonsThePlot) {
 
 TEST(WritePlot, AbandonedFileCanBePlottedAgainAtOnce) {
     TemporaryDirectory directory;
-    ScriptedTerminal terminal{"F\r\x1b" "F\r"};
+    ScriptedTerminal terminal{"F\r\x1b"
+                              "F\r"};
     Console console{terminal};
     ViewInfo view = demoView();
     ASSERT_EQ(PlotResult::Abandoned, writePlot(console, view, PlotSettings{}));

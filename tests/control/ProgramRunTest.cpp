@@ -1,10 +1,10 @@
 #include "control/ProgramRun.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "console/Console.h"
 #include "console/KeyCode.h"
@@ -41,8 +41,8 @@ struct EndCase {
 // line prompt or at any screen that waits for a key, keep the unsaved view; Quit keeps
 // nothing; nothing is kept when nothing was changed.
 const EndCase kEnds[] = {
-    {"an unrecoverable error after an edit", kImportAndEdit + "1\r", true,
-     Ending::Unrecoverable, "Unrecoverable error-- 5", "DUPLORA-recovered-1.DPL"},
+    {"an unrecoverable error after an edit", kImportAndEdit + "1\r", true, Ending::Unrecoverable,
+     "Unrecoverable error-- 5", "DUPLORA-recovered-1.DPL"},
     {"Ctrl+C after an edit", kImportAndEdit + "\x03", false, Ending::LastScreenKept,
      "Choose action:  *Break*", "DUPLORA-recovered-1.DPL"},
     {"Quit after an edit", kImportAndEdit + "5\r", false, Ending::Quit, "", ""},
@@ -50,18 +50,19 @@ const EndCase kEnds[] = {
      "Choose action:  *Break*", ""},
     {"Ctrl+C before there is a view", "1\x03", false, Ending::LastScreenKept,
      "DUPLORA of what GCG sequence file? *Break*", ""},
-    {"Ctrl+C at the first screen", "\x03", false, Ending::LastScreenKept, "Choose:   (1  or  2) *Break*", ""},
+    {"Ctrl+C at the first screen", "\x03", false, Ending::LastScreenKept,
+     "Choose:   (1  or  2) *Break*", ""},
     {"Ctrl+C at the window's Y", "1demo.seq\r\r\x03", false, Ending::LastScreenKept, "*Break*", ""},
-    {"Ctrl+C at the strand edit menu", kImportAndEdit + "3\r\x03", false,
-     Ending::LastScreenKept, "*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C at the strand edit menu", kImportAndEdit + "3\r\x03", false, Ending::LastScreenKept,
+     "*Break*", "DUPLORA-recovered-1.DPL"},
     {"Ctrl+C in the comment line editor", "1demo.seq\r\rY3\rCpromoter\x03", false,
      Ending::LastScreenKept, "promoter*Break*", "DUPLORA-recovered-1.DPL"},
     {"Ctrl+C in the symbol editor", kImportAndEdit + "3\rF\x03", false, Ending::LastScreenKept,
      "*Break*", "DUPLORA-recovered-1.DPL"},
     {"Ctrl+C in the screen view's picture", kImportAndEdit + "1\r\x03", false,
      Ending::LastScreenKept, "*Break*", "DUPLORA-recovered-1.DPL"},
-    {"Ctrl+C at the plot's destination", kImportAndEdit + "2\r\x03", false,
-     Ending::LastScreenKept, "*Break*", "DUPLORA-recovered-1.DPL"},
+    {"Ctrl+C at the plot's destination", kImportAndEdit + "2\r\x03", false, Ending::LastScreenKept,
+     "*Break*", "DUPLORA-recovered-1.DPL"},
     {"Ctrl+C after a save", kImportAndEdit + "4\r\r\x03", false, Ending::LastScreenKept,
      " Press any key to return to the Options Menu.*Break*", "", "DEMO.DPL"},
 };

@@ -40,7 +40,10 @@ TEST(StartScreen, OneChoosesTheSequenceFile) {
 }
 
 TEST(ComplementStrand, PairsEachBaseInTheSameDirection) {
-    struct Case { const char* forward; const char* reverse; };
+    struct Case {
+        const char* forward;
+        const char* reverse;
+    };
     constexpr Case kCases[] = {
         {"GATTACA", "CTAATGT"},
         {"", ""},

@@ -30,11 +30,31 @@ struct TypedCase {
     int byte;  // -1: ignored
 };
 constexpr TypedCase kTypedCases[] = {
-    {U'é', 0x82},  {U'ü', 0x81},  {U'±', 0xF1},  {U'°', 0xF8},  {U'A', 0x41},  {U' ', 0x20},
-    {U'~', 0x7E},  {U'ß', 0xE1},  {U'µ', 0xE6},  {U'·', 0xFA},  {U'■', 0xFE},  {U'Ç', 0x80},
-    {U'ÿ', 0x98},  {U'Ω', 0xEA},  {U'€', -1},    {U'☺', -1},    {U'▼', -1},    {U'⌂', -1},
+    {U'é', 0x82},
+    {U'ü', 0x81},
+    {U'±', 0xF1},
+    {U'°', 0xF8},
+    {U'A', 0x41},
+    {U' ', 0x20},
+    {U'~', 0x7E},
+    {U'ß', 0xE1},
+    {U'µ', 0xE6},
+    {U'·', 0xFA},
+    {U'■', 0xFE},
+    {U'Ç', 0x80},
+    {U'ÿ', 0x98},
+    {U'Ω', 0xEA},
+    {U'€', -1},
+    {U'☺', -1},
+    {U'▼', -1},
+    {U'⌂', -1},
     // The ohm sign looks like omega but is another character; then NBSP, DEL, ESC, NUL.
-    {U'\u2126', -1}, {U'\u00A0', -1}, {U'\x7F', -1}, {U'\x1B', -1}, {U'\0', -1}, {U'😀', -1},
+    {U'\u2126', -1},
+    {U'\u00A0', -1},
+    {U'\x7F', -1},
+    {U'\x1B', -1},
+    {U'\0', -1},
+    {U'😀', -1},
 };
 
 TEST(CodePage437, StoresTypedCharactersTheCodePageHas) {

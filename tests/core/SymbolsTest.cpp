@@ -15,10 +15,14 @@ struct PlaceCase {
 
 // Every tool takes the places by these words, in any case; nothing near them.
 constexpr PlaceCase kPlaceCases[] = {
-    {"beside", RowPlace::BesideSequence}, {"Backbone", RowPlace::Backbone},
-    {"MAJOR", RowPlace::MajorGroove},     {"mInOr", RowPlace::MinorGroove},
-    {"major ", std::nullopt},             {"groove", std::nullopt},
-    {"", std::nullopt},                   {"maj", std::nullopt},
+    {"beside", RowPlace::BesideSequence},
+    {"Backbone", RowPlace::Backbone},
+    {"MAJOR", RowPlace::MajorGroove},
+    {"mInOr", RowPlace::MinorGroove},
+    {"major ", std::nullopt},
+    {"groove", std::nullopt},
+    {"", std::nullopt},
+    {"maj", std::nullopt},
 };
 
 TEST(RowPlaceNamed, AnyCaseOfTheFourWords) {

@@ -42,7 +42,9 @@ TEST(CellView, SymbolWinsTheCellOfTextItStandsOn) {
     view.modificationRow(1) = "   S";
     std::vector<char32_t> cells = cellsOf(view);
     EXPECT_EQ(std::string(80, '-'), rowOf(cells, 2));
-    EXPECT_EQ("012\u25A0" "456789", rowOf(cells, 3));
+    EXPECT_EQ("012\u25A0"
+              "456789",
+              rowOf(cells, 3));
     EXPECT_EQ("GATTACA", rowOf(cells, 4));
     EXPECT_EQ("CTAATGT", rowOf(cells, 5));
 }
@@ -210,7 +212,8 @@ const AttributesCase kAttributes[] = {
 TEST(CellAttributesOf, ColourElseReverseElseBold) {
     for (const auto& c : kAttributes)
         EXPECT_TRUE(c.attributes == cellAttributesOf(c.look, c.terminal))
-            << static_cast<int>(c.look) << " " << c.terminal.colour << c.terminal.reverse << c.terminal.bold;
+            << static_cast<int>(c.look) << " " << c.terminal.colour << c.terminal.reverse
+            << c.terminal.bold;
 }
 
 }  // namespace

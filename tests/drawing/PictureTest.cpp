@@ -158,7 +158,7 @@ TEST(PictureFill, StartOffThePictureOrOnTheBorderDoesNothing) {
         float x;
         float y;
     };
-    constexpr StartCase kStarts[] = {{-2.0f, 100.0f}, {-0.6f, 5.0f}, {639.5f, 5.0f},
+    constexpr StartCase kStarts[] = {{-2.0f, 100.0f}, {-0.6f, 5.0f},  {639.5f, 5.0f},
                                      {5.0f, -1.0f},   {5.0f, 349.5f}, {30.0f, 40.0f}};
     for (const auto& start : kStarts) {
         Picture picture;

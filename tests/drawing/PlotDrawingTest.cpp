@@ -70,7 +70,8 @@ constexpr PositionCase kPositions[] = {
 
 TEST(PlotDrawing, SymbolPositionLines) {
     for (const auto& c : kPositions) {
-        ViewInfo view = viewWithRow(c.row, std::string(static_cast<std::size_t>(c.column - 1), ' ') + "x");
+        ViewInfo view =
+            viewWithRow(c.row, std::string(static_cast<std::size_t>(c.column - 1), ' ') + "x");
         EXPECT_EQ(std::vector<std::string>{c.position}, symbolLines(view))
             << "row " << c.row << " column " << c.column;
     }

@@ -47,8 +47,10 @@ TEST(PlotRender, FullViewRendersInHp2xx) {
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(std::string::npos, line.find("rror")) << line;
-        for (std::size_t at = line.find("Warning"); at != std::string::npos; at = line.find("Warning", at + 1))
-            EXPECT_EQ(0u, line.compare(at, 44, "Warning: Zero line segment length -- skipped")) << line;
+        for (std::size_t at = line.find("Warning"); at != std::string::npos;
+             at = line.find("Warning", at + 1))
+            EXPECT_EQ(0u, line.compare(at, 44, "Warning: Zero line segment length -- skipped"))
+                << line;
     }
     ASSERT_TRUE(fs::exists("full.png"));
     EXPECT_GT(fs::file_size("full.png"), 1000u);

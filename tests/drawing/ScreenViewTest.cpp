@@ -123,8 +123,8 @@ TEST(ScreenView, LinesEightShowOnlyTheReverseOnesFirstPixels) {
         if (i == 8 || i == 17)
             continue;
         const auto& line = kBackboneEnds[i];
-        withoutEights.drawLine(static_cast<float>(line.start), 100.0f,
-                               static_cast<float>(line.end), 275.0f, kWhite);
+        withoutEights.drawLine(static_cast<float>(line.start), 100.0f, static_cast<float>(line.end),
+                               275.0f, kWhite);
     }
     withoutEights.drawCharacter(2, 1, ' ', kWhite);
     const std::vector<Point> extra = differences(full, withoutEights);
@@ -151,16 +151,17 @@ constexpr DividedCircle kCirclesOnTheTopLine[] = {
 TEST(ScreenView, CircleCutByBothLinesKeepsItsThirdPartBlack) {
     for (const auto& c : kCirclesOnTheTopLine) {
         ViewInfo view = viewWith(c.row, c.column, 'C');
-        const Picture picture =
-            drawn(view, "ScreenView.ThirdPart.row" + std::to_string(c.row) + "col" +
-                            std::to_string(c.column));
+        const Picture picture = drawn(view, "ScreenView.ThirdPart.row" + std::to_string(c.row) +
+                                                "col" + std::to_string(c.column));
         const int x = c.centre.x;
         const int y = c.centre.y;
         // Above the top line: the first fill.
         for (int dx = -3; dx <= 3; ++dx)
-            EXPECT_EQ(kWhite, picture.pixel(x + dx, y - 1)) << c.row << "/" << c.column << " dx " << dx;
+            EXPECT_EQ(kWhite, picture.pixel(x + dx, y - 1))
+                << c.row << "/" << c.column << " dx " << dx;
         for (int dx = -2; dx <= 2; ++dx)
-            EXPECT_EQ(kWhite, picture.pixel(x + dx, y - 2)) << c.row << "/" << c.column << " dx " << dx;
+            EXPECT_EQ(kWhite, picture.pixel(x + dx, y - 2))
+                << c.row << "/" << c.column << " dx " << dx;
         // Below it and left of the backbone line: the second fill.
         for (Point d : {Point{-3, 1}, Point{-2, 1}, Point{-1, 1}, Point{-2, 2}, Point{-1, 2}})
             EXPECT_EQ(kWhite, picture.pixel(x + d.x, y + d.y)) << c.row << "/" << c.column;
@@ -287,7 +288,7 @@ struct OffScreenCase {
     const char* name;
 };
 constexpr OffScreenCase kOffScreen[] = {
-    {3, 80, 'S', "row3col80"}, {3, 80, 'C', "row3col80C"}, {8, 80, 'S', "row8col80"},
+    {3, 80, 'S', "row3col80"},  {3, 80, 'C', "row3col80C"}, {8, 80, 'S', "row8col80"},
     {8, 80, 't', "row8col80t"}, {7, 1, 'S', "row7col1"},    {7, 1, 'C', "row7col1C"},
 };
 
@@ -395,7 +396,8 @@ TEST(ScreenView, TextBeyondRowTwentyFourScrollsThePicture) {
 TEST(ScreenView, AllSymbolsOnEveryRow) {
     ViewInfo view;
     view.commentLine = "All six symbols on every row";
-    view.forwardStrand = "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT";
+    view.forwardStrand =
+        "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT";
     view.reverseStrand = complementStrand(view.forwardStrand);
     std::string symbols;
     for (int i = 0; i < 80; ++i)

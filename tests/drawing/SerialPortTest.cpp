@@ -4,10 +4,10 @@
 
 #include <array>
 #include <atomic>
-#include <csignal>
-#include <functional>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -132,7 +132,8 @@ TEST(SetPlotterLine, SevenBitsSpaceParityOneStopNoFlowControl) {
     setPlotterLine(attributes);
 
     EXPECT_EQ(static_cast<tcflag_t>(CS7), attributes.c_cflag & CSIZE);
-    EXPECT_EQ(static_cast<tcflag_t>(PARENB | CMSPAR), attributes.c_cflag & (PARENB | CMSPAR | PARODD));
+    EXPECT_EQ(static_cast<tcflag_t>(PARENB | CMSPAR),
+              attributes.c_cflag & (PARENB | CMSPAR | PARODD));
     EXPECT_EQ(0u, attributes.c_cflag & (CSTOPB | CRTSCTS | HUPCL));
     EXPECT_NE(0u, attributes.c_cflag & CLOCAL);
     EXPECT_NE(0u, attributes.c_cflag & CREAD);
@@ -177,7 +178,8 @@ TEST(SerialPort, MissingDevicesAreUnavailable) {
     // A pipe with no reader, as DUPLORA_COM1 might name by mistake: refused, never waited on.
     ASSERT_EQ(0, ::mkfifo("pipe", 0644));
     for (const char* device : {"ttyNothing", "plain", "folder", "/dev/null", "pipe", ""}) {
-        EXPECT_EQ(68, errorNumberOf([&] { SerialPort port(device, 10ms, ScriptedCts::alwaysOn()); }))
+        EXPECT_EQ(68,
+                  errorNumberOf([&] { SerialPort port(device, 10ms, ScriptedCts::alwaysOn()); }))
             << device;
     }
 }
@@ -210,7 +212,8 @@ TEST(SerialPort, EachCharacterWaitsForCts) {
 TEST(SerialPort, DeviceWithoutModemLinesNeverClearsToSend) {
     PseudoTerminal pty;
     SerialPort port(pty.slaveName(), 20ms);
-    EXPECT_EQ(24, errorNumberOf([&] { port.write(std::string(SerialPort::kQueueCapacity + 1, 'x')); }));
+    EXPECT_EQ(24,
+              errorNumberOf([&] { port.write(std::string(SerialPort::kQueueCapacity + 1, 'x')); }));
     EXPECT_EQ("", pty.unreadNow());
 }
 
@@ -291,15 +294,17 @@ TEST(WritePlotToPort, DemoPlotWithCarriageReturns) {
         Console console{terminal};
         ViewInfo view = demoView();
 
-        EXPECT_EQ(PlotResult::Finished,
-                  writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
+        EXPECT_EQ(
+            PlotResult::Finished,
+            writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
 
         PseudoTerminal& used = key == '1' ? first : second;
         PseudoTerminal& unused = key == '1' ? second : first;
         EXPECT_EQ(demoPlot("\r"), used.received(demoPlot("\r").size())) << key;
         EXPECT_EQ("", unused.unreadNow());
         EXPECT_EQ("", terminal.rowText(10));
-        EXPECT_EQ("                Sending instructions to plotter.  Please wait...", terminal.rowText(11));
+        EXPECT_EQ("                Sending instructions to plotter.  Please wait...",
+                  terminal.rowText(11));
         EXPECT_EQ(0, view.plotterCoordinates);
     }
 }
@@ -311,8 +316,9 @@ TEST(WritePlotToPort, EscBeforeTheFirstRowSendsTheFigure) {
     Console console{terminal};
     ViewInfo view = demoView();
 
-    EXPECT_EQ(PlotResult::Abandoned,
-              writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
+    EXPECT_EQ(
+        PlotResult::Abandoned,
+        writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
 
     const std::string figure = plot_fixtures::joinedLines(
         std::begin(kDemoLines), std::begin(kDemoLines) + kDemoFigureLineCount, "\r");
@@ -377,8 +383,9 @@ TEST(WritePlotToPort, PlotterThatNeverAnswersTimesOut) {
 
     // The port is free again: the next plot goes through once the plotter answers.
     terminal.type("1");
-    EXPECT_EQ(PlotResult::Finished,
-              writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
+    EXPECT_EQ(
+        PlotResult::Finished,
+        writePlot(console, view, settingsFor(first, second, ScriptedCts::alwaysOn(), 1000ms)));
     EXPECT_EQ(demoPlot("\r"), first.received(demoPlot("\r").size()));
 }
 

@@ -71,11 +71,11 @@ TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
     program.press(Key::Down);
     program.type("Ct");
     ASSERT_TRUE(program.waitForRow(16, "         Ct"));
-    ASSERT_TRUE(program.waitFor(
-        [&] { return program.cursor().row == 16 && program.cursor().column == 12; },
-        "the cursor at row 16, column 12"));
-    ASSERT_TRUE(program.waitFor([&] { return program.cell(10, 12).reverse; },
-                                "base 12 in reverse video"));
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.cursor().row == 16 && program.cursor().column == 12; },
+                        "the cursor at row 16, column 12"));
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.cell(10, 12).reverse; }, "base 12 in reverse video"));
     EXPECT_EQ(std::vector<int>{12}, reversedColumns(program, 10)) << program.screenDump();
     EXPECT_EQ("A", program.cell(10, 12).character);
     EXPECT_EQ(kWindow, program.rowText(10));
@@ -83,8 +83,8 @@ TEST(AnnotationEditing, TheForwardEditorHighlightsTheBaseAboveTheCursor) {
     EXPECT_TRUE(program.cursor().visible);
 
     program.press(Key::Left);
-    ASSERT_TRUE(program.waitFor([&] { return program.cell(10, 11).reverse; },
-                                "base 11 in reverse video"));
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.cell(10, 11).reverse; }, "base 11 in reverse video"));
     EXPECT_EQ(std::vector<int>{11}, reversedColumns(program, 10)) << program.screenDump();
 
     program.press(Key::Esc);
@@ -109,7 +109,10 @@ namespace {
 // Keys the PC keyboard knows as extended keys with Shift, Ctrl or Alt, as a terminal sends
 // them: each is one ignored key, so the strand menu repeats its choice lines once.
 TEST(AnnotationEditing, EveryTerminalKeyIsOneKeyForTheStrandMenu) {
-    struct Case { const char* name; const char* bytes; };
+    struct Case {
+        const char* name;
+        const char* bytes;
+    };
     // clang-format off
     constexpr Case kCases[] = {
         {"Shift+Tab", "\x1b[Z"},

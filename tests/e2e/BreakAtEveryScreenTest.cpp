@@ -18,10 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDemoSequence =
-    "Demo sequence for Ctrl+C\r\n"
-    "  demo.seq  Length: 20  Check: 1234  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kDemoSequence = "Demo sequence for Ctrl+C\r\n"
+                                      "  demo.seq  Length: 20  Check: 1234  ..\r\n"
+                                      "       1  acgtacgtac gtacgtacgt\r\n";
 
 constexpr const char* kRecoveryFile = "DUPLORA-recovered-1.DPL";
 
@@ -178,8 +177,8 @@ TEST(BreakAtEveryScreen, CtrlCEndsTheProgramAndKeepsTheUnsavedView) {
         {"the screen view as a picture", "TERM_PROGRAM=iTerm.app", inTheScreenView,
          viewWithComment()},
         {"the plot's destination", "", atThePlotsDestination, viewWithComment()},
-        {"the wait for a plotter", std::string("DUPLORA_COM1=") + plotterName,
-         waitingForThePlotter, viewWithComment()},
+        {"the wait for a plotter", std::string("DUPLORA_COM1=") + plotterName, waitingForThePlotter,
+         viewWithComment()},
         {"the key after a save", "", afterTheSave, ""},
     };
     for (const auto& screen : screens) {

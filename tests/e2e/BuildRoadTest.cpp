@@ -42,8 +42,8 @@ TEST(BuildRoad, ABuiltViewLoadsInDuploraAndDrawsWithExport) {
     const std::string dir = folder.path().string();
     folder.write("road.seq", kSequence);
     folder.write("calls.bed", kBedMethyl);
-    ProcessResult built =
-        runProcess(DUPLORA_BUILD_PROGRAM, {"road.seq", "--marks", "calls.bed", "-o", "road.dpl"}, dir);
+    ProcessResult built = runProcess(DUPLORA_BUILD_PROGRAM,
+                                     {"road.seq", "--marks", "calls.bed", "-o", "road.dpl"}, dir);
     ASSERT_EQ(0, built.status) << built.err;
 
     {

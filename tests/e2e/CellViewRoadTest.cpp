@@ -45,8 +45,7 @@ struct SymbolGlyph {
     const char* glyph;
 };
 constexpr SymbolGlyph kGlyphs[] = {
-    {'C', "\u25CF"}, {'c', "\u25CB"}, {'S', "\u25A0"},
-    {'s', "\u25A1"}, {'t', "\u25B3"}, {'^', "^"},
+    {'C', "\u25CF"}, {'c', "\u25CB"}, {'S', "\u25A0"}, {'s', "\u25A1"}, {'t', "\u25B3"}, {'^', "^"},
 };
 
 bool isGlyph(const std::string& character) {
@@ -92,7 +91,8 @@ TEST(CellViewRoad, TextsSymbolsAndHelixStandInTheirCells) {
             std::string what = std::string("code ") + symbol.code + " in " +
                                std::to_string(size.columns) + "x" + std::to_string(size.rows);
             TempDir folder;
-            std::ofstream(folder.path() / "cells.dpl", std::ios::binary) << viewFileWith(symbol.code);
+            std::ofstream(folder.path() / "cells.dpl", std::ios::binary)
+                << viewFileWith(symbol.code);
             ProgramOptions options;
             options.workingDirectory = folder.path().string();
             options.rows = size.rows;
@@ -158,8 +158,8 @@ TEST(CellViewRoad, TextsSymbolsAndHelixStandInTheirCells) {
             }
 
             program.type("x");
-            ASSERT_TRUE(program.waitFor([&] { return screenRows(program) == menu; },
-                                        "the menu as it was"))
+            ASSERT_TRUE(
+                program.waitFor([&] { return screenRows(program) == menu; }, "the menu as it was"))
                 << what;
             EXPECT_TRUE(program.waitForCursor(16, 17, true)) << what;
             program.type("5\r");
@@ -184,7 +184,8 @@ testing::AssertionResult reachMenuWith(PtyProgram& program) {
 testing::AssertionResult showsPictureAt(PtyProgram& program, int top, int left) {
     return program.waitFor(
         [&] {
-            if (program.rowText(top + 4) != std::string(static_cast<std::size_t>(left), ' ') + kForward)
+            if (program.rowText(top + 4) !=
+                std::string(static_cast<std::size_t>(left), ' ') + kForward)
                 return false;
             for (int column = 1; column <= 80; ++column)
                 if (program.cell(top + 20, left + column).character == " ")
@@ -295,9 +296,12 @@ TEST(CellViewRoad, SymbolsAndStrandsStandOutUnlessNoColour) {
                 continue;
             const ScreenCell cell = program.cell(place.cellRow, place.cellColumn);
             EXPECT_EQ("\u25A0", cell.character) << c.name;
-            EXPECT_EQ(c.symbol.reverse, cell.reverse) << c.name << ", row " << place.row << " column " << place.column;
-            EXPECT_EQ(c.symbol.bold, cell.bold) << c.name << ", row " << place.row << " column " << place.column;
-            EXPECT_EQ(c.symbol.colour, cell.colour) << c.name << ", row " << place.row << " column " << place.column;
+            EXPECT_EQ(c.symbol.reverse, cell.reverse)
+                << c.name << ", row " << place.row << " column " << place.column;
+            EXPECT_EQ(c.symbol.bold, cell.bold)
+                << c.name << ", row " << place.row << " column " << place.column;
+            EXPECT_EQ(c.symbol.colour, cell.colour)
+                << c.name << ", row " << place.row << " column " << place.column;
         }
         // Row 16 crosses reverse backbone 0 in column 4 and forward backbone 0 in column 8;
         // the texts keep the terminal's own look.

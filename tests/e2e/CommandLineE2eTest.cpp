@@ -12,15 +12,14 @@ namespace duplora {
 namespace {
 
 // A GCG file: two header lines, the divider, twenty bases.
-constexpr const char* kSequence =
-    "Demo sequence for the start\r\n"
-    "  demo.seq  Length: 20  Check: 1234  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kSequence = "Demo sequence for the start\r\n"
+                                  "  demo.seq  Length: 20  Check: 1234  ..\r\n"
+                                  "       1  acgtacgtac gtacgtacgt\r\n";
 
 // A view file as the program saves it: the strand GATTACA, a comment and a closed circle on
 // the forward backbone under base 2.
-constexpr const char* kView =
-    "\"GATTACA\"\r\n\"a comment\"\r\n\"\"\r\n\" C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+constexpr const char* kView = "\"GATTACA\"\r\n\"a comment\"\r\n\"\"\r\n\" "
+                              "C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
 
 // The same view after a text editor made its line ends line feeds and added a blank line.
 constexpr const char* kViewWithLineFeeds =

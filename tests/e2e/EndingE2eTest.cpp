@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -22,10 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Two header lines, the divider, one line of twenty bases.
-constexpr const char* kDemoSequence =
-    "Demo sequence for the ending\r\n"
-    "  demo.seq  Length: 20  Check: 1234  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kDemoSequence = "Demo sequence for the ending\r\n"
+                                      "  demo.seq  Length: 20  Check: 1234  ..\r\n"
+                                      "       1  acgtacgtac gtacgtacgt\r\n";
 
 constexpr const char* kKeptNote = "duplora: the unsaved view is kept in DUPLORA-recovered-1.DPL";
 

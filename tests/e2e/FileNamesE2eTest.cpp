@@ -15,10 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSequence =
-    "Sequence in a folder with an accent\r\n"
-    "  séq.seq  Length: 8  Check: 1  ..\r\n"
-    "       1  acgtacgt\r\n";
+constexpr const char* kSequence = "Sequence in a folder with an accent\r\n"
+                                  "  séq.seq  Length: 8  Check: 1  ..\r\n"
+                                  "       1  acgtacgt\r\n";
 
 std::string fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

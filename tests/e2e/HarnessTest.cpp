@@ -30,8 +30,8 @@ TEST(PtyProgram, PlacesTextWhereTheProgramWritesIt) {
 
 TEST(PtyProgram, TellsReverseVideoByAttributeOrColours) {
     // Reverse by the attribute, then black on white by colours, then both (which is normal).
-    PtyProgram program(
-        shell("printf 'a\\033[7mR\\033[0mb\\033[30;47mC\\033[0mc\\033[7;30;47mN\\033[0m.'; read x"));
+    PtyProgram program(shell(
+        "printf 'a\\033[7mR\\033[0mb\\033[30;47mC\\033[0mc\\033[7;30;47mN\\033[0m.'; read x"));
     ASSERT_TRUE(program.waitForRow(1, "aRbCcN."));
     struct CellCase {
         int column;
@@ -39,7 +39,7 @@ TEST(PtyProgram, TellsReverseVideoByAttributeOrColours) {
         bool reverse;
     };
     constexpr CellCase kCases[] = {
-        {1, "a", false}, {2, "R", true}, {3, "b", false}, {4, "C", true},
+        {1, "a", false}, {2, "R", true},  {3, "b", false}, {4, "C", true},
         {5, "c", false}, {6, "N", false}, {8, " ", false},
     };
     for (const auto& c : kCases) {
@@ -148,8 +148,8 @@ TEST(PtyProgram, StartsInTheGivenDirectoryWithACleanEnvironment) {
 }
 
 TEST(PtyProgram, RedirectsStandardInputAndOutputOnRequest) {
-    ProgramOptions options =
-        shell("read line; printf '[%s]' \"$line\"; [ -t 0 ] || printf ' input redirected' >/dev/tty");
+    ProgramOptions options = shell(
+        "read line; printf '[%s]' \"$line\"; [ -t 0 ] || printf ' input redirected' >/dev/tty");
     options.standardInput = "/etc/hostname";
     options.standardOutput = "/dev/null";
     PtyProgram program(options);

@@ -16,10 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Two header lines, the divider, one line of twenty bases.
-constexpr const char* kDemoSequence =
-    "Demo sequence for the plot\r\n"
-    "  demo.seq  Length: 20  Check: 1234  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kDemoSequence = "Demo sequence for the plot\r\n"
+                                      "  demo.seq  Length: 20  Check: 1234  ..\r\n"
+                                      "       1  acgtacgtac gtacgtacgt\r\n";
 
 constexpr const char* kLastDestinationLine = "        or <ESC> to return to the Options Menu.";
 constexpr const char* kMenuTitle = "                               Options Menu";
@@ -73,7 +72,8 @@ TEST_F(PlotFromTheMenu, DefaultNameWritesTheHpglFile) {
     EXPECT_EQ(0u, plot.find("IN;SP1;PA0,0;LBDUPLORA: of file DEMO.SEQ\x03\r\n"
                             "SC0,639,0,349;SI.2083,.45;PA0,325;LB\x03\r\npa0,297.5;LB"))
         << plot;
-    EXPECT_NE(std::string::npos, plot.find("\r\nPA 4 ,249;PD 87.2 74;PU;\r\nPA-28 ,249;PD 55.2 74;PU;\r\n"));
+    EXPECT_NE(std::string::npos,
+              plot.find("\r\nPA 4 ,249;PD 87.2 74;PU;\r\nPA-28 ,249;PD 55.2 74;PU;\r\n"));
     // No symbols: the figure ends, and so does the plot.
     EXPECT_TRUE(plot.ends_with("\r\nPA 637.6 ,249;PD 720.8 74;PU;\r\nVS;\r\nSP0;\r\n")) << plot;
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,19 +36,32 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {Key::Enter, VTERM_KEY_ENTER},         {Key::Esc, VTERM_KEY_ESCAPE},
-    {Key::Backspace, VTERM_KEY_BACKSPACE}, {Key::Tab, VTERM_KEY_TAB},
-    {Key::Up, VTERM_KEY_UP},               {Key::Down, VTERM_KEY_DOWN},
-    {Key::Left, VTERM_KEY_LEFT},           {Key::Right, VTERM_KEY_RIGHT},
-    {Key::Home, VTERM_KEY_HOME},           {Key::End, VTERM_KEY_END},
-    {Key::Insert, VTERM_KEY_INS},          {Key::Delete, VTERM_KEY_DEL},
-    {Key::PageUp, VTERM_KEY_PAGEUP},       {Key::PageDown, VTERM_KEY_PAGEDOWN},
-    {Key::F1, VTERM_KEY_FUNCTION(1)},      {Key::F2, VTERM_KEY_FUNCTION(2)},
-    {Key::F3, VTERM_KEY_FUNCTION(3)},      {Key::F4, VTERM_KEY_FUNCTION(4)},
-    {Key::F5, VTERM_KEY_FUNCTION(5)},      {Key::F6, VTERM_KEY_FUNCTION(6)},
-    {Key::F7, VTERM_KEY_FUNCTION(7)},      {Key::F8, VTERM_KEY_FUNCTION(8)},
-    {Key::F9, VTERM_KEY_FUNCTION(9)},      {Key::F10, VTERM_KEY_FUNCTION(10)},
-    {Key::F11, VTERM_KEY_FUNCTION(11)},    {Key::F12, VTERM_KEY_FUNCTION(12)},
+    {Key::Enter, VTERM_KEY_ENTER},
+    {Key::Esc, VTERM_KEY_ESCAPE},
+    {Key::Backspace, VTERM_KEY_BACKSPACE},
+    {Key::Tab, VTERM_KEY_TAB},
+    {Key::Up, VTERM_KEY_UP},
+    {Key::Down, VTERM_KEY_DOWN},
+    {Key::Left, VTERM_KEY_LEFT},
+    {Key::Right, VTERM_KEY_RIGHT},
+    {Key::Home, VTERM_KEY_HOME},
+    {Key::End, VTERM_KEY_END},
+    {Key::Insert, VTERM_KEY_INS},
+    {Key::Delete, VTERM_KEY_DEL},
+    {Key::PageUp, VTERM_KEY_PAGEUP},
+    {Key::PageDown, VTERM_KEY_PAGEDOWN},
+    {Key::F1, VTERM_KEY_FUNCTION(1)},
+    {Key::F2, VTERM_KEY_FUNCTION(2)},
+    {Key::F3, VTERM_KEY_FUNCTION(3)},
+    {Key::F4, VTERM_KEY_FUNCTION(4)},
+    {Key::F5, VTERM_KEY_FUNCTION(5)},
+    {Key::F6, VTERM_KEY_FUNCTION(6)},
+    {Key::F7, VTERM_KEY_FUNCTION(7)},
+    {Key::F8, VTERM_KEY_FUNCTION(8)},
+    {Key::F9, VTERM_KEY_FUNCTION(9)},
+    {Key::F10, VTERM_KEY_FUNCTION(10)},
+    {Key::F11, VTERM_KEY_FUNCTION(11)},
+    {Key::F12, VTERM_KEY_FUNCTION(12)},
 };
 
 VTermKey vtermKeyOf(Key key) {
@@ -95,7 +108,7 @@ int openPidfd(pid_t pid) {
 struct PtyProgram::Callbacks {
     static void output(const char* bytes, size_t length, void* user) {
         auto* self = static_cast<PtyProgram*>(user);
-        std::string& target = self->capture_        ? *self->capture_
+        std::string& target = self->capture_       ? *self->capture_
                               : self->holdAnswers_ ? self->heldAnswers_
                                                    : self->pendingInput_;
         target.append(bytes, length);
@@ -169,8 +182,7 @@ PtyProgram::PtyProgram(ProgramOptions options) : rows_(options.rows), columns_(o
     vterm_screen_reset(screen_, 1);
 
     const char* directory = options.workingDirectory.c_str();
-    const char* inputPath =
-        options.standardInput.empty() ? nullptr : options.standardInput.c_str();
+    const char* inputPath = options.standardInput.empty() ? nullptr : options.standardInput.c_str();
     const char* outputPath =
         options.standardOutput.empty() ? nullptr : options.standardOutput.c_str();
     pid_ = fork();
@@ -224,8 +236,7 @@ void PtyProgram::type(std::string_view bytes) {
     while (!pendingInput_.empty() && !exitStatus_) {
         auto left = timeLeft(end);
         if (left.count() == 0) {
-            ADD_FAILURE() << "the program took no input for " << kScreenDeadline.count()
-                          << " ms\n"
+            ADD_FAILURE() << "the program took no input for " << kScreenDeadline.count() << " ms\n"
                           << screenDump();
             pendingInput_.clear();
             return;
@@ -291,14 +302,12 @@ testing::AssertionResult PtyProgram::waitFor(const std::function<bool()>& shown,
             return testing::AssertionSuccess();
         if (exitStatus_)
             return testing::AssertionFailure()
-                   << "the program ended (" << *exitStatus_ << ") without showing " << what
-                   << "\n"
+                   << "the program ended (" << *exitStatus_ << ") without showing " << what << "\n"
                    << screenDump();
         auto left = timeLeft(end);
         if (left.count() == 0)
             return testing::AssertionFailure() << "after " << deadline.count()
-                                               << " ms the screen does not show " << what
-                                               << "\n"
+                                               << " ms the screen does not show " << what << "\n"
                                                << screenDump();
         pollOnce(left);
     }
@@ -351,8 +360,8 @@ ScreenCell PtyProgram::cell(int row, int column) const {
 
 bool PtyProgram::penIsPlain() const {
     const VTermState* state = vterm_obtain_state(vterm_);
-    for (VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_BLINK,
-                           VTERM_ATTR_REVERSE}) {
+    for (VTermAttr attr :
+         {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
         VTermValue value{};
         vterm_state_get_penattr(state, attr, &value);
         bool set = attr == VTERM_ATTR_UNDERLINE ? value.number != 0 : value.boolean != 0;

@@ -26,7 +26,7 @@ const std::string kHum1 = "/usr/share/EMBOSS/test/embl/hum1.dat";
 // The standard output of a shell command, and whether it ran well.
 std::pair<bool, std::string> shell(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"),
-                                              pclose);
+                                               pclose);
     std::string output;
     std::array<char, 4096> buffer{};
     for (std::size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;)
@@ -54,10 +54,9 @@ std::string samtoolsRegion(const std::string& fasta, const std::string& region) 
 
 // The IUPAC complement of an upper-case strand, base by base.
 std::string complementOf(const std::string& strand) {
-    const std::map<char, char> pairs = {
-        {'A', 'T'}, {'C', 'G'}, {'G', 'C'}, {'T', 'A'}, {'R', 'Y'}, {'Y', 'R'}, {'K', 'M'},
-        {'M', 'K'}, {'B', 'V'}, {'V', 'B'}, {'D', 'H'}, {'H', 'D'}, {'N', 'N'}, {'S', 'S'},
-        {'W', 'W'}};
+    const std::map<char, char> pairs = {{'A', 'T'}, {'C', 'G'}, {'G', 'C'}, {'T', 'A'}, {'R', 'Y'},
+                                        {'Y', 'R'}, {'K', 'M'}, {'M', 'K'}, {'B', 'V'}, {'V', 'B'},
+                                        {'D', 'H'}, {'H', 'D'}, {'N', 'N'}, {'S', 'S'}, {'W', 'W'}};
     std::string reverse;
     for (char base : strand)
         reverse += pairs.at(base);
@@ -97,9 +96,9 @@ protected:
         if (!haveTools())
             GTEST_SKIP() << "needs samtools, seqret and EMBOSS's test entries";
         fasta_ = folder_.file("hum1.fa");
-        ASSERT_TRUE(shell("seqret -sequence " + kHum1 + " -osformat fasta -outseq '" + fasta_ +
-                          "' -auto")
-                        .first);
+        ASSERT_TRUE(
+            shell("seqret -sequence " + kHum1 + " -osformat fasta -outseq '" + fasta_ + "' -auto")
+                .first);
         ASSERT_TRUE(shell("samtools faidx '" + fasta_ + "'").first);
     }
 
@@ -150,10 +149,10 @@ TEST_F(Hum1Windows, BuildAndExportGiveTheBasesOfSamtoolsFaidx) {
         ASSERT_FALSE(expected.empty()) << where;
         const long last = window.start + static_cast<long>(expected.size()) - 1;
 
-        ProcessResult build = runProcess(DUPLORA_BUILD_PROGRAM,
-                                         {"hum1.fa:" + window.record, "--start",
-                                          std::to_string(window.start), "-o", "w.dpl"},
-                                         folder_.path().string());
+        ProcessResult build = runProcess(
+            DUPLORA_BUILD_PROGRAM,
+            {"hum1.fa:" + window.record, "--start", std::to_string(window.start), "-o", "w.dpl"},
+            folder_.path().string());
         ASSERT_EQ(0, build.status) << where << ": " << build.err;
         std::istringstream records(folder_.read("w.dpl"));
         std::string forward;
@@ -218,8 +217,8 @@ TEST(LongRecordE2e, ChromosomeSizedRecordReachesTheWindowAndItsLastBases) {
     const std::string header = ">chr1 sparse\n";
     const long fullLines = length / lineBases;
     const long lastLine = length % lineBases;
-    const long fileSize = static_cast<long>(header.size()) + fullLines * (lineBases + 1) +
-                          lastLine + 1;
+    const long fileSize =
+        static_cast<long>(header.size()) + fullLines * (lineBases + 1) + lastLine + 1;
     // The last 100 bases, written in place: ACGTN over and over, then R Y at the very end.
     std::string tail;
     for (long index = 0; index < 100; ++index)
@@ -235,7 +234,8 @@ TEST(LongRecordE2e, ChromosomeSizedRecordReachesTheWindowAndItsLastBases) {
             out.seekp(static_cast<long>(header.size()) + (at / lineBases) * (lineBases + 1));
             std::string line;
             for (long position = at; position < std::min(at + lineBases, length); ++position)
-                line += position < tailStart ? 'A' : tail[static_cast<std::size_t>(position - tailStart)];
+                line += position < tailStart ? 'A'
+                                             : tail[static_cast<std::size_t>(position - tailStart)];
             out << line << '\n';
         }
     }

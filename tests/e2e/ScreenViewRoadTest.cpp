@@ -19,7 +19,8 @@ using ViewFolder = TempDir;
 // A saved view: the forward strand, the comment line, then rows 1 to 8, with a closed
 // circle on the forward backbone under base 10 and squares above and below the sequence.
 std::string viewFileWithSymbols() {
-    const std::string bases = "GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGA";
+    const std::string bases =
+        "GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGA";
     const std::string rows[8] = {
         "    S", "         C", "", "      t", "            s", "", "   ^", "",
     };

@@ -25,8 +25,8 @@ TEST(SequenceFormatsE2e, GzippedGenBankEntryTypedByName) {
     program.type("rodent.gb.gz:Z46957:1,01-1,493\r");
     // The stretch's first base is the default start, as a reference position.
     ASSERT_TRUE(program.waitFor("                Begin (* 101 *)   :"));
-    EXPECT_TRUE(
-        program.waitFor("LOCUS       Z46957                  1493 bp    mRNA    linear   ROD 18-APR-2005"));
+    EXPECT_TRUE(program.waitFor(
+        "LOCUS       Z46957                  1493 bp    mRNA    linear   ROD 18-APR-2005"));
     program.type("\r");
     ASSERT_TRUE(program.waitFor("'Y' to continue, any other letter to reenter start point."));
     // Bases 101 to 180 of the entry, as seqret gives them.

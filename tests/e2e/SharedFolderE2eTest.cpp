@@ -19,10 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSequence =
-    "Shared folder sequence\r\n"
-    "  demo.seq  Length: 20  Check: 1  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kSequence = "Shared folder sequence\r\n"
+                                  "  demo.seq  Length: 20  Check: 1  ..\r\n"
+                                  "       1  acgtacgtac gtacgtacgt\r\n";
 
 constexpr const char* kNotes = "the user's notes\n";
 constexpr const char* kRefusal = "is another user's symbolic link in a shared folder";
@@ -80,7 +79,8 @@ protected:
     ProcessResult runAsUser(const std::string& program, std::vector<std::string> arguments) {
         std::vector<std::string> command = asUser(program);
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return runProcess(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+        return runProcess(command.front(),
+                          std::vector<std::string>(command.begin() + 1, command.end()),
                           shared().string());
     }
 
@@ -115,9 +115,9 @@ TEST_F(SharedFolder, ToolsRefuseAnotherUsersLink) {
     EXPECT_NE(std::string::npos, built.err.find(kRefusal)) << built.err;
     expectNotesUntouched("duplora-build -o");
 
-    ASSERT_EQ(0, runProcess(DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "readable.dpl"},
-                            shared().string())
-                     .status);
+    ASSERT_EQ(
+        0, runProcess(DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "readable.dpl"}, shared().string())
+               .status);
     ::chmod((shared() / "readable.dpl").c_str(), 0644);
     const ProcessResult exported =
         runAsUser(DUPLORA_EXPORT_PROGRAM, {"readable.dpl", "figure.svg"});
@@ -146,10 +146,13 @@ TEST_F(SharedFolder, SaveAndPlotFileRefuseAnotherUsersLink) {
     } actions[] = {{"the save", "4\r\r", "DEMO.DPL"}, {"the plot file", "2\rF\r", "DEMO.HPG"}};
     for (const auto& action : actions) {
         program->type(action.keys);
-        ASSERT_TRUE(program->waitFor(std::string(action.name) +
-                                     " is another user's link in a shared folder: it is not followed."))
-            << action.what << "\n" << program->screenDump();
-        ASSERT_TRUE(program->waitFor("Press any key to return to the Options Menu.")) << action.what;
+        ASSERT_TRUE(
+            program->waitFor(std::string(action.name) +
+                             " is another user's link in a shared folder: it is not followed."))
+            << action.what << "\n"
+            << program->screenDump();
+        ASSERT_TRUE(program->waitFor("Press any key to return to the Options Menu."))
+            << action.what;
         program->type("x");
         ASSERT_TRUE(program->waitForRow(16, "Choose action:")) << action.what;
         expectNotesUntouched(action.what);

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,10 +27,9 @@ namespace fs = std::filesystem;
 constexpr int kUnrecoverableStatus = 1;
 
 // Two header lines, the divider, one line of twenty bases.
-constexpr const char* kDemoSequence =
-    "Demo sequence for the start\r\n"
-    "  demo.seq  Length: 20  Check: 1234  ..\r\n"
-    "       1  acgtacgtac gtacgtacgt\r\n";
+constexpr const char* kDemoSequence = "Demo sequence for the start\r\n"
+                                      "  demo.seq  Length: 20  Check: 1234  ..\r\n"
+                                      "       1  acgtacgtac gtacgtacgt\r\n";
 
 // clang-format off
 constexpr const char* kStartScreen[25] = {
@@ -349,9 +348,11 @@ struct TypedNameCase {
 const TypedNameCase kTypedNames[] = {
     {{"nosucx", Key::Backspace, "h.seq"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
     {{"osuch.seq", Key::Home, "n"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
-    {{"no.seq", Key::Home, Key::Right, Key::Right, "such"}, "nosuch.seq",
+    {{"no.seq", Key::Home, Key::Right, Key::Right, "such"},
+     "nosuch.seq",
      "File NOSUCH.SEQ not found."},
-    {{"nosuch.seqXY", Key::Left, Key::Left, Key::Delete, Key::Delete}, "nosuch.seq",
+    {{"nosuch.seqXY", Key::Left, Key::Left, Key::Delete, Key::Delete},
+     "nosuch.seq",
      "File NOSUCH.SEQ not found."},
     {{"nosuch.se", Key::Home, Key::End, "q"}, "nosuch.seq", "File NOSUCH.SEQ not found."},
     {{"\u00e9-Ab.seq"}, "\u00e9-Ab.seq", "File \u00e9-AB.SEQ not found."},
@@ -387,9 +388,8 @@ TEST_F(ProgramTest, NameInAMissingDirectoryEndsWithPathNotFound) {
     EXPECT_EQ("Unrecoverable error-- 76", program.rowText(16));
     EXPECT_EQ("", program.rowText(17));
     EXPECT_TRUE(std::regex_match(
-        program.rowText(18),
-        std::regex("Path not found in line 0 of module DUPLORA  at address "
-                   "[0-9A-F]{4}:[0-9A-F]{4}")))
+        program.rowText(18), std::regex("Path not found in line 0 of module DUPLORA  at address "
+                                        "[0-9A-F]{4}:[0-9A-F]{4}")))
         << program.rowText(18);
     EXPECT_EQ("", program.rowText(19));
 
@@ -428,7 +428,8 @@ TEST_F(ProgramTest, RedirectedFatalReportEndsWithoutAKey) {
         ASSERT_TRUE(program.waitForRow(15, kImportPrompt)) << c.name;
         program.type("nodir/demo.seq\r");
         auto status = program.waitForExit();
-        ASSERT_TRUE(status.has_value()) << c.name << ": the report waited\n" << program.screenDump();
+        ASSERT_TRUE(status.has_value()) << c.name << ": the report waited\n"
+                                        << program.screenDump();
         EXPECT_TRUE(status->exitedWith(kUnrecoverableStatus)) << c.name << ": " << *status;
         EXPECT_EQ("Unrecoverable error-- 76", program.rowText(16)) << c.name;
         EXPECT_TRUE(program.rowText(18).starts_with("Path not found in line 0")) << c.name;
@@ -469,8 +470,8 @@ TEST_F(ProgramTest, CtrlCAtAPromptBreaksAndEndsAfterAKey) {
         auto status = pressKeysUntilExit(program);
         ASSERT_TRUE(status.has_value()) << c.prompt << "\n" << program.screenDump();
         EXPECT_TRUE(status->exitedWith(0)) << c.prompt << ": " << *status;
-        EXPECT_TRUE(program.waitFor(std::string(c.prompt) + "*Break*",
-                                    std::chrono::milliseconds{0}))
+        EXPECT_TRUE(
+            program.waitFor(std::string(c.prompt) + "*Break*", std::chrono::milliseconds{0}))
             << c.prompt;
         expectCursorBelowTheText(program);
         expectTerminalRestored(program);

@@ -51,9 +51,7 @@ testing::AssertionResult reachMenu(PtyProgram& program) {
 
 testing::AssertionResult showsPicture(PtyProgram& program) {
     return program.waitFor(
-        [&] {
-            return program.rowText(4) == kForward && program.cell(20, 80).character != " ";
-        },
+        [&] { return program.rowText(4) == kForward && program.cell(20, 80).character != " "; },
         "the picture in cells");
 }
 
@@ -68,7 +66,8 @@ void expectTerminalRestored(PtyProgram& program, const std::string& what) {
     EXPECT_TRUE(program.cursor().visible) << what;
     EXPECT_TRUE(program.penIsPlain()) << what << ": reverse video or colours left on";
     EXPECT_FALSE(program.onAlternateScreen()) << what;
-    EXPECT_EQ("\x1b[A", program.keyBytes(Key::Up)) << what << ": cursor keys left in application mode";
+    EXPECT_EQ("\x1b[A", program.keyBytes(Key::Up))
+        << what << ": cursor keys left in application mode";
 }
 
 void quit(PtyProgram& program, const std::string& what) {
@@ -111,7 +110,8 @@ TEST_F(TerminalSituations, StopAndContinueBringBackThePicture) {
     EXPECT_TRUE(program.cursor().visible) << "cursor while stopped";
 
     program.sendSignal(SIGCONT);
-    ASSERT_TRUE(program.waitFor([&] { return program.onAlternateScreen(); }, "the screen taken back"));
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.onAlternateScreen(); }, "the screen taken back"));
     ASSERT_TRUE(showsPicture(program));
     EXPECT_EQ("\u25CF", program.cell(18, 10).character) << program.screenDump();
     program.type("x");

@@ -65,8 +65,8 @@ TEST(StrandEditMenu, ShowsTheFullDisplay) {
 }
 
 TEST(StrandEditMenu, IgnoredKeysRepeatTheChoicesBelow) {
-    const KeyCode ignored[] = {'x', '1', ' ', 'e', '~', 255, kLeft, kF1, kEnter, kTab, kBackspace,
-                               1, 26, 0};
+    const KeyCode ignored[] = {'x', '1',    ' ',  'e',        '~', 255, kLeft,
+                               kF1, kEnter, kTab, kBackspace, 1,   26,  0};
     for (KeyCode key : ignored) {
         ViewInfo view = viewWithStrands();
         WaitRecordingTerminal terminal;

@@ -120,8 +120,8 @@ struct SymbolKeyCase {
     int downs;   // Down keys to reach the row
     int column;  // the column the key is pressed at
     std::vector<KeyCode> keys;
-    CellPos cursor;      // where the cursor then waits
-    int changedColumn;   // the column of the row that changed, 0 for none
+    CellPos cursor;     // where the cursor then waits
+    int changedColumn;  // the column of the row that changed, 0 for none
     char storedCharacter;
 };
 
@@ -253,7 +253,8 @@ TEST(SymbolEditor, VisitedRowsBecomeEightySpaces) {
         runEditor(terminal, view, c.strand, c.keys);
         for (int row = 1; row <= kModificationRowCount; ++row) {
             std::string expected = c.filledRows.count(row) ? std::string(80, ' ') : std::string();
-            EXPECT_EQ(expected, view.modificationRow(row)) << strandName(c.strand) << ", row " << row;
+            EXPECT_EQ(expected, view.modificationRow(row))
+                << strandName(c.strand) << ", row " << row;
         }
     }
 }
@@ -355,7 +356,8 @@ TEST(SymbolEditor, SymbolsPastAShortStrandAreInNormalColours) {
     ViewInfo view;
     view.forwardStrand = "GATTACA";
     WaitRecordingTerminal terminal;
-    runEditor(terminal, view, Strand::Forward, {kTab, kLeft, kLeft, kLeft, kLeft, kRight, 'x', 'y'});
+    runEditor(terminal, view, Strand::Forward,
+              {kTab, kLeft, kLeft, kLeft, kLeft, kRight, 'x', 'y'});
     const CellGrid& grid = terminal.atLastWait().grid;
     EXPECT_EQ("       xy", grid.rowText(13));
     EXPECT_EQ(kNormalColours, grid.at(13, 8).colours);

@@ -92,14 +92,14 @@ TEST_F(ExportBook, EachViewIsAPageNamedByItsCommentWithTheFontsOnce) {
 TEST_F(ExportBook, AFolderTakesAFigureOfEachViewAsTheViewAloneMakesIt) {
     const std::string dir = folder_.path().string();
     for (const char* format : {"png", "svg"}) {
-        ProcessResult run = runExport({"a.dpl", "b.dpl", "-o", "figures", "--format", format,
-                                       "--palette"},
-                                      dir);
+        ProcessResult run =
+            runExport({"a.dpl", "b.dpl", "-o", "figures", "--format", format, "--palette"}, dir);
         ASSERT_EQ(0, run.status) << run.err;
         for (const char* stem : {"a", "b"}) {
             const std::string name = std::string(stem) + "." + format;
             ASSERT_EQ(0, runExport({std::string(stem) + ".dpl", name, "--palette"}, dir).status);
-            EXPECT_EQ(readFileBytes(folder_.file(name)), readFileBytes(folder_.file("figures/" + name)))
+            EXPECT_EQ(readFileBytes(folder_.file(name)),
+                      readFileBytes(folder_.file("figures/" + name)))
                 << name;
         }
     }
@@ -113,8 +113,10 @@ TEST_F(ExportBook, SeveralViewsNeedABookOrAFolder) {
     const UsageCase cases[] = {
         {{"a.dpl", "b.dpl", "book.svg"},
          "several views make one .pdf book, or a figure each with -o DIR, not 'book.svg'"},
-        {{"a.dpl", "b.dpl", "book.pdf", "--plot"}, "a book of several views holds figures, not the plot"},
-        {{"a.dpl", "-o", "figures", "--format", "hpg"}, "--format takes svg, pdf or png, not 'hpg'"},
+        {{"a.dpl", "b.dpl", "book.pdf", "--plot"},
+         "a book of several views holds figures, not the plot"},
+        {{"a.dpl", "-o", "figures", "--format", "hpg"},
+         "--format takes svg, pdf or png, not 'hpg'"},
         {{"a.dpl", "a.svg", "--format", "png"},
          "--format is for -o DIR; otherwise the output's extension tells the form"},
     };

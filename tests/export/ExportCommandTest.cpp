@@ -46,105 +46,146 @@ const UsageCase kUsageCases[] = {
     {{"view.dpl"}, "duplora-export: an output file is needed after the view file\n" + kTryHelp},
     {{"view.dpl", "a.svg", "b.svg"},
      "duplora-export: several views make one .pdf book, or a figure each with -o DIR, not "
-     "'b.svg'\n" + kTryHelp},
+     "'b.svg'\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "5\xE2\x82\xAC"},
      "duplora-export: the label '5\xE2\x82\xAC' has a character that the PC character set of "
-     "the plot lacks\n" + kTryHelp},
+     "the plot lacks\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--plot", "--label=tab\there"},
      "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
-     "the plot lacks\n" + kTryHelp},
+     "the plot lacks\n" +
+         kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "\xC3"},
      "duplora-export: the label '\\xC3' has a character that the PC character set of the plot "
-     "lacks\n" + kTryHelp},
+     "lacks\n" +
+         kTryHelp},
     // C1 controls: 0x9B begins a control sequence on an 8-bit terminal, U+009B (C2 9B) on a
     // UTF-8 one; both are escaped, and so is U+0085. A 0x9B inside another character (U+201B,
     // E2 80 9B) is no control; a broken lead byte and what follows it are escaped.
-    {{"view.dpl", "a.svg", "--x\x9B" "31m"},
+    {{"view.dpl", "a.svg",
+      "--x\x9B"
+      "31m"},
      "duplora-export: unknown option '--x\\x9B31m'\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--x\xC2\x9B" "31m"},
+    {{"view.dpl", "a.svg",
+      "--x\xC2\x9B"
+      "31m"},
      "duplora-export: unknown option '--x\\xC2\\x9B31m'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--next\xC2\x85line"},
      "duplora-export: unknown option '--next\\xC2\\x85line'\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--quote\xE2\x80\x9B"},
      "duplora-export: unknown option '--quote\xE2\x80\x9B'\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--cut\xE2\x9B" "1"},
+    {{"view.dpl", "a.svg",
+      "--cut\xE2\x9B"
+      "1"},
      "duplora-export: unknown option '--cut\\xE2\\x9B1'\n" + kTryHelp},
     // A figure's title may hold any character but a control character.
     {{"view.dpl", "a.svg", "--label=tab\there"},
      "duplora-export: the label 'tab\\x09here' has a control character or a byte that is not "
-     "UTF-8\n" + kTryHelp},
+     "UTF-8\n" +
+         kTryHelp},
     {{"view.dpl", "a.pdf", "--label", "\xC3"},
      "duplora-export: the label '\\xC3' has a control character or a byte that is not UTF-8\n" +
          kTryHelp},
     // Figure options: each bad value named in the message.
     {{"view.dpl", "a.svg", "--legend", "X=unknown"},
      "duplora-export: --legend 'X=unknown' does not name a symbol: write CODE=TEXT with a code of "
-     "C c S s t ^\n" + kTryHelp},
+     "C c S s t ^\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "DMS protection"},
      "duplora-export: --legend 'DMS protection' does not name a symbol: write CODE=TEXT with a "
-     "code of C c S s t ^\n" + kTryHelp},
+     "code of C c S s t ^\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "C=DMS,c= "},
      "duplora-export: --legend 'c= ' gives the symbol no text\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "C=DMS", "--legend=C=again"},
      "duplora-export: --legend 'C=again' names a symbol a second time\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "C=bell\x07"},
-     "duplora-export: --legend 'C=bell\\x07' has a control character or a byte that is not UTF-8\n" +
+     "duplora-export: --legend 'C=bell\\x07' has a control character or a byte that is not "
+     "UTF-8\n" +
          kTryHelp},
     {{"view.dpl", "a.svg", "--legend"}, "duplora-export: --legend needs a value\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--colour", "C=#12345G"},
      "duplora-export: --colour 'C=#12345G' has no colour: give #RRGGBB, #RGB or an Okabe-Ito name "
-     "such as blue\n" + kTryHelp},
+     "such as blue\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--colour", "S=red"},
      "duplora-export: --colour 'S=red' has no colour: give #RRGGBB, #RGB or an Okabe-Ito name such "
-     "as blue\n" + kTryHelp},
+     "as blue\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--colour", "groove=#000000"},
-     "duplora-export: --colour 'groove=#000000' does not name a symbol or a place: write KEY=COLOUR "
-     "with a code of C c S s t ^ or beside, backbone, major, minor\n" + kTryHelp},
+     "duplora-export: --colour 'groove=#000000' does not name a symbol or a place: write "
+     "KEY=COLOUR "
+     "with a code of C c S s t ^ or beside, backbone, major, minor\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--first-base", "0"},
      "duplora-export: --first-base '0' is not a base number: give a whole number from 1 to "
-     "9999999920\n" + kTryHelp},
+     "9999999920\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--first-base=9999999921"},
-     "duplora-export: --first-base '9999999921' is not a base number: give a whole number from 1 to "
-     "9999999920\n" + kTryHelp},
+     "duplora-export: --first-base '9999999921' is not a base number: give a whole number from 1 "
+     "to "
+     "9999999920\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--first-base", "-5"},
      "duplora-export: --first-base '-5' is not a base number: give a whole number from 1 to "
-     "9999999920\n" + kTryHelp},
+     "9999999920\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--first-base", "1,201"},
      "duplora-export: --first-base '1,201' is not a base number: give a whole number from 1 to "
-     "9999999920\n" + kTryHelp},
+     "9999999920\n" +
+         kTryHelp},
     {{"view.dpl", "a.png", "--dpi", "71"},
      "duplora-export: --dpi '71' is not a resolution: give a whole number of dots per inch from 72 "
-     "to 2400\n" + kTryHelp},
+     "to 2400\n" +
+         kTryHelp},
     {{"view.dpl", "a.png", "--dpi", "2401"},
-     "duplora-export: --dpi '2401' is not a resolution: give a whole number of dots per inch from 72 "
-     "to 2400\n" + kTryHelp},
+     "duplora-export: --dpi '2401' is not a resolution: give a whole number of dots per inch from "
+     "72 "
+     "to 2400\n" +
+         kTryHelp},
     {{"view.dpl", "a.png", "--dpi=300.5"},
      "duplora-export: --dpi '300.5' is not a resolution: give a whole number of dots per inch from "
-     "72 to 2400\n" + kTryHelp},
+     "72 to 2400\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "middle:c=5mC"},
-     "duplora-export: --legend 'middle:c=5mC' does not name a place: write PLACE:CODE=TEXT with a place of "
-     "beside, backbone, major, minor\n" + kTryHelp},
+     "duplora-export: --legend 'middle:c=5mC' does not name a place: write PLACE:CODE=TEXT with a "
+     "place of "
+     "beside, backbone, major, minor\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "major:x=5mC"},
-     "duplora-export: --legend 'major:x=5mC' does not name a symbol: write PLACE:CODE=TEXT with a code of "
-     "C c S s t ^\n" + kTryHelp},
+     "duplora-export: --legend 'major:x=5mC' does not name a symbol: write PLACE:CODE=TEXT with a "
+     "code of "
+     "C c S s t ^\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--legend", "major:c=5mC,c=any,major:c=again"},
-     "duplora-export: --legend 'major:c=again' names a symbol in a place a second time\n" + kTryHelp},
+     "duplora-export: --legend 'major:c=again' names a symbol in a place a second time\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--tie", "arrow"},
-     "duplora-export: --tie 'arrow' is not a tie: give leader, underline, label or none\n" + kTryHelp},
+     "duplora-export: --tie 'arrow' is not a tie: give leader, underline, label or none\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--width", "85"},
-     "duplora-export: --width '85' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 mm, "
-     "such as 85mm or 180mm\n" + kTryHelp},
+     "duplora-export: --width '85' is not a width: give a number and mm, cm, in or pt, from 20 to "
+     "2000 mm, "
+     "such as 85mm or 180mm\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--width=19.9mm"},
-     "duplora-export: --width '19.9mm' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 "
-     "mm, such as 85mm or 180mm\n" + kTryHelp},
+     "duplora-export: --width '19.9mm' is not a width: give a number and mm, cm, in or pt, from 20 "
+     "to 2000 "
+     "mm, such as 85mm or 180mm\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--width", "3,5in"},
-     "duplora-export: --width '3,5in' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 "
-     "mm, such as 85mm or 180mm\n" + kTryHelp},
+     "duplora-export: --width '3,5in' is not a width: give a number and mm, cm, in or pt, from 20 "
+     "to 2000 "
+     "mm, such as 85mm or 180mm\n" +
+         kTryHelp},
     {{"view.dpl", "a.svg", "--width", "-85mm"},
-     "duplora-export: --width '-85mm' is not a width: give a number and mm, cm, in or pt, from 20 to 2000 "
-     "mm, such as 85mm or 180mm\n" + kTryHelp},
+     "duplora-export: --width '-85mm' is not a width: give a number and mm, cm, in or pt, from 20 "
+     "to 2000 "
+     "mm, such as 85mm or 180mm\n" +
+         kTryHelp},
     // Options a form does not draw.
     {{"view.dpl", "a.pdf", "--plot", "--width", "85mm"},
      "duplora-export: --width is for a figure, not for --plot\n" + kTryHelp},
@@ -156,7 +197,8 @@ const UsageCase kUsageCases[] = {
      "duplora-export: --palette is for a figure, not for --plot\n" + kTryHelp},
     {{"view.dpl", "a.png", "--screen", "--dpi", "600"},
      "duplora-export: --dpi is for a figure, not for --screen\n" + kTryHelp},
-    {{"view.dpl", "a.svg", "--screen"}, "duplora-export: --screen is for a .png file, not 'a.svg'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--screen"},
+     "duplora-export: --screen is for a .png file, not 'a.svg'\n" + kTryHelp},
     {{"view.dpl", "a.png", "--plot"},
      "duplora-export: --plot is for an .svg or .pdf file, not 'a.png'\n" + kTryHelp},
 };
@@ -181,10 +223,10 @@ TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);)
         EXPECT_LT(line.size(), 80u) << line;
-    for (const char* option : {"--first-base N", "--legend 'C=TEXT", "--colour 'C=", "--palette",
-                               "--label TEXT", "--dpi N", "--plot", "--screen ", "--screen-colours", "--tie leader",
-                               "--width W", "major:c=TEXT",
-                               "Example:\n  duplora-export "})
+    for (const char* option :
+         {"--first-base N", "--legend 'C=TEXT", "--colour 'C=", "--palette", "--label TEXT",
+          "--dpi N", "--plot", "--screen ", "--screen-colours", "--tie leader", "--width W",
+          "major:c=TEXT", "Example:\n  duplora-export "})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     EXPECT_EQ("", help.err);
     const CommandRun version = run({"--version"});
@@ -279,7 +321,8 @@ TEST(RunExportCommand, PlotFileHasTheBytesThePlotWriterWrites) {
     storeViewRecords(readViewRecords(reader), view);
     view.reverseStrand = complementStrand(view.forwardStrand);
     view.sourceFileName = "full.dpl";
-    ScriptedTerminal terminal{"F" "written.hpg\r"};
+    ScriptedTerminal terminal{"F"
+                              "written.hpg\r"};
     Console console{terminal};
     ASSERT_EQ(PlotResult::Finished, writePlot(console, view, PlotSettings{}));
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/ViewInfo.h"
 #include "drawing/Picture.h"
@@ -31,7 +31,9 @@ std::string nineRecords() {
 }
 
 // The first bytes of a program file: 0x7F is a PC character, the 0x02 after "ELF" is not.
-const std::string kProgramBytes("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+const std::string kProgramBytes("\x7F"
+                                "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+                                16);
 // A PNG image starts with a byte 26, which ends a text file: it reads as one short record.
 const std::string kPngBytes("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR", 16);
 
@@ -93,8 +95,8 @@ const BadInputCase kBadInputs[] = {
     {"output in a missing directory", "view.dpl", BadInputCase::Bytes, export_views::fullView(),
      "nowhere/out.svg", 1,
      "duplora-export: cannot write 'nowhere/out.svg': Path not found (error 76)\n"},
-    {"output is a directory", "view.dpl", BadInputCase::Bytes, export_views::fullView(),
-     "made.svg", 1,
+    {"output is a directory", "view.dpl", BadInputCase::Bytes, export_views::fullView(), "made.svg",
+     1,
      "duplora-export: cannot write 'made.svg': Path/File access error (error 75): it is a "
      "directory\n"},
     {"unknown extension", "view.dpl", BadInputCase::Bytes, export_views::fullView(), "out.txt", 2,
@@ -180,7 +182,8 @@ TEST(ExportProgram, SucceedsSilentlyAndReplacesTheOutput) {
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("", result.out);
     EXPECT_EQ("", result.err);
-    EXPECT_EQ("IN;SP1;PA0,0;LBDUPLORA: of file VIEW.DPL\x03\r\n", folder.read("figure.hpg").substr(0, 43));
+    EXPECT_EQ("IN;SP1;PA0,0;LBDUPLORA: of file VIEW.DPL\x03\r\n",
+              folder.read("figure.hpg").substr(0, 43));
     EXPECT_EQ((std::vector<std::string>{"figure.hpg", "view.dpl"}),
               folderListing(folder.path().string()));
 }

@@ -55,11 +55,13 @@ struct TextCase {
 // feeds, bytes of code 0, and anything at all after a byte 26.
 const TextCase kAcceptedTexts[] = {
     {"lone line feeds", "\"ACGT\"\n\"c\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n"},
-    {"bytes of code 0", "\"AC\0GT\"\r\n\0\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"s},
+    {"bytes of code 0",
+     "\"AC\0GT\"\r\n\0\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"s},
     {"garbage after the end of the file",
      "\"ACGT\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\x1A\x01\x02\xFF"s},
     {"IUPAC letters in either case and a lower-case strand",
-     "\"ACGT\"\r\n\"nryk msw\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"},
+     "\"ACGT\"\r\n\"nryk "
+     "msw\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"},
 };
 
 TEST(ReadExportedView, TakesWhatATextEditorMayWrite) {
@@ -87,7 +89,8 @@ TEST(ReadExportedView, RefusesWhatTheProgramWouldNotLoadAsAViewFile) {
         std::string bytes;
         const char* why;
     };
-    const std::string nine = "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+    const std::string nine =
+        "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
     // clang-format off
     const Case cases[] = {
         {"one record", "\"ACGT\"\r\n", "it ends before its tenth record"},

@@ -50,7 +50,8 @@ std::string reverseOfWindow() {
 }
 
 // Runs a tool that must succeed without a word on standard error; gives its output.
-std::string runTool(const std::string& name, const std::vector<std::string>& arguments, const TempDir& folder) {
+std::string runTool(const std::string& name, const std::vector<std::string>& arguments,
+                    const TempDir& folder) {
     const std::optional<std::string> tool = findTool(name);
     if (!tool)
         throw std::runtime_error(name + " is not installed");
@@ -111,7 +112,8 @@ Window windowOf(const std::string& svg) {
 std::vector<std::string> textsOfClass(const std::string& svg, const std::string& className) {
     std::vector<std::string> texts;
     const std::regex text("<text class=\"" + className + "\"[^>]*>([^<]*)</text>");
-    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), text); match != std::sregex_iterator(); ++match)
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), text);
+         match != std::sregex_iterator(); ++match)
         texts.push_back(match->str(1));
     return texts;
 }
@@ -156,7 +158,8 @@ constexpr int kReach = 2;
 constexpr double kLeastCoverage = 0.998;
 
 // The figure's pixels laid on the plot's page: the figure's (0, 0) is the page's window corner.
-InkedPixels onPlotPage(const InkedPixels& figure, const Window& window, int pageWidth, int pageHeight) {
+InkedPixels onPlotPage(const InkedPixels& figure, const Window& window, int pageWidth,
+                       int pageHeight) {
     const int left = static_cast<int>(std::lround(window.x / kMmPerInch * kPlotDpi));
     const int top = static_cast<int>(std::lround(window.y / kMmPerInch * kPlotDpi));
     InkedPixels page;
@@ -198,7 +201,8 @@ TEST_P(FigureGeometry, SymbolsAndLinesLieWhereThePlotHasThem) {
     folder.write("view.dpl", GetParam().view());
     exportOrFail(folder, {"view.dpl", "plot.svg", "--plot"});
     exportOrFail(folder, {"view.dpl", "figure.svg"});
-    folder.write("figure.svg", withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
+    folder.write("figure.svg",
+                 withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
     const std::string dpi = std::to_string(kPlotDpi);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "plot.png", "plot.svg"}, folder);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "figure.png", "figure.svg"}, folder);
@@ -206,14 +210,15 @@ TEST_P(FigureGeometry, SymbolsAndLinesLieWhereThePlotHasThem) {
 
     const InkedPixels plot = readInkedPixels(folder.file("plot.png"));
     const InkedPixels figure =
-        onPlotPage(readInkedPixels(folder.file("figure.png")), windowOf(folder.read("figure.svg")), plot.width,
-                   plot.height);
+        onPlotPage(readInkedPixels(folder.file("figure.png")), windowOf(folder.read("figure.svg")),
+                   plot.width, plot.height);
     for (const PixelBox& band : GetParam().boxes) {
         const double figureInPlot = inkCoverage(figure, plot, band, kReach);
         const double plotInFigure = inkCoverage(plot, figure, band, kReach);
-        std::cout << GetParam().name << ", rows " << band.top << " to " << band.bottom << ": inked plot "
-                  << inkedCount(plot, band) << ", figure " << inkedCount(figure, band) << "; figure in plot "
-                  << figureInPlot << ", plot in figure " << plotInFigure << "\n";
+        std::cout << GetParam().name << ", rows " << band.top << " to " << band.bottom
+                  << ": inked plot " << inkedCount(plot, band) << ", figure "
+                  << inkedCount(figure, band) << "; figure in plot " << figureInPlot
+                  << ", plot in figure " << plotInFigure << "\n";
         EXPECT_GE(figureInPlot, kLeastCoverage) << band.top;
         EXPECT_GE(plotInFigure, kLeastCoverage) << band.top;
     }
@@ -232,14 +237,15 @@ TEST(FigureGeometry, BackboneLinesStopAtTheBandsEnds) {
     folder.write("view.dpl", export_views::sparseView());
     exportOrFail(folder, {"view.dpl", "plot.svg", "--plot"});
     exportOrFail(folder, {"view.dpl", "figure.svg"});
-    folder.write("figure.svg", withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
+    folder.write("figure.svg",
+                 withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
     const std::string dpi = std::to_string(kPlotDpi);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "plot.png", "plot.svg"}, folder);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "figure.png", "figure.svg"}, folder);
     const InkedPixels plot = readInkedPixels(folder.file("plot.png"));
     const InkedPixels figure =
-        onPlotPage(readInkedPixels(folder.file("figure.png")), windowOf(folder.read("figure.svg")), plot.width,
-                   plot.height);
+        onPlotPage(readInkedPixels(folder.file("figure.png")), windowOf(folder.read("figure.svg")),
+                   plot.width, plot.height);
 
     // Page rows 260 to 608 lie between the helix lines; the band's ends at pixels 72.8 and
     // 1057.1, with a pixel for anti-aliasing.
@@ -253,8 +259,9 @@ TEST(FigureGeometry, BackboneLinesStopAtTheBandsEnds) {
 
 // What the figure draws with every option: the numbering, a legend of every code, a title.
 const std::vector<std::string> kEverything{
-    "--first-base", "1201", "--label", "lac operator, pMG103", "--legend",
-    "C=DMS protection,c=DMS enhancement,S=KMnO4,s=methylated,t=ENU,^=nick"};
+    "--first-base", "1201",
+    "--label",      "lac operator, pMG103",
+    "--legend",     "C=DMS protection,c=DMS enhancement,S=KMnO4,s=methylated,t=ENU,^=nick"};
 
 // PDF and PNG are drawn by cairo, the SVG by the program's own writer: the three must agree.
 TEST(FigureForms, PdfAndPngDrawWhatTheSvgDraws) {
@@ -281,8 +288,9 @@ TEST(FigureForms, PdfAndPngDrawWhatTheSvgDraws) {
         const PixelBox all{0, 0, svg.width, svg.height};
         const double svgInOther = inkCoverage(svg, other, all, kReach);
         const double otherInSvg = inkCoverage(other, svg, all, kReach);
-        std::cout << name << ": inked svg " << inkedCount(svg, all) << ", " << inkedCount(other, all)
-                  << "; svg in it " << svgInOther << ", it in svg " << otherInSvg << "\n";
+        std::cout << name << ": inked svg " << inkedCount(svg, all) << ", "
+                  << inkedCount(other, all) << "; svg in it " << svgInOther << ", it in svg "
+                  << otherInSvg << "\n";
         EXPECT_GE(svgInOther, 0.995) << name;
         EXPECT_GE(otherInSvg, 0.995) << name;
     }
@@ -293,7 +301,8 @@ TEST(FigureSvg, IsWellFormedAndKeepsItsTextAsText) {
         GTEST_SKIP() << "needs xmllint (libxml2-utils) and rsvg-convert (librsvg2-bin)";
     TempDir folder;
     folder.write("view.dpl", eachCodeView());
-    std::vector<std::string> arguments{"view.dpl", "figure.svg", "--legend", "C=<5mC> & \"6mA\"\\, 'both'"};
+    std::vector<std::string> arguments{"view.dpl", "figure.svg", "--legend",
+                                       "C=<5mC> & \"6mA\"\\, 'both'"};
     exportOrFail(folder, arguments);
     runTool("xmllint", {"--noout", "figure.svg"}, folder);
     runTool("rsvg-convert", {"-o", "figure.png", "figure.svg"}, folder);
@@ -301,7 +310,8 @@ TEST(FigureSvg, IsWellFormedAndKeepsItsTextAsText) {
     const std::string svg = folder.read("figure.svg");
     EXPECT_EQ(std::vector<std::string>{export_views::kWindow}, textsOfClass(svg, "strand forward"));
     EXPECT_EQ(std::vector<std::string>{reverseOfWindow()}, textsOfClass(svg, "strand reverse"));
-    EXPECT_EQ(std::vector<std::string>{"   &lt;EcoRI&gt; &amp; &apos;HindIII&apos;"}, textsOfClass(svg, "comment"));
+    EXPECT_EQ(std::vector<std::string>{"   &lt;EcoRI&gt; &amp; &apos;HindIII&apos;"},
+              textsOfClass(svg, "comment"));
     EXPECT_EQ(std::vector<std::string>{"&lt;5mC&gt; &amp; &quot;6mA&quot;, &apos;both&apos;"},
               textsOfClass(svg, "legend-text"));
     for (const char* end : {"strand-end forward five-prime", "strand-end reverse five-prime"})
@@ -314,12 +324,13 @@ TEST(FigureSvg, IsWellFormedAndKeepsItsTextAsText) {
     EXPECT_EQ(std::string::npos, svg.find("<path d=\"M 0")) << "no glyph outlines";
 
     // Each row and, within it, each symbol kind is a group of its own.
-    for (const char* group : {"<g class=\"row row-1 forward beside\">", "<g class=\"row row-2 forward backbone\">",
-                              "<g class=\"row row-3 forward major\">", "<g class=\"row row-6 reverse backbone\">",
-                              "<g class=\"row row-8 reverse minor\">", "<g class=\"closed-circle\"",
-                              "<g class=\"closed-square\"", "<g class=\"open-square\"", "<g class=\"open-circle\"",
-                              "<g class=\"open-triangle\"", "<g class=\"caret carat\"", "<g class=\"backbone forward\"",
-                              "<g class=\"backbone reverse\"", "<g class=\"helix-lines\">"})
+    for (const char* group :
+         {"<g class=\"row row-1 forward beside\">", "<g class=\"row row-2 forward backbone\">",
+          "<g class=\"row row-3 forward major\">", "<g class=\"row row-6 reverse backbone\">",
+          "<g class=\"row row-8 reverse minor\">", "<g class=\"closed-circle\"",
+          "<g class=\"closed-square\"", "<g class=\"open-square\"", "<g class=\"open-circle\"",
+          "<g class=\"open-triangle\"", "<g class=\"caret carat\"", "<g class=\"backbone forward\"",
+          "<g class=\"backbone reverse\"", "<g class=\"helix-lines\">"})
         EXPECT_NE(std::string::npos, svg.find(group)) << group;
     EXPECT_EQ(std::string::npos, svg.find("row-4")) << "an empty row makes no group";
 }
@@ -336,16 +347,18 @@ TEST(FigureSvg, InkscapeKeepsItsTextsAsText) {
     exportOrFail(folder, arguments);
     // Its preferences and caches go to the test's folder, not the user's.
     const std::string home = folder.path().string();
-    const ProcessResult result =
-        runProcess("/usr/bin/env",
-                   {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
-                    "XDG_DATA_HOME=" + home + "/data", *findTool("inkscape"), "figure.svg", "--export-plain-svg",
-                    "--export-filename=saved.svg"},
-                   home);
+    const ProcessResult result = runProcess(
+        "/usr/bin/env",
+        {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+         "XDG_DATA_HOME=" + home + "/data", *findTool("inkscape"), "figure.svg",
+         "--export-plain-svg", "--export-filename=saved.svg"},
+        home);
     ASSERT_EQ(0, result.status) << result.err;
     const std::string saved = folder.read("saved.svg");
-    for (const std::string& strand : {export_views::kWindow, reverseOfWindow(), std::string("DMS protection")})
-        EXPECT_TRUE(std::regex_search(saved, std::regex("<text[^>]*>" + strand + "</text>"))) << strand;
+    for (const std::string& strand :
+         {export_views::kWindow, reverseOfWindow(), std::string("DMS protection")})
+        EXPECT_TRUE(std::regex_search(saved, std::regex("<text[^>]*>" + strand + "</text>")))
+            << strand;
 }
 
 TEST(FigurePdf, GivesTheStrandsBackAsTextWithItsFontsEmbedded) {
@@ -358,14 +371,16 @@ TEST(FigurePdf, GivesTheStrandsBackAsTextWithItsFontsEmbedded) {
     exportOrFail(folder, arguments);
 
     const std::string text = runTool("pdftotext", {"-layout", "figure.pdf", "-"}, folder);
-    for (const std::string& wanted : {"5\u2032 " + export_views::kWindow + " 3\u2032",
-                                      "3\u2032 " + reverseOfWindow() + " 5\u2032", std::string("lac operator, pMG103"),
-                                      std::string("<EcoRI> & 'HindIII'"), std::string("DMS enhancement"),
-                                      std::string("1210"), std::string("1280")})
+    for (const std::string& wanted :
+         {"5\u2032 " + export_views::kWindow + " 3\u2032",
+          "3\u2032 " + reverseOfWindow() + " 5\u2032", std::string("lac operator, pMG103"),
+          std::string("<EcoRI> & 'HindIII'"), std::string("DMS enhancement"), std::string("1210"),
+          std::string("1280")})
         EXPECT_NE(std::string::npos, text.find(wanted)) << wanted << " in\n" << text;
 
     const std::string info = runTool("pdfinfo", {"figure.pdf"}, folder);
-    EXPECT_TRUE(std::regex_search(info, std::regex("(^|\n)Title: +lac operator, pMG103\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("(^|\n)Title: +lac operator, pMG103\n")))
+        << info;
 
     const std::string fonts = runTool("pdffonts", {"figure.pdf"}, folder);
     std::istringstream lines(fonts);
@@ -428,7 +443,8 @@ TEST(FigurePng, SizeAndResolutionFollowTheDpi) {
         const RgbPixels png = decodePng(folder.read("figure.png"));
         EXPECT_NEAR(window.width / kMmPerInch * c.dotsPerInch, png.width, 1.0) << c.dotsPerInch;
         EXPECT_NEAR(window.height / kMmPerInch * c.dotsPerInch, png.height, 1.0) << c.dotsPerInch;
-        EXPECT_EQ(std::make_pair(c.pixelsPerMetre, c.pixelsPerMetre), pngResolution(folder.file("figure.png")))
+        EXPECT_EQ(std::make_pair(c.pixelsPerMetre, c.pixelsPerMetre),
+                  pngResolution(folder.file("figure.png")))
             << c.dotsPerInch;
         if (c.dotsPerInch != 300)
             continue;
@@ -448,7 +464,8 @@ TEST(FigurePng, SizeAndResolutionFollowTheDpi) {
 
 // The PNG pixel at the centre of the n-th element the pattern finds in the SVG (cx, cy for a
 // circle; the middle of a rect), at a resolution.
-std::pair<int, int> pixelOfSymbol(const std::string& svg, const std::string& pattern, int dotsPerInch) {
+std::pair<int, int> pixelOfSymbol(const std::string& svg, const std::string& pattern,
+                                  int dotsPerInch) {
     const Window window = windowOf(svg);
     std::vector<double> x = numbersOf(svg, pattern, "cx");
     std::vector<double> y = numbersOf(svg, pattern, "cy");
@@ -467,13 +484,16 @@ std::pair<int, int> pixelOfSymbol(const std::string& svg, const std::string& pat
     if (x.empty() || y.empty())
         return {0, 0};
     const double scale = dotsPerInch / kMmPerInch;
-    return {static_cast<int>((x[0] - window.x) * scale), static_cast<int>((y[0] - window.y) * scale)};
+    return {static_cast<int>((x[0] - window.x) * scale),
+            static_cast<int>((y[0] - window.y) * scale)};
 }
 
 // The closed symbols of the view with each code, found in the SVG: the C of row 1, the S and C
 // of row 2.
-const std::string kRowOneCircle = "<g class=\"row row-1[^>]*>\\s*<g class=\"closed-circle\"[^>]*>\\s*<circle [^>]*>";
-const std::string kRowTwoSquare = "<g class=\"row row-2[^>]*>[\\s\\S]*?<g class=\"closed-square\"[^>]*>\\s*<rect [^>]*>";
+const std::string kRowOneCircle =
+    "<g class=\"row row-1[^>]*>\\s*<g class=\"closed-circle\"[^>]*>\\s*<circle [^>]*>";
+const std::string kRowTwoSquare =
+    "<g class=\"row row-2[^>]*>[\\s\\S]*?<g class=\"closed-square\"[^>]*>\\s*<rect [^>]*>";
 const std::string kRowTwoCircle =
     "<g class=\"row row-2[^>]*>\\s*<g class=\"closed-circle\"[^>]*>\\s*<circle [^>]*>";
 
@@ -491,12 +511,27 @@ const ColourCase kColourCases[] = {
     {"one code", {"--colour", "C=#0072B2"}, 0x0072B2, 0x000000, 0x0072B2},
     {"short form and a name", {"--colour", "C=#f0a,S=vermillion"}, 0xFF00AA, 0xD55E00, 0xFF00AA},
     {"the palette", {"--palette"}, 0x0072B2, 0xD55E00, 0x0072B2},
-    {"a place, and a code before it", {"--colour", "backbone=#009E73", "--color=C=#CC79A7"}, 0xCC79A7, 0x009E73,
+    {"a place, and a code before it",
+     {"--colour", "backbone=#009E73", "--color=C=#CC79A7"},
+     0xCC79A7,
+     0x009E73,
      0xCC79A7},
-    {"a place before the palette", {"--palette", "--colour", "beside=#56B4E9"}, 0x56B4E9, 0xD55E00, 0x0072B2},
-    {"the last colour of a code", {"--colour", "C=#000001,C=#000002"}, 0x000002, 0x000000, 0x000002},
+    {"a place before the palette",
+     {"--palette", "--colour", "beside=#56B4E9"},
+     0x56B4E9,
+     0xD55E00,
+     0x0072B2},
+    {"the last colour of a code",
+     {"--colour", "C=#000001,C=#000002"},
+     0x000002,
+     0x000000,
+     0x000002},
     // A place is named in any case, as duplora-build's --place takes it.
-    {"places in capitals", {"--colour", "Beside=orange,BACKBONE=#009E73"}, 0xE69F00, 0x009E73, 0x009E73},
+    {"places in capitals",
+     {"--colour", "Beside=orange,BACKBONE=#009E73"},
+     0xE69F00,
+     0x009E73,
+     0x009E73},
     {"screen colours", {"--screen-colours"}, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000},
 };
 
@@ -514,7 +549,9 @@ TEST(FigureOptions, SymbolsTakeTheirColoursInThePng) {
         const struct {
             const std::string& pattern;
             std::uint32_t colour;
-        } symbols[] = {{kRowOneCircle, c.rowOneCircle}, {kRowTwoSquare, c.rowTwoSquare}, {kRowTwoCircle, c.rowTwoCircle}};
+        } symbols[] = {{kRowOneCircle, c.rowOneCircle},
+                       {kRowTwoSquare, c.rowTwoSquare},
+                       {kRowTwoCircle, c.rowTwoCircle}};
         for (const auto& symbol : symbols) {
             const auto [x, y] = pixelOfSymbol(svg, symbol.pattern, 300);
             EXPECT_EQ(symbol.colour, png.at(x, y)) << c.name << ": " << symbol.pattern;
@@ -539,19 +576,29 @@ struct ShownCase {
 
 const ShownCase kShownCases[] = {
     {"no numbering without a first base", {}, "base-number", {}},
-    {"every tenth base", {"--first-base", "1201"}, "base-number",
+    {"every tenth base",
+     {"--first-base", "1201"},
+     "base-number",
      {"1210", "1220", "1230", "1240", "1250", "1260", "1270", "1280"}},
     {"numbers only over bases", {"--first-base", "1"}, "base-number", {"10", "20"}, shortView},
     {"strand ends after the last base", {}, "strand forward", {"ACGTACGTAACGTACGTAACG"}, shortView},
-    {"a tick on the first base", {"--first-base=10"}, "base-number",
+    {"a tick on the first base",
+     {"--first-base=10"},
+     "base-number",
      {"10", "20", "30", "40", "50", "60", "70", "80"}},
-    {"the largest first base", {"--first-base", "9999999920"}, "base-number",
-     {"9999999920", "9999999930", "9999999940", "9999999950", "9999999960", "9999999970", "9999999980",
-      "9999999990"}},
-    {"legend in the order given", {"--legend", "c=DMS enhancement,C=DMS protection"}, "legend-text",
+    {"the largest first base",
+     {"--first-base", "9999999920"},
+     "base-number",
+     {"9999999920", "9999999930", "9999999940", "9999999950", "9999999960", "9999999970",
+      "9999999980", "9999999990"}},
+    {"legend in the order given",
+     {"--legend", "c=DMS enhancement,C=DMS protection"},
+     "legend-text",
      {"DMS enhancement", "DMS protection"}},
-    {"legend from two options, a comma in a text", {"--legend", "S=KMnO\u2084\\, reactive", "--legend", " t = ENU "},
-     "legend-text", {"KMnO\u2084, reactive", "ENU"}},
+    {"legend from two options, a comma in a text",
+     {"--legend", "S=KMnO\u2084\\, reactive", "--legend", " t = ENU "},
+     "legend-text",
+     {"KMnO\u2084, reactive", "ENU"}},
     {"no legend without the option", {}, "legend-text", {}},
     {"no title without a label", {}, "title", {}},
     {"a title", {"--label", "lac operator \u03bb"}, "title", {"lac operator \u03bb"}},
@@ -577,7 +624,8 @@ TEST(FigureOptions, NumberStandsOverItsBase) {
     folder.write("view.dpl", eachCodeView());
     exportOrFail(folder, {"view.dpl", "figure.svg", "--first-base", "1201"});
     const std::string svg = folder.read("figure.svg");
-    const std::vector<double> numberX = numbersOf(svg, "<text class=\"base-number\"[^>]*>(?=1210<)", "x");
+    const std::vector<double> numberX =
+        numbersOf(svg, "<text class=\"base-number\"[^>]*>(?=1210<)", "x");
     const std::vector<double> circleX = numbersOf(svg, kRowOneCircle, "cx");
     ASSERT_EQ(1u, numberX.size());
     ASSERT_EQ(1u, circleX.size());
@@ -590,7 +638,8 @@ TEST(FigureOptions, NumberStandsOverItsBase) {
     ASSERT_NE(std::string::npos, nick);
     ASSERT_NE(std::string::npos, dms);
     EXPECT_LT(nick, dms);
-    EXPECT_NE(std::string::npos, legend.find("<g class=\"key closed-circle\" fill=\"#0072B2\" stroke=\"#0072B2\">"));
+    EXPECT_NE(std::string::npos,
+              legend.find("<g class=\"key closed-circle\" fill=\"#0072B2\" stroke=\"#0072B2\">"));
 }
 
 }  // namespace
@@ -604,19 +653,26 @@ namespace {
 TEST(FigurePng, TooLargeAtItsResolutionIsRefusedWithTheReason) {
     TempDir folder;
     folder.write("view.dpl", export_views::sparseView());
-    const ProcessResult result = runExport(
-        {"view.dpl", "figure.png", "--dpi", "2400", "--label", std::string(600, 'x')}, folder.path().string());
+    const ProcessResult result =
+        runExport({"view.dpl", "figure.png", "--dpi", "2400", "--label", std::string(600, 'x')},
+                  folder.path().string());
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ(0u, result.err.find("duplora-export: cannot draw the figure for 'figure.png': at 2400 dpi it would "
-                                  "be "))
+    EXPECT_EQ(0u,
+              result.err.find(
+                  "duplora-export: cannot draw the figure for 'figure.png': at 2400 dpi it would "
+                  "be "))
         << result.err;
-    EXPECT_NE(std::string::npos,
-              result.err.find(" pixels, more than 32767 across or down: give a smaller --dpi, or a shorter title or "
-                              "legend\n"))
+    EXPECT_NE(
+        std::string::npos,
+        result.err.find(
+            " pixels, more than 32767 across or down: give a smaller --dpi, or a shorter title or "
+            "legend\n"))
         << result.err;
     EXPECT_EQ(std::vector<std::string>{"view.dpl"}, folderListing(folder.path().string()));
     // At 300 dpi the same figure fits.
-    EXPECT_EQ(0, runExport({"view.dpl", "figure.png", "--label", std::string(600, 'x')}, folder.path().string()).status);
+    EXPECT_EQ(0, runExport({"view.dpl", "figure.png", "--label", std::string(600, 'x')},
+                           folder.path().string())
+                     .status);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -46,7 +46,8 @@ std::vector<SvgElement> elementsOf(const std::string& svg) {
     std::vector<SvgElement> elements;
     const std::regex tag("<([a-zA-Z]+)((?: [^>]*?)?)(/?)>(?:([^<]*)</text>)?");
     const std::regex attribute(" ([a-zA-Z0-9:-]+)=\"([^\"]*)\"");
-    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), tag); match != std::sregex_iterator(); ++match) {
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), tag);
+         match != std::sregex_iterator(); ++match) {
         SvgElement element{match->str(1), {}, match->str(4)};
         const std::string attributes = match->str(2);
         for (auto pair = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
@@ -57,8 +58,9 @@ std::vector<SvgElement> elementsOf(const std::string& svg) {
     return elements;
 }
 
-std::vector<SvgElement> elementsWhere(const std::vector<SvgElement>& elements, const std::string& name,
-                                      const std::string& attribute, const std::string& value) {
+std::vector<SvgElement> elementsWhere(const std::vector<SvgElement>& elements,
+                                      const std::string& name, const std::string& attribute,
+                                      const std::string& value) {
     std::vector<SvgElement> found;
     for (const SvgElement& element : elements)
         if (element.name == name && element[attribute] == value)
@@ -75,7 +77,8 @@ std::vector<SvgElement> marksOf(const std::vector<SvgElement>& elements) {
     return marks;
 }
 
-std::string exportSvg(const TempDir& folder, const std::string& view, std::vector<std::string> options) {
+std::string exportSvg(const TempDir& folder, const std::string& view,
+                      std::vector<std::string> options) {
     folder.write("view.dpl", view);
     std::vector<std::string> arguments{"view.dpl", "figure.svg"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -96,7 +99,8 @@ struct Box {
 Box boxOf(const SvgElement& mark) {
     if (mark.name == "circle") {
         const double r = mark.number("r");
-        return {mark.number("cx") - r, mark.number("cy") - r, mark.number("cx") + r, mark.number("cy") + r};
+        return {mark.number("cx") - r, mark.number("cy") - r, mark.number("cx") + r,
+                mark.number("cy") + r};
     }
     if (mark.name == "rect")
         return {mark.number("x"), mark.number("y"), mark.number("x") + mark.number("width"),
@@ -106,7 +110,8 @@ Box boxOf(const SvgElement& mark) {
     double x = 0.0;
     double y = 0.0;
     while (words >> x >> y)
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+               std::max(box.bottom, y)};
     return box;
 }
 
@@ -124,12 +129,14 @@ struct Columns {
 };
 
 Columns columnsOf(const std::vector<SvgElement>& elements) {
-    const std::vector<SvgElement> strands = elementsWhere(elements, "text", "class", "strand forward");
+    const std::vector<SvgElement> strands =
+        elementsWhere(elements, "text", "class", "strand forward");
     EXPECT_EQ(1u, strands.size());
     if (strands.empty())
         return {0.0, 0.0};
     const SvgElement& strand = strands.front();
-    return {strand.number("x"), strand.number("textLength") / static_cast<double>(strand.text.size())};
+    return {strand.number("x"),
+            strand.number("textLength") / static_cast<double>(strand.text.size())};
 }
 
 // A row of each place on both strands, at columns of their own; the groove marks of column 1
@@ -189,8 +196,10 @@ TEST(FigureMarks, EachMarkSaysItsBaseStrandPlaceAndSymbol) {
     for (const auto& c : kDataCases) {
         std::set<MarkData> found;
         int count = 0;
-        for (const SvgElement& mark : marksOf(elementsOf(exportSvg(folder, placesView(), c.options)))) {
-            found.insert({mark["data-position"], mark["data-strand"], mark["data-place"], mark["data-symbol"]});
+        for (const SvgElement& mark :
+             marksOf(elementsOf(exportSvg(folder, placesView(), c.options)))) {
+            found.insert({mark["data-position"], mark["data-strand"], mark["data-place"],
+                          mark["data-symbol"]});
             ++count;
         }
         EXPECT_EQ(c.marks, found) << c.options.size();
@@ -204,8 +213,9 @@ struct TieCase {
 };
 
 const TieCase kTieCases[] = {
-    {"leader", placesView},          {"leader", export_views::fullView}, {"underline", placesView},
-    {"underline", export_views::fullView}, {"label", placesView},    {"label", export_views::sparseView},
+    {"leader", placesView},    {"leader", export_views::fullView},
+    {"underline", placesView}, {"underline", export_views::fullView},
+    {"label", placesView},     {"label", export_views::sparseView},
 };
 
 // Every mark in the band has one tie, and it meets the column of the mark's base: a leader
@@ -219,18 +229,22 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
             elementsOf(exportSvg(folder, c.view(), {"--tie", c.tie, "--first-base", "101"}));
         const Columns columns = columnsOf(elements);
         const double topLine = elementsWhere(elements, "line", "class", "top").at(0).number("y1");
-        const double forwardBaseline = elementsWhere(elements, "text", "class", "strand forward").at(0).number("y");
-        const double reverseBaseline = elementsWhere(elements, "text", "class", "strand reverse").at(0).number("y");
+        const double forwardBaseline =
+            elementsWhere(elements, "text", "class", "strand forward").at(0).number("y");
+        const double reverseBaseline =
+            elementsWhere(elements, "text", "class", "strand reverse").at(0).number("y");
         std::map<std::string, std::vector<SvgElement>> ties;
         for (const SvgElement& element : elements)
             if ((element.name == "line" || element.name == "text") && element.has("data-position"))
-                ties[element["data-position"] + element["data-strand"] + element["data-place"]].push_back(element);
+                ties[element["data-position"] + element["data-strand"] + element["data-place"]]
+                    .push_back(element);
         const std::vector<SvgElement> marks = marksOf(elements);
         ASSERT_FALSE(marks.empty());
         for (const SvgElement& mark : marks) {
             const int column = std::stoi(mark["data-position"]) - 100;
             const double base = columns.at(column);
-            const std::string key = mark["data-position"] + mark["data-strand"] + mark["data-place"];
+            const std::string key =
+                mark["data-position"] + mark["data-strand"] + mark["data-place"];
             const std::string name = std::string(c.tie) + " of " + key;
             if (mark["data-place"] == "beside") {
                 EXPECT_NEAR(base, centreX(mark), 0.001) << name;
@@ -252,12 +266,15 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
                 // It starts at the mark, outside its outline.
                 const double x1 = tie.number("x1");
                 const double y1 = tie.number("y1");
-                EXPECT_LT(std::hypot(x1 - centreX(mark), y1 - (box.top + box.bottom) / 2.0), 3.0) << name;
-                EXPECT_FALSE(x1 > box.left && x1 < box.right && y1 > box.top && y1 < box.bottom) << name;
+                EXPECT_LT(std::hypot(x1 - centreX(mark), y1 - (box.top + box.bottom) / 2.0), 3.0)
+                    << name;
+                EXPECT_FALSE(x1 > box.left && x1 < box.right && y1 > box.top && y1 < box.bottom)
+                    << name;
             } else if (std::string(c.tie) == "underline") {
                 EXPECT_NEAR(base, (tie.number("x1") + tie.number("x2")) / 2.0, 0.001) << name;
                 EXPECT_LT(std::abs(tie.number("x2") - tie.number("x1")), columns.cell) << name;
-                const double baseline = mark["data-strand"] == "forward" ? forwardBaseline : reverseBaseline;
+                const double baseline =
+                    mark["data-strand"] == "forward" ? forwardBaseline : reverseBaseline;
                 EXPECT_GT(tie.number("y1"), baseline) << name;
                 EXPECT_LT(tie.number("y1"), baseline + 2.5) << name;
             } else {
@@ -268,7 +285,8 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
         }
     }
     // No ties at all when none are asked for.
-    const std::string plain = exportSvg(folder, placesView(), {"--tie", "none", "--first-base", "101"});
+    const std::string plain =
+        exportSvg(folder, placesView(), {"--tie", "none", "--first-base", "101"});
     EXPECT_EQ(std::string::npos, plain.find("class=\"ties\""));
     EXPECT_EQ(std::string::npos, plain.find("mark-label"));
 }
@@ -309,12 +327,13 @@ TEST(FigureMarks, NoMarkCrossesTheBandsBorder) {
             for (std::size_t band = 0; band < tops.size(); ++band) {
                 const double left = std::min(tops[band].number("x1"), tops[band].number("x2"));
                 const double right = std::max(tops[band].number("x1"), tops[band].number("x2"));
-                inside = inside || (box.top - halfPen >= tops[band].number("y1") + halfPen - 1e-6 &&
-                                    box.bottom + halfPen <= bottoms[band].number("y1") - halfPen + 1e-6 &&
-                                    box.left >= left && box.right <= right);
+                inside = inside ||
+                         (box.top - halfPen >= tops[band].number("y1") + halfPen - 1e-6 &&
+                          box.bottom + halfPen <= bottoms[band].number("y1") - halfPen + 1e-6 &&
+                          box.left >= left && box.right <= right);
             }
-            EXPECT_TRUE(inside) << mark["data-position"] << " " << mark["data-strand"] << " " << mark["data-place"]
-                                << " with " << c.options.size() << " options";
+            EXPECT_TRUE(inside) << mark["data-position"] << " " << mark["data-strand"] << " "
+                                << mark["data-place"] << " with " << c.options.size() << " options";
         }
         EXPECT_GT(inBand, 5);
     }
@@ -326,32 +345,38 @@ TEST(FigureStrands, BackbonesDifferInStrokeAndAreNamed) {
     TempDir folder;
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, std::vector<std::string>{"--screen-colours"}}) {
-        const std::vector<SvgElement> elements = elementsOf(exportSvg(folder, placesView(), options));
+        const std::vector<SvgElement> elements =
+            elementsOf(exportSvg(folder, placesView(), options));
         const SvgElement helix = elementsWhere(elements, "g", "class", "helix").at(0);
         const SvgElement forward = elementsWhere(elements, "g", "class", "backbone forward").at(0);
         const SvgElement reverse = elementsWhere(elements, "g", "class", "backbone reverse").at(0);
         const auto stroke = [&helix](const SvgElement& group) {
             return std::make_pair(group.has("stroke") ? group["stroke"] : helix["stroke"],
-                                  group.has("stroke-width") ? group["stroke-width"] : helix["stroke-width"]);
+                                  group.has("stroke-width") ? group["stroke-width"]
+                                                            : helix["stroke-width"]);
         };
         EXPECT_NE(stroke(forward).first, stroke(reverse).first);
         EXPECT_NE(stroke(forward).second, stroke(reverse).second);
-        EXPECT_NE(helix["stroke"], elementsWhere(elements, "rect", "class", "ground").at(0)["fill"]);
+        EXPECT_NE(helix["stroke"],
+                  elementsWhere(elements, "rect", "class", "ground").at(0)["fill"]);
 
         const double bandRight = elementsWhere(elements, "line", "class", "top").at(0).number("x2");
         for (const auto& [className, name, colour] :
              {std::tuple{"name backbone forward", "forward", stroke(forward).first},
               std::tuple{"name backbone reverse", "reverse", stroke(reverse).first}}) {
-            const std::vector<SvgElement> names = elementsWhere(elements, "text", "class", className);
+            const std::vector<SvgElement> names =
+                elementsWhere(elements, "text", "class", className);
             ASSERT_EQ(1u, names.size()) << className;
             EXPECT_EQ(name, names[0].text);
             EXPECT_GT(names[0].number("x"), bandRight) << className;
-            EXPECT_EQ(colour, names[0].has("fill") ? names[0]["fill"] : helix["stroke"]) << className;
+            EXPECT_EQ(colour, names[0].has("fill") ? names[0]["fill"] : helix["stroke"])
+                << className;
         }
         const double bottom = elementsWhere(elements, "line", "class", "bottom").at(0).number("y1");
-        for (const auto& [className, name] :
-             {std::pair{"name groove major", "major groove"}, std::pair{"name groove minor", "minor groove"}}) {
-            const std::vector<SvgElement> names = elementsWhere(elements, "text", "class", className);
+        for (const auto& [className, name] : {std::pair{"name groove major", "major groove"},
+                                              std::pair{"name groove minor", "minor groove"}}) {
+            const std::vector<SvgElement> names =
+                elementsWhere(elements, "text", "class", className);
             ASSERT_EQ(1u, names.size()) << className;
             EXPECT_EQ(name, names[0].text);
             EXPECT_GT(names[0].number("y"), bottom) << className;
@@ -363,7 +388,8 @@ TEST(FigureStrands, BackbonesDifferInStrokeAndAreNamed) {
 // base's letter, and the marks beside the forward strand above the numbers.
 TEST(FigureNumbering, NumbersStandJustAboveTheForwardStrand) {
     TempDir folder;
-    const std::vector<SvgElement> elements = elementsOf(exportSvg(folder, placesView(), {"--first-base", "1201"}));
+    const std::vector<SvgElement> elements =
+        elementsOf(exportSvg(folder, placesView(), {"--first-base", "1201"}));
     const SvgElement strand = elementsWhere(elements, "text", "class", "strand forward").at(0);
     const double strandTop = strand.number("y") - 0.76 * strand.number("font-size");
     const std::vector<SvgElement> numbers = elementsWhere(elements, "text", "class", "base-number");
@@ -374,7 +400,8 @@ TEST(FigureNumbering, NumbersStandJustAboveTheForwardStrand) {
     EXPECT_GT(number.number("y"), strandTop - 3.0);
     bool tickFound = false;
     for (const SvgElement& tick : elements)
-        if (tick.name == "line" && !tick.has("data-position") && std::abs(tick.number("x1") - number.number("x")) < 0.001 &&
+        if (tick.name == "line" && !tick.has("data-position") &&
+            std::abs(tick.number("x1") - number.number("x")) < 0.001 &&
             std::abs(tick.number("x2") - number.number("x")) < 0.001) {
             tickFound = true;
             EXPECT_GT(std::min(tick.number("y1"), tick.number("y2")), number.number("y"));
@@ -412,8 +439,8 @@ TEST(FigureNumbering, TheScreensRulerIsLeftOutOnlyWithAFirstBase) {
     TempDir folder;
     for (const auto& c : kRulerCases) {
         const std::string rows[8] = {"C", "", "", "", "", "", "", ""};
-        const std::vector<SvgElement> elements =
-            elementsOf(exportSvg(folder, export_views::viewFileText(export_views::kWindow, c.comment, rows), c.options));
+        const std::vector<SvgElement> elements = elementsOf(exportSvg(
+            folder, export_views::viewFileText(export_views::kWindow, c.comment, rows), c.options));
         std::vector<std::string> comments;
         for (const SvgElement& text : elementsWhere(elements, "text", "class", "comment"))
             comments.push_back(text.text);
@@ -442,9 +469,10 @@ const WidthCase kWidthCases[] = {
 TEST(FigureWidth, PageTakesTheWidthAndTextStaysAtSixPointsOrMore) {
     TempDir folder;
     for (const auto& c : kWidthCases) {
-        const std::string svg = exportSvg(folder, export_views::fullView(),
-                                          {"--width", c.width, "--first-base", "1201", "--label", "lac operator",
-                                           "--legend", "C=DMS protection,major:c=5mC"});
+        const std::string svg =
+            exportSvg(folder, export_views::fullView(),
+                      {"--width", c.width, "--first-base", "1201", "--label", "lac operator",
+                       "--legend", "C=DMS protection,major:c=5mC"});
         const std::vector<SvgElement> elements = elementsOf(svg);
         const SvgElement root = elementsWhere(elements, "svg", "version", "1.1").at(0);
         EXPECT_NEAR(c.millimetres, std::stod(root["width"]), 0.01) << c.width;
@@ -467,7 +495,8 @@ TEST(FigureWidth, PageTakesTheWidthAndTextStaysAtSixPointsOrMore) {
         }
         EXPECT_GT(texts, 20) << c.width;
         EXPECT_EQ(export_views::kWindow, forward) << c.width;
-        EXPECT_EQ(c.oneTier, elementsWhere(elements, "line", "class", "top").size() == 1) << c.width;
+        EXPECT_EQ(c.oneTier, elementsWhere(elements, "line", "class", "top").size() == 1)
+            << c.width;
     }
 }
 
@@ -478,10 +507,13 @@ TEST(FigureWidth, PdfPageTakesTheWidth) {
         GTEST_SKIP() << "needs pdfinfo (poppler-utils)";
     TempDir folder;
     folder.write("view.dpl", placesView());
-    ASSERT_EQ(0, runExport({"view.dpl", "figure.pdf", "--width", "85mm"}, folder.path().string()).status);
+    ASSERT_EQ(
+        0, runExport({"view.dpl", "figure.pdf", "--width", "85mm"}, folder.path().string()).status);
     const ProcessResult info = runProcess(*pdfinfo, {"figure.pdf"}, folder.path().string());
     std::smatch size;
-    ASSERT_TRUE(std::regex_search(info.out, size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) << info.out;
+    ASSERT_TRUE(
+        std::regex_search(info.out, size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")))
+        << info.out;
     EXPECT_NEAR(240.94, std::stod(size.str(1)), 0.01);
 }
 
@@ -490,19 +522,25 @@ TEST(FigureWidth, PdfPageTakesTheWidth) {
 TEST(FigureWidth, TooNarrowSaysTheLeastWidth) {
     TempDir folder;
     folder.write("view.dpl", placesView());
-    const ProcessResult narrow = runExport({"view.dpl", "figure.svg", "--width", "20mm"}, folder.path().string());
+    const ProcessResult narrow =
+        runExport({"view.dpl", "figure.svg", "--width", "20mm"}, folder.path().string());
     EXPECT_EQ(1, narrow.status);
     std::smatch least;
-    ASSERT_TRUE(std::regex_match(narrow.err, least,
-                                 std::regex("duplora-export: cannot draw the figure for 'figure.svg': at 20 mm wide it "
-                                            "would set some of its text below 6 pt: give --width ([0-9]+)mm or "
-                                            "more, or a shorter title or legend\n")))
+    ASSERT_TRUE(std::regex_match(
+        narrow.err, least,
+        std::regex("duplora-export: cannot draw the figure for 'figure.svg': at 20 mm wide it "
+                   "would set some of its text below 6 pt: give --width ([0-9]+)mm or "
+                   "more, or a shorter title or legend\n")))
         << narrow.err;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "figure.svg"));
     const std::string width = least.str(1) + "mm";
-    EXPECT_EQ(0, runExport({"view.dpl", "figure.svg", "--width", width}, folder.path().string()).status) << width;
+    EXPECT_EQ(
+        0, runExport({"view.dpl", "figure.svg", "--width", width}, folder.path().string()).status)
+        << width;
     const std::string less = std::to_string(std::stoi(least.str(1)) - 2) + "mm";
-    EXPECT_EQ(1, runExport({"view.dpl", "figure.svg", "--width", less}, folder.path().string()).status) << less;
+    EXPECT_EQ(1,
+              runExport({"view.dpl", "figure.svg", "--width", less}, folder.path().string()).status)
+        << less;
 }
 
 struct LegendCase {
@@ -518,7 +556,8 @@ const LegendCase kLegendCases[] = {
      {"major groove: 5mC 20-50 %", "backbone: TBP contact"},
      {"entry open-circle major #000000", "entry open-circle backbone #000000"}},
     {"by place, in their places' colours",
-     {"--legend", "major:c=5mC 20-50 %,backbone:c=TBP contact", "--colour", "major=blue,backbone=vermillion"},
+     {"--legend", "major:c=5mC 20-50 %,backbone:c=TBP contact", "--colour",
+      "major=blue,backbone=vermillion"},
      {"5mC 20-50 %", "TBP contact"},
      {"entry open-circle major #0072B2", "entry open-circle backbone #D55E00"}},
     {"by place beside by symbol",
@@ -547,7 +586,8 @@ TEST(FigureLegend, EntriesByPlaceInTheirPlacesColours) {
     const std::optional<std::string> pdftotext = findTool("pdftotext");
     TempDir folder;
     for (const auto& c : kLegendCases) {
-        const std::vector<SvgElement> elements = elementsOf(exportSvg(folder, placesView(), c.options));
+        const std::vector<SvgElement> elements =
+            elementsOf(exportSvg(folder, placesView(), c.options));
         std::vector<std::string> texts;
         for (const SvgElement& text : elementsWhere(elements, "text", "class", "legend-text"))
             texts.push_back(text.text);
@@ -558,9 +598,11 @@ TEST(FigureLegend, EntriesByPlaceInTheirPlacesColours) {
         std::vector<std::string> arguments{"view.dpl", "figure.pdf"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(0, runExport(arguments, folder.path().string()).status) << c.name;
-        const ProcessResult text = runProcess(*pdftotext, {"-layout", "figure.pdf", "-"}, folder.path().string());
+        const ProcessResult text =
+            runProcess(*pdftotext, {"-layout", "figure.pdf", "-"}, folder.path().string());
         for (const std::string& line : c.lines)
-            EXPECT_NE(std::string::npos, text.out.find(line)) << c.name << ": " << line << " in\n" << text.out;
+            EXPECT_NE(std::string::npos, text.out.find(line)) << c.name << ": " << line << " in\n"
+                                                              << text.out;
     }
 }
 
@@ -576,15 +618,19 @@ TEST(OtherForms, PlotScreenAndPlotFileAreUnchanged) {
         std::vector<std::string> arguments;
         const char* digest;
     } forms[] = {
-        {{"view.dpl", "plot.svg", "--plot"}, "7dbc4505ccc5cba522642ebf03ea0dcdcd06a128925ffe8eddd2cc0a75ca9d84"},
+        {{"view.dpl", "plot.svg", "--plot"},
+         "7dbc4505ccc5cba522642ebf03ea0dcdcd06a128925ffe8eddd2cc0a75ca9d84"},
         {{"view.dpl", "night.svg", "--plot", "--screen-colours"},
          "cfe0e824072fd597f3c92ca9b691fddbd274d4124800fa8f2810eede20d04c8a"},
-        {{"view.dpl", "screen.png", "--screen"}, "95838ece1bcfcea0376596261b900be5f9b117256c55e751179125357a61d707"},
-        {{"view.dpl", "plot.hpg"}, "cf1e93450ce1437ca485d74b6a5d03c8d2bd7f00be25f28f87c760464c2f0953"},
+        {{"view.dpl", "screen.png", "--screen"},
+         "95838ece1bcfcea0376596261b900be5f9b117256c55e751179125357a61d707"},
+        {{"view.dpl", "plot.hpg"},
+         "cf1e93450ce1437ca485d74b6a5d03c8d2bd7f00be25f28f87c760464c2f0953"},
     };
     for (const auto& form : forms) {
         ASSERT_EQ(0, runExport(form.arguments, folder.path().string()).status) << form.arguments[1];
-        const ProcessResult digest = runProcess(*sha256sum, {form.arguments[1]}, folder.path().string());
+        const ProcessResult digest =
+            runProcess(*sha256sum, {form.arguments[1]}, folder.path().string());
         EXPECT_EQ(std::string(form.digest) + "  " + form.arguments[1] + "\n", digest.out);
     }
 }

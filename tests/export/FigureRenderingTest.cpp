@@ -129,16 +129,17 @@ TEST_P(FigureRendering, SvgAndPdfDrawWhatHp2xxDrawsOfThePlotFile) {
     const std::string dpi = std::to_string(kDotsPerInch);
     runQuietly(*rsvg, {"-d", dpi, "-p", dpi, "-o", "svg.png", "view.svg"}, folder);
     runQuietly(*pdftoppm, {"-r", dpi, "-png", "-singlefile", "view.pdf", "pdf"}, folder);
-    runQuietly(*hp2xx, {"-q", "-m", "png", "-p", "3", "-W", "10000", "-H", "7200", "-x", "-740",
-                        "-X", "11140", "-y", "-654", "-Y", "7746", "-w", "297", "-h", "210", "-d",
-                        dpi, "-f", "hp2xx.png", "hp2xx.hpg"},
+    runQuietly(*hp2xx,
+               {"-q",  "-m",   "png", "-p",    "3",  "-W",   "10000",     "-H",       "7200",
+                "-x",  "-740", "-X",  "11140", "-y", "-654", "-Y",        "7746",     "-w",
+                "297", "-h",   "210", "-d",    dpi,  "-f",   "hp2xx.png", "hp2xx.hpg"},
                folder);
 
     // hp2xx's picture comes out a few pixels larger (1173 by 830), the extra ones at the top
     // and the right, so the pictures are laid on each other by their lower left corners.
-    Renderings drawn{readInkedPixels(folder.file("svg.png")),
-                     readInkedPixels(folder.file("pdf.png")),
-                     fromLowerLeft(readInkedPixels(folder.file("hp2xx.png")), kPageWidth, kPageHeight)};
+    Renderings drawn{
+        readInkedPixels(folder.file("svg.png")), readInkedPixels(folder.file("pdf.png")),
+        fromLowerLeft(readInkedPixels(folder.file("hp2xx.png")), kPageWidth, kPageHeight)};
     EXPECT_EQ(kPageWidth, drawn.svg.width);
     EXPECT_EQ(kPageHeight, drawn.svg.height);
     EXPECT_EQ(kPageWidth, drawn.pdf.width);
@@ -166,7 +167,8 @@ TEST_P(FigureRendering, SvgAndPdfDrawWhatHp2xxDrawsOfThePlotFile) {
 
     for (const auto& band : kLabelBands) {
         const PixelBox expected = inkExtent(drawn.hp2xx, band.box);
-        for (const auto& [form, pixels] : {std::pair{"svg", &drawn.svg}, std::pair{"pdf", &drawn.pdf}}) {
+        for (const auto& [form, pixels] :
+             {std::pair{"svg", &drawn.svg}, std::pair{"pdf", &drawn.pdf}}) {
             const PixelBox extent = inkExtent(*pixels, band.box);
             EXPECT_NEAR(expected.left, extent.left, kReach) << form << " " << band.name;
             EXPECT_NEAR(expected.bottom, extent.bottom, kReach) << form << " " << band.name;

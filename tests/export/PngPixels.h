@@ -14,7 +14,8 @@ struct RgbPixels {
     // The colour at (x, y) as 0xRRGGBB.
     std::uint32_t at(int x, int y) const {
         const std::size_t index = (static_cast<std::size_t>(y) * width + x) * 3;
-        return (std::uint32_t{rgb[index]} << 16) | (std::uint32_t{rgb[index + 1]} << 8) | rgb[index + 2];
+        return (std::uint32_t{rgb[index]} << 16) | (std::uint32_t{rgb[index + 1]} << 8) |
+               rgb[index + 2];
     }
 };
 

@@ -12,7 +12,7 @@ struct NumberCase {
 
 // No exponent, no "-0", no zeros at the end, three decimals at most.
 constexpr NumberCase kNumberCases[] = {
-    {12.5, "12.5"},        {-3.0, "-3"},         {-0.0004, "0"},     {0.0, "0"},
+    {12.5, "12.5"},        {-3.0, "-3"},           {-0.0004, "0"},     {0.0, "0"},
     {-12.3456, "-12.346"}, {1234567.0, "1234567"}, {0.1 + 0.2, "0.3"}, {268.49999, "268.5"},
 };
 

@@ -95,7 +95,8 @@ std::vector<LyingIndex> lyingIndexes(const std::string& gzi, std::uintmax_t gzSi
         {"an empty .fai", ".fai", LyingIndex::Bytes, ""},
         {"letters for a number", ".fai", LyingIndex::Bytes,
          "one\t1000000\t11\t60\t61\ntwo\ttwelve\t1016690\t8\t9\n"},
-        {"a line cut short", ".fai", LyingIndex::Bytes, "one\t1000000\t11\t60\t61\ntwo\t12\t1016690\n"},
+        {"a line cut short", ".fai", LyingIndex::Bytes,
+         "one\t1000000\t11\t60\t61\ntwo\t12\t1016690\n"},
         {"no bases in a line", ".fai", LyingIndex::Bytes,
          "one\t1000000\t11\t0\t61\ntwo\t12\t1016690\t0\t9\n"},
         {"fewer bytes than bases in a line", ".fai", LyingIndex::Bytes,
@@ -141,8 +142,8 @@ void plant(const LyingIndex& lie, const std::string& index, const std::string& f
     else
         writeBytes(index, lie.bytes);
     if (lie.kind == LyingIndex::Bytes)
-        fs::last_write_time(index, fs::last_write_time(file) +
-                                       (lie.older ? -std::chrono::hours(1) : std::chrono::hours(1)));
+        fs::last_write_time(index, fs::last_write_time(file) + (lie.older ? -std::chrono::hours(1)
+                                                                          : std::chrono::hours(1)));
 }
 
 // A folder holding the FASTA file plain and bgzip, each with the index htslib makes.
@@ -293,13 +294,15 @@ protected:
 };
 
 TEST_F(LongRecordTest, ReadsAlikeThroughTheIndexAndStreaming) {
-    const std::string lastBases =
-        "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT" "TTTTGGGGCCCCAAAATTTTGGGGCCCC";
+    const std::string lastBases = "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"
+                                  "TTTTGGGGCCCCAAAATTTTGGGGCCCC";
     for (FastaIndexUse use : {FastaIndexUse::WhereItCan, FastaIndexUse::Never}) {
         const char* road = use == FastaIndexUse::Never ? "streaming" : "through the index";
         SequenceRecord first = openFastaRecord(fasta_, "one:1-80"s, use);
-        EXPECT_EQ("ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT",
-                  allBases(first)) << road;
+        EXPECT_EQ(
+            "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT",
+            allBases(first))
+            << road;
         SequenceRecord last = openFastaRecord(fasta_, "one:2,147,483,649-2,147,483,728"s, use);
         EXPECT_EQ(lastBases, allBases(last)) << road;
         EXPECT_EQ(2147483649, last.firstPosition) << road;

@@ -1,15 +1,15 @@
 #include "files/FileName.h"
 
 #include <cstdlib>
-#include <string>
-#include <vector>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "console/Console.h"
-#include "core/Error.h"
 #include "control/ProgramSetup.h"
 #include "control/ProgramStart.h"
+#include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/SequenceName.h"
 #include "files/SequenceRecord.h"
@@ -30,13 +30,21 @@ struct NameCase {
 // Typed names hold code page 437 bytes: é is 0x82, ü 0x81, ß 0xE1, ─ 0xC4.
 constexpr NameCase kNames[] = {
     {"s\x82q.seq", "UTF-8", "séq.seq"},
-    {"\x81" "ber.gcg", "UTF-8", "über.gcg"},
-    {"stra\xE1" "e.seq", "UTF-8", "straße.seq"},
+    {"\x81"
+     "ber.gcg",
+     "UTF-8", "über.gcg"},
+    {"stra\xE1"
+     "e.seq",
+     "UTF-8", "straße.seq"},
     {"my view.DPL", "UTF-8", "my view.DPL"},
     {"r\x82sultats/demo.seq", "UTF-8", "résultats/demo.seq"},
     {"\xC4\xC4.hpg", "UTF-8", "──.hpg"},
     {"s\x82q.seq", "ISO-8859-1", "s\xE9q.seq"},
-    {"stra\xE1" "e.seq", "ISO-8859-15", "stra\xDF" "e.seq"},
+    {"stra\xE1"
+     "e.seq",
+     "ISO-8859-15",
+     "stra\xDF"
+     "e.seq"},
     // The C locale's names are bytes; the system's tools write them as UTF-8.
     {"s\x82q.seq", "ANSI_X3.4-1968", "séq.seq"},
 };
@@ -60,8 +68,12 @@ TEST(SystemFileName, LetterTheEncodingLacksIsABadFileName) {
 
 TEST(TypedFileName, CharactersThePcLacksShowAsQuestionMarks) {
     EXPECT_EQ("?uro", typedFileName("€uro", "UTF-8"));
-    EXPECT_EQ("a?b", typedFileName("a\xFF" "b", "UTF-8"));
-    EXPECT_EQ("a?b", typedFileName("a\xA4" "b", "ISO-8859-15"));
+    EXPECT_EQ("a?b", typedFileName("a\xFF"
+                                   "b",
+                                   "UTF-8"));
+    EXPECT_EQ("a?b", typedFileName("a\xA4"
+                                   "b",
+                                   "ISO-8859-15"));
 }
 
 // A GCG file of eight bases.
@@ -80,11 +92,21 @@ struct RoadCase {
 // saved view loads again.
 const RoadCase kRoads[] = {
     {"s\x82q.seq", "séq.seq", "S\x82Q.DPL", "SéQ.DPL", "SéQ.HPG"},
-    {"\x81" "ber.gcg", "über.gcg", "\x81" "BER.DPL", "üBER.DPL", "üBER.HPG"},
-    {"stra\xE1" "e.seq", "straße.seq", "STRA\xE1" "E.DPL", "STRAßE.DPL", "STRAßE.HPG"},
+    {"\x81"
+     "ber.gcg",
+     "über.gcg",
+     "\x81"
+     "BER.DPL",
+     "üBER.DPL", "üBER.HPG"},
+    {"stra\xE1"
+     "e.seq",
+     "straße.seq",
+     "STRA\xE1"
+     "E.DPL",
+     "STRAßE.DPL", "STRAßE.HPG"},
     {"my seq.seq", "my seq.seq", "MY SEQ.DPL", "MY SEQ.DPL", "MY SEQ.HPG"},
-    {"r\x82sultats/demo.seq", "résultats/demo.seq", "r\x82sultats/DEMO.DPL",
-     "résultats/DEMO.DPL", "résultats/DEMO.HPG"},
+    {"r\x82sultats/demo.seq", "résultats/demo.seq", "r\x82sultats/DEMO.DPL", "résultats/DEMO.DPL",
+     "résultats/DEMO.HPG"},
 };
 
 TEST(FileNamesOutsideAscii, ImportSavePlotAndLoad) {
@@ -138,7 +160,9 @@ TEST(FileNamesOutsideAscii, SequenceFormatsOpenedByName) {
         {"s\x82q.fa", "ACGTACGTAA"},
         {"r\x82sultats/s\x82q.fa:chr2", "GGGG"},
         {"r\x82sultats/s\x82q.fa:chr1:2-5", "CGTA"},
-        {"\x81" "ber.fa.gz", "TTTTCCCC"},
+        {"\x81"
+         "ber.fa.gz",
+         "TTTTCCCC"},
     };
     for (const auto& c : cases) {
         SequenceRecord record = openSequenceRecord(c.typed);

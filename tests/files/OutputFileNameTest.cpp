@@ -9,7 +9,10 @@ namespace duplora {
 namespace {
 
 TEST(OutputStem, DropsTheLastExtensionAndUpperCasesTheFileNameButNotItsFolders) {
-    struct Case { const char* source; const char* stem; };
+    struct Case {
+        const char* source;
+        const char* stem;
+    };
     constexpr Case kCases[] = {
         {"demo.seq", "DEMO."},
         {"hg38.fa", "HG38."},
@@ -45,7 +48,11 @@ TEST(DefaultViewFileName, ALoadedViewKeepsItsNameAndASequenceGivesTheStem) {
 }
 
 TEST(OutputFileName, DefaultsCutsAndExtensions) {
-    struct Case { const char* typed; const char* stem; const char* name; };
+    struct Case {
+        const char* typed;
+        const char* stem;
+        const char* name;
+    };
     constexpr Case kCases[] = {
         {"", "DEMO.", "DEMO.DPL"},
         {"myview", "DEMO.", "myview.DPL"},

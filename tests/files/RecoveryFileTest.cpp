@@ -1,10 +1,10 @@
 #include "files/RecoveryFile.h"
 
-#include <string>
-#include <vector>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/ViewInfo.h"
 #include "files/ViewFile.h"
@@ -127,7 +127,8 @@ TEST(KeepViewOnCrash, WritesTheLastUnsavedBytesOnce) {
          [](ViewInfo& view) { view.modificationRow(1) = "  C"; }, "DUPLORA-recovered-1.DPL",
          "duplora: the unsaved view is kept in DUPLORA-recovered-2.DPL",
          "\"ACGTACGT\"\r\n\"\"\r\n\"  C\"\r\n" + kRows},
-        {"a change saved since", [](ViewInfo& view) {
+        {"a change saved since",
+         [](ViewInfo& view) {
              view.commentLine = "promo";
              view.savedBytes = viewFileBytes(view);
          },

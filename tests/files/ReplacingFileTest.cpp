@@ -1,12 +1,12 @@
 #include "files/ReplacingFile.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <vector>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/Error.h"
 #include "support/FolderContents.h"
@@ -444,8 +444,7 @@ TEST(ReplaceFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
         EXPECT_EQ("the user's notes", readFileBytes(at.path("home/notes.txt"))) << c.what;
         EXPECT_EQ((std::vector<std::string>{"notes.txt"}), folderListing(at.path("home")))
             << c.what;
-        EXPECT_TRUE(statusOf(at.path(c.name)).link || !statusOf(at.path(c.name)).exists)
-            << c.what;
+        EXPECT_TRUE(statusOf(at.path(c.name)).link || !statusOf(at.path(c.name)).exists) << c.what;
     }
 }
 

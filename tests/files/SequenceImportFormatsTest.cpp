@@ -39,10 +39,7 @@ TEST(ImportSequenceFormats, FastaRecordShowsItsHeaderWhereTheDividerWas) {
     // Positions 3 to 14 hold GTNNACGTACGT; the window starts at position 4.
     EXPECT_EQ("TNNACGTACGT", dialogue.view.forwardStrand);
     const std::vector<std::string> expected = {
-        "DUPLORA of what GCG sequence file? g.fa:chr2:3-14",
-        "",
-        "chr2 second one",
-        "",
+        "DUPLORA of what GCG sequence file? g.fa:chr2:3-14", "", "chr2 second one", "",
         "           Processing sequence.  Please wait...",
     };
     EXPECT_EQ(expected, dialogue.rows(2, 6));
@@ -93,9 +90,12 @@ TEST(ImportSequenceFormats, WindowStartsAreReferencePositionsInTheRecord) {
         {"0", true, ""},
         {"201", true, ""},
         {"99999999999999999999", true, ""},
-        {"", false, "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN"},
-        {"1", false, "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN"},
-        {"3", false, "GTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNAC"},
+        {"", false,
+         "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN"},
+        {"1", false,
+         "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN"},
+        {"3", false,
+         "GTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNAC"},
         {"1,97", false, "CGTN"},
         {" 200 ", false, "N"},
         {"1.5e2", true, ""},
@@ -126,14 +126,13 @@ TEST(ImportSequenceFormats, WindowStartsAreReferencePositionsInTheRecord) {
 TEST(ImportSequenceFormats, GenBankEntryGivesItsSequenceNotItsFeatures) {
     TempDir folder;
     std::string name = folder.write(
-        "e.gb",
-        "LOCUS       TINY                      24 bp    DNA     linear   SYN 01-JAN-2000\n"
-        "FEATURES             Location/Qualifiers\n"
-        "     source          1..24\n"
-        "                     /organism=\"synthetic construct\"\n"
-        "ORIGIN\n"
-        "        1 gacaccatcg aatggcgcaa aacc\n"
-        "//\n");
+        "e.gb", "LOCUS       TINY                      24 bp    DNA     linear   SYN 01-JAN-2000\n"
+                "FEATURES             Location/Qualifiers\n"
+                "     source          1..24\n"
+                "                     /organism=\"synthetic construct\"\n"
+                "ORIGIN\n"
+                "        1 gacaccatcg aatggcgcaa aacc\n"
+                "//\n");
     Dialogue dialogue;
     dialogue.terminal.type(name + "\r\rY");
     importSequence(dialogue.console, dialogue.view);

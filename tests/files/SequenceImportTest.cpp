@@ -72,12 +72,11 @@ TEST(ReadSequenceLines, CodesZeroAfterTheDividerAreALineWithoutBases) {
 
 // Two header lines, a divider with letters of its own, 13 bases among digits, spaces and
 // an n; written with carriage return and line feed.
-const std::string kThirteenBases =
-    "A small test sequence\r\n"
-    "made by hand\r\n"
-    "TEST.SEQ  Length: 13  Check: 1234  ..\r\n"
-    "1 acgtnacgta cg\r\n"
-    "11 TT\r\n";
+const std::string kThirteenBases = "A small test sequence\r\n"
+                                   "made by hand\r\n"
+                                   "TEST.SEQ  Length: 13  Check: 1234  ..\r\n"
+                                   "1 acgtnacgta cg\r\n"
+                                   "11 TT\r\n";
 
 TEST(AppendBases, TakesTheFourBasesInEitherCaseAndSkipsTheRest) {
     struct Case {
@@ -174,12 +173,10 @@ TEST(ReadGcg, EveryLineEndStyleGivesTheSameBases) {
         {"lone LF", "head one\nhead two\nTEST.SEQ ..\n1 acgtnacgta cg\n11 TT\n"},
         {"LF CR", "head one\n\rhead two\n\rTEST.SEQ ..\n\r1 acgtnacgta cg\n\r11 TT\n\r"},
         {"no end after the last line", "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT"},
-        {"Ctrl-Z after the last line",
-         "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT\r\n\x1a"
-         "acgt\r\n"},
-        {"codes 0 in the lines",
-         "head\r\nTEST.SEQ ..\r\n1 ac\0gtnacgta cg\r\n\0"
-         "11 TT\r\n"s},
+        {"Ctrl-Z after the last line", "head\r\nTEST.SEQ ..\r\n1 acgtnacgta cg\r\n11 TT\r\n\x1a"
+                                       "acgt\r\n"},
+        {"codes 0 in the lines", "head\r\nTEST.SEQ ..\r\n1 ac\0gtnacgta cg\r\n\0"
+                                 "11 TT\r\n"s},
         {"empty lines among the sequence",
          "head\r\nTEST.SEQ ..\r\n\r\n1 acgtnacgta cg\r\n\r\n11 TT\r\n\r\n"},
     };
@@ -191,13 +188,12 @@ TEST(ReadGcg, EveryLineEndStyleGivesTheSameBases) {
 }
 
 TEST(ReadGcg, FeatureLocationsInTheHeaderDoNotEndIt) {
-    ReadResult result = readGcg(
-        "LOCUS       TESTFEAT  30 bp\r\n"
-        "     misc_feature    1..20\r\n"
-        "     CDS             join(12..78,134..202)\r\n"
-        "                     /note=\"a coding sequence\"\r\n"
-        "TESTFEAT  Length: 8  Check: 1417 ..\r\n"
-        "1 acgt gggg\r\n");
+    ReadResult result = readGcg("LOCUS       TESTFEAT  30 bp\r\n"
+                                "     misc_feature    1..20\r\n"
+                                "     CDS             join(12..78,134..202)\r\n"
+                                "                     /note=\"a coding sequence\"\r\n"
+                                "TESTFEAT  Length: 8  Check: 1417 ..\r\n"
+                                "1 acgt gggg\r\n");
     EXPECT_EQ(0, result.error);
     EXPECT_EQ("TESTFEAT  Length: 8  Check: 1417 ..", result.divider);
     EXPECT_EQ("ACGTGGGG", result.bases);
@@ -236,9 +232,8 @@ TEST(ReadGcg, Error62WhenNoLineHoldsDotsOrNothingFollowsTheDivider) {
         {"no dots at all", "!!NA_SEQUENCE 1.0\r\nTEST.SEQ  Length: 13 . .\r\n1 acgt\r\n"},
         {"divider is the last line", "head\r\nTEST.SEQ ..\r\n"},
         {"divider without a line end", "head\r\nTEST.SEQ .."},
-        {"Ctrl-Z after the divider",
-         "head\r\nTEST.SEQ ..\r\n\x1a"
-         "1 acgt\r\n"},
+        {"Ctrl-Z after the divider", "head\r\nTEST.SEQ ..\r\n\x1a"
+                                     "1 acgt\r\n"},
         {"fallback divider is the last line", "head\r\nx..y\r\n"},
         {"dots split by Ctrl-Z", "head .\x1a.\r\n1 acgt\r\n"},
     };
@@ -642,7 +637,8 @@ TEST(ImportSequence, SequenceWithoutBasesGivesAnEmptyWindowThatCanBeAccepted) {
     EXPECT_EQ("", dialogue.view.forwardStrand);
     // A negative start too: there is no range to ask within, so no line says one.
     const std::vector<std::string> rows = dialogue.rows(1, 25);
-    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "                Begin (* 1 *)   :  -3"));
+    EXPECT_NE(rows.end(),
+              std::find(rows.begin(), rows.end(), "                Begin (* 1 *)   :  -3"));
     EXPECT_EQ(rows.end(), std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
                   return row.starts_with("Choose a first base");
               }));

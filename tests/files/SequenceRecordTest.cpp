@@ -15,8 +15,8 @@
 #include "core/Error.h"
 #include "files/FastaReader.h"
 #include "files/FileAccess.h"
-#include "files/OutputFileName.h"
 #include "files/GcgReader.h"
+#include "files/OutputFileName.h"
 #include "files/SequenceFormat.h"
 #include "files/SequenceName.h"
 #include "files/TextLineReader.h"
@@ -124,8 +124,9 @@ TEST(RecogniseSequenceFormat, ContentDecidesAndGcgDividersComeFirst) {
          "     source          1..240\nORIGIN\n\nTESTFEAT  Length: 240  Check: 1417  ..\n\n"
          "   1 gctaaagaca\n",
          SequenceFormat::Gcg},
-        {"GCG from EMBL", "ID   X; SV 1; linear; DNA; STD; SYN; 4 BP.\nFT   source  1..4\n"
-                          "SQ   Sequence 4 BP;\nX  Length: 4  Check: 1 ..\n 1 acgt\n",
+        {"GCG from EMBL",
+         "ID   X; SV 1; linear; DNA; STD; SYN; 4 BP.\nFT   source  1..4\n"
+         "SQ   Sequence 4 BP;\nX  Length: 4  Check: 1 ..\n 1 acgt\n",
          SequenceFormat::Gcg},
         {"GCG divider after the FASTA header", ">x\nx  Length: 4  Check: 1 ..\n 1 acgt\n",
          SequenceFormat::Gcg},
@@ -144,8 +145,9 @@ TEST(RecogniseSequenceFormat, ContentDecidesAndGcgDividersComeFirst) {
         {"GenBank, locations only hold dots", genBankEntry + genBankEntry, SequenceFormat::GenBank},
         {"GenBank with a divider in a later entry", genBankEntry + "X  Length: 4  Check: 1 ..\n",
          SequenceFormat::Gcg},
-        {"EMBL", "ID   X; SV 1; linear; DNA; STD; SYN; 4 BP.\nFT   source          1..4\n"
-                 "SQ   Sequence 4 BP;\n     acgt 4\n//\n",
+        {"EMBL",
+         "ID   X; SV 1; linear; DNA; STD; SYN; 4 BP.\nFT   source          1..4\n"
+         "SQ   Sequence 4 BP;\n     acgt 4\n//\n",
          SequenceFormat::Embl},
     };
     for (const auto& c : cases)
@@ -398,11 +400,11 @@ TEST(OpenSequenceRecord, EntriesWithoutASequenceOrOfAnyLength) {
         {"empty sequence", locus + "ORIGIN\n//\n", "", 0},
         {"stretch of an empty sequence", locus + "ORIGIN\n//\n", ":A:1-5", 53},
         {"32,767 bases", locus + "ORIGIN\n" + std::string(32767, 'a') + "\n//\n", "", 0},
-        {"32,768 bases", locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" +
-                             std::string(2768, 'c') + "\n//\n",
+        {"32,768 bases",
+         locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" + std::string(2768, 'c') + "\n//\n",
          "", 0},
-        {"80 of 32,768 bases", locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" +
-                                   std::string(2768, 'c') + "\n//\n",
+        {"80 of 32,768 bases",
+         locus + "ORIGIN\n" + std::string(30000, 'a') + "\n" + std::string(2768, 'c') + "\n//\n",
          ":A:30001-30080", 0},
     };
     for (const auto& c : cases) {
@@ -465,8 +467,8 @@ TEST(OpenSequenceRecord, RegionsAsSamtoolsFaidxGivesThem) {
         for (FastaIndexUse use : {FastaIndexUse::Never, FastaIndexUse::WhereItCan}) {
             for (const auto& c : cases) {
                 std::string bases;
-                int error = errorNumberOf(
-                    [&] { bases = allBases(openFastaRecord(file, c.region, use)); });
+                int error =
+                    errorNumberOf([&] { bases = allBases(openFastaRecord(file, c.region, use)); });
                 std::string where = file + ":" + c.region +
                                     (use == FastaIndexUse::Never ? " streaming" : " indexed");
                 EXPECT_EQ(c.error, error) << where;
@@ -560,8 +562,7 @@ TEST(OpenSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         {"first record without bases", ">a\n>b\nCC\n", std::nullopt, 0, "CC"},
         {"record without bases named", ">a\n>b\nCC\n", "a", 53, ""},
         {"only records without bases", ">a\n>b\n", std::nullopt, 62, ""},
-        {"first record of blanks, which htslib indexes", ">\n\t\n>b\nCC\n", std::nullopt, 0,
-         "CC"},
+        {"first record of blanks, which htslib indexes", ">\n\t\n>b\nCC\n", std::nullopt, 0, "CC"},
         {"blank before the name", "> x desc\nAC\n", "x", 0, "AC"},
         {"the first of two records of one name", ">a\nAC\n>a\nGG\n", "a", 0, "AC"},
         {"a name first without bases, then with", ">a x\n>a y\nACGG\n", "a:3-12", 0, "GG"},
@@ -573,8 +574,8 @@ TEST(OpenSequenceRecord, StreamingTakesTheRecordTheIndexTakes) {
         for (FastaIndexUse use : {FastaIndexUse::Never, FastaIndexUse::WhereItCan}) {
             fs::remove(file + ".fai");
             std::string bases;
-            EXPECT_EQ(c.error,
-                      errorNumberOf([&] { bases = allBases(openFastaRecord(file, c.record, use)); }))
+            EXPECT_EQ(c.error, errorNumberOf(
+                                   [&] { bases = allBases(openFastaRecord(file, c.record, use)); }))
                 << c.name;
             EXPECT_EQ(c.bases, bases) << c.name;
         }
@@ -618,8 +619,9 @@ TEST(OpenSequenceRecord, CompressedFilesReadAsPlain) {
     for (const auto& c : cases) {
         SequenceRecord plain = openSequenceRecord(c.file + c.record);
         std::string packed = folder.file("packed." + std::string(c.compressor));
-        ASSERT_TRUE(
-            run(std::string(c.compressor) + " -c " + shellQuoted(c.file) + " > " + shellQuoted(packed)).first);
+        ASSERT_TRUE(run(std::string(c.compressor) + " -c " + shellQuoted(c.file) + " > " +
+                        shellQuoted(packed))
+                        .first);
         SequenceRecord record = openSequenceRecord(packed + c.record);
         EXPECT_EQ(allBases(plain), allBases(record)) << c.file << c.record << " " << c.compressor;
         EXPECT_EQ(plain.nameLine, record.nameLine) << c.file << c.record << " " << c.compressor;

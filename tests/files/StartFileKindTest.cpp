@@ -22,8 +22,8 @@ struct KindCase {
 const KindCase kKinds[] = {
     {"as the program saves it", kTenRecords, StartFileKind::ViewFile},
     {"spaces before the first quote", std::string("  ") + kTenRecords, StartFileKind::ViewFile},
-    {"blank lines and spaces after the tenth record",
-     std::string(kTenRecords) + "\r\n   \r\n\n", StartFileKind::ViewFile},
+    {"blank lines and spaces after the tenth record", std::string(kTenRecords) + "\r\n   \r\n\n",
+     StartFileKind::ViewFile},
     {"line feeds alone", "\"A\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n\"\"\n",
      StartFileKind::ViewFile},
     {"ten items on one line", "\"A\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"",
@@ -36,8 +36,8 @@ const KindCase kKinds[] = {
     {"a quoted title above a longer GCG file",
      "\"Title\"\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n  Length: 4  ..\r\n  1 acgt\r\n",
      StartFileKind::Sequence},
-    {"ten plain lines, which a sequence file may be", "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\nI\r\nJ\r\n",
-     StartFileKind::Sequence},
+    {"ten plain lines, which a sequence file may be",
+     "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\nI\r\nJ\r\n", StartFileKind::Sequence},
     {"a quoted record longer than any text", "\"" + std::string(40000, 'A') + "\"\r\n",
      StartFileKind::Sequence},
 };

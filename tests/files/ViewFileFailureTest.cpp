@@ -4,15 +4,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <functional>
-#include <string>
-#include <vector>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "console/Console.h"
 #include "control/OptionsMenu.h"
@@ -91,8 +91,8 @@ struct FailureCase {
 const FailureCase kFailureCases[] = {
     {"a missing directory", [] {}, "demo.seq", NamePrompt::Answered, "nodir/view", false,
      "Path not found", 9},
-    {"a missing directory in a name with an extension", [] {}, "demo.seq",
-     NamePrompt::Answered, "nodir/view.dpl", false, "Path not found", 9},
+    {"a missing directory in a name with an extension", [] {}, "demo.seq", NamePrompt::Answered,
+     "nodir/view.dpl", false, "Path not found", 9},
     {"a default beside a source file in a missing directory", [] {}, "gone/demo.seq",
      NamePrompt::Answered, "", false, "Path not found", 9},
     {"a name that is a directory", [] { ::mkdir("taken.DPL", 0755); }, "demo.seq",
@@ -222,8 +222,8 @@ TEST(SaveViewFileMenu, ChoiceFourSavesAndComesBack) {
 TEST(ProgramStartWithViewFile, KeyTwoLoadsAndDerivesTheReverseStrand) {
     TempDir folder;
     WorkingDirectory inFolder{folder.path()};
-    std::string bytes = "\"" + std::string(15, 'A') + std::string(15, 'C') +
-                        std::string(15, 'G') + std::string(15, 'T') + "\"\r\n";
+    std::string bytes = "\"" + std::string(15, 'A') + std::string(15, 'C') + std::string(15, 'G') +
+                        std::string(15, 'T') + "\"\r\n";
     for (int record = 2; record <= 10; ++record)
         bytes += "\"\"\r\n";
     writeFileBytes("SIXTY.DPL", bytes);

@@ -1,11 +1,11 @@
-#include "control/ViewFileDialogue.h"
 #include "files/ViewFile.h"
+#include "control/ViewFileDialogue.h"
 
-#include <optional>
-#include <sys/stat.h>
-#include <string>
-#include <vector>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "console/Console.h"
 #include "core/Error.h"
@@ -83,9 +83,10 @@ TEST(ViewFileBytes, DoubleQuotesInFieldsBecomeApostrophes) {
     view.commentLine = padded("He said \"hi\"");
     view.modificationRow(8) = "\"" + std::string(79, ' ');
     std::string bytes = viewFileBytes(view);
-    EXPECT_EQ("\"ACGT\"\r\n\"He said 'hi'\"\r\n\"\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
-              "\"'\"\r\n",
-              bytes);
+    EXPECT_EQ(
+        "\"ACGT\"\r\n\"He said 'hi'\"\r\n\"\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+        "\"'\"\r\n",
+        bytes);
 }
 
 // What the reader makes of the bytes of a file: the records it reads, unpadded, and whether
@@ -101,11 +102,15 @@ const RecordCase kRecordCases[] = {
     {"quoted text keeps commas and spaces", "\"  a, b \"\r\n", {"  a, b "}, true},
     {"quoted text keeps line ends", "\"a\r\nb\nc\"\r\n", {"a\r\nb\nc"}, true},
     {"spaces after the quote, then a comma", "\"a\"   ,\"b\"\r\n", {"a", "b"}, true},
-    {"another character after the quote begins the next record", "\"a\"x y\r\n", {"a", "x y"},
+    {"another character after the quote begins the next record",
+     "\"a\"x y\r\n",
+     {"a", "x y"},
      true},
     {"a text without its closing quote runs to the end", "\"abc", {"abc"}, true},
-    {"a cut field gives the rest of its line as the next", "\"He said \"hi\"\"\r\n\"x\"\r\n",
-     {"He said ", "hi\"\"", "x"}, true},
+    {"a cut field gives the rest of its line as the next",
+     "\"He said \"hi\"\"\r\n\"x\"\r\n",
+     {"He said ", "hi\"\"", "x"},
+     true},
     {"plain text loses outer blanks", "  \t abc  ,\tdef\t  \r\n", {"abc", "def\t"}, true},
     {"a tab before a quote makes plain text", "\t\"a\",b\r\n", {"\"a\"", "b"}, true},
     {"quotes inside plain text stay", "ab\"c\"d\r\n", {"ab\"c\"d"}, true},
@@ -114,11 +119,17 @@ const RecordCase kRecordCases[] = {
     {"empty lines ended by line feeds too", "\n\nx", {"", "", "x"}, true},
     {"a line feed ends plain text", "a\nb\n", {"a", "b"}, true},
     {"a line feed ends a quoted record", "\"a\"  \n\"b\"\n", {"a", "b"}, true},
-    {"a carriage return after the line feed is the same line end", "a\n\rb\n\r\"c\"\n\r",
-     {"a", "b", "c"}, true},
+    {"a carriage return after the line feed is the same line end",
+     "a\n\rb\n\r\"c\"\n\r",
+     {"a", "b", "c"},
+     true},
     {"a carriage return alone ends a quoted record", "\"a\"\r\"b\"\r", {"a", "b"}, true},
     {"code 0 is dropped", "\"a\0b\"\r\0\n p\0q \0\r\n"s, {"ab", "pq"}, true},
-    {"code 26 ends the file in quoted text", "\"ab\x1a" "cd\"\r\n", {"ab"}, true},
+    {"code 26 ends the file in quoted text",
+     "\"ab\x1a"
+     "cd\"\r\n",
+     {"ab"},
+     true},
     {"code 26 ends the file between records", "\"a\"\r\n\x1a\"b\"\r\n", {"a"}, true},
     {"plain text runs to the end of the file", "abc", {"abc"}, true},
     {"spaces alone at the end are no record", "\"a\"\r\n   ", {"a"}, true},
@@ -210,7 +221,8 @@ TEST(ReadViewRecords, PlainFilesLoad) {
 
 TEST(ReadViewRecords, FewerThanTenRecordsIsError62) {
     const std::string cases[] = {
-        std::string("\"ACGT\"\r\n") + "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n",
+        std::string("\"ACGT\"\r\n") +
+            "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n",
         "a\nb\nc\nd\ne\nf\ng\nh\ni\n",
         "a,b,c,d,e,f,g,h,i",
         "",
@@ -220,17 +232,17 @@ TEST(ReadViewRecords, FewerThanTenRecordsIsError62) {
 }
 
 TEST(ReadViewRecords, LineEndsOfAnyKindLoadAlike) {
-    const std::vector<std::string> lines = {"\"ACGT\"", "\"  spaced, comma\"", "plain",  "",
-                                            "\"C\"",    "\"\"",                "\"  s\"", "t",
-                                            "\"^\"",    "\"last\""};
+    const std::vector<std::string> lines = {
+        "\"ACGT\"", "\"  spaced, comma\"", "plain", "", "\"C\"", "\"\"", "\"  s\"", "t", "\"^\"",
+        "\"last\""};
     for (const char* lineEnd : {"\r\n", "\n", "\r", "\n\r"}) {
         std::string bytes;
         for (const std::string& line : lines)
             bytes += line + lineEnd;
         ViewRecordReader reader{bytes};
         ViewRecords records = readViewRecords(reader);
-        const char* expected[] = {"ACGT", "  spaced, comma", "plain", "", "C",
-                                  "",     "  s",             "t",     "^", "last"};
+        const char* expected[] = {"ACGT", "  spaced, comma", "plain", "", "C", "", "  s", "t", "^",
+                                  "last"};
         for (std::size_t index = 0; index < records.size(); ++index)
             EXPECT_EQ(padded(expected[index]), records[index])
                 << "record " << index + 1 << " with line end " << testing::PrintToString(lineEnd);
@@ -280,36 +292,91 @@ struct NameCase {
 
 const NameCase kNameCases[] = {
     // The older DEMO.DPL it replaces stays as DEMO.DPL~.
-    {"demo.seq", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL",
-     " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "DEMO.DPL~", "seq"}},
-    {"demo.seq", "myview", "File name: (* DEMO.DPL *)? myview", "myview.DPL",
-     " The file, myview.DPL, has been saved.", {"DEMO.DPL", "myview.DPL", "seq"}},
-    {"demo.seq", "averylongname", "File name: (* DEMO.DPL *)? averylongname", "averylon.DPL",
-     " The file, averylon.DPL, has been saved.", {"DEMO.DPL", "averylon.DPL", "seq"}},
-    {"demo.seq", "abc.txt", "File name: (* DEMO.DPL *)? abc.txt", "abc.txt",
-     " The file, abc.txt, has been saved.", {"DEMO.DPL", "abc.txt", "seq"}},
-    {"demo.seq", "a.verylongextension", "File name: (* DEMO.DPL *)? a.verylongextension",
-     "a.verylongextension", " The file, a.verylongextension, has been saved.",
-     {"DEMO.DPL", "a.verylongextension", "seq"}},
-    {"demo.seq", "abcdefg xyz", "File name: (* DEMO.DPL *)? abcdefg xyz", "abcdefg.DPL",
-     " The file, abcdefg.DPL, has been saved.", {"DEMO.DPL", "abcdefg.DPL", "seq"}},
-    // The last extension goes, whatever its length, after any .gz or .bgz.
-    {"demo", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL", " The file, DEMO.DPL, has been saved.",
+    {"demo.seq",
+     "",
+     "File name: (* DEMO.DPL *)?",
+     "DEMO.DPL",
+     " The file, DEMO.DPL, has been saved.",
      {"DEMO.DPL", "DEMO.DPL~", "seq"}},
-    {"abc", "", "File name: (* ABC.DPL *)?", "ABC.DPL", " The file, ABC.DPL, has been saved.",
+    {"demo.seq",
+     "myview",
+     "File name: (* DEMO.DPL *)? myview",
+     "myview.DPL",
+     " The file, myview.DPL, has been saved.",
+     {"DEMO.DPL", "myview.DPL", "seq"}},
+    {"demo.seq",
+     "averylongname",
+     "File name: (* DEMO.DPL *)? averylongname",
+     "averylon.DPL",
+     " The file, averylon.DPL, has been saved.",
+     {"DEMO.DPL", "averylon.DPL", "seq"}},
+    {"demo.seq",
+     "abc.txt",
+     "File name: (* DEMO.DPL *)? abc.txt",
+     "abc.txt",
+     " The file, abc.txt, has been saved.",
+     {"DEMO.DPL", "abc.txt", "seq"}},
+    {"demo.seq",
+     "a.verylongextension",
+     "File name: (* DEMO.DPL *)? a.verylongextension",
+     "a.verylongextension",
+     " The file, a.verylongextension, has been saved.",
+     {"DEMO.DPL", "a.verylongextension", "seq"}},
+    {"demo.seq",
+     "abcdefg xyz",
+     "File name: (* DEMO.DPL *)? abcdefg xyz",
+     "abcdefg.DPL",
+     " The file, abcdefg.DPL, has been saved.",
+     {"DEMO.DPL", "abcdefg.DPL", "seq"}},
+    // The last extension goes, whatever its length, after any .gz or .bgz.
+    {"demo",
+     "",
+     "File name: (* DEMO.DPL *)?",
+     "DEMO.DPL",
+     " The file, DEMO.DPL, has been saved.",
+     {"DEMO.DPL", "DEMO.DPL~", "seq"}},
+    {"abc",
+     "",
+     "File name: (* ABC.DPL *)?",
+     "ABC.DPL",
+     " The file, ABC.DPL, has been saved.",
      {"ABC.DPL", "DEMO.DPL", "seq"}},
-    {"ab", "", "File name: (* AB.DPL *)?", "AB.DPL", " The file, AB.DPL, has been saved.",
+    {"ab",
+     "",
+     "File name: (* AB.DPL *)?",
+     "AB.DPL",
+     " The file, AB.DPL, has been saved.",
      {"AB.DPL", "DEMO.DPL", "seq"}},
-    {"hg38.fa", "", "File name: (* HG38.DPL *)?", "HG38.DPL",
-     " The file, HG38.DPL, has been saved.", {"DEMO.DPL", "HG38.DPL", "seq"}},
-    {"genome.fa.gz", "", "File name: (* GENOME.DPL *)?", "GENOME.DPL",
-     " The file, GENOME.DPL, has been saved.", {"DEMO.DPL", "GENOME.DPL", "seq"}},
-    {"y.embl", "", "File name: (* Y.DPL *)?", "Y.DPL", " The file, Y.DPL, has been saved.",
+    {"hg38.fa",
+     "",
+     "File name: (* HG38.DPL *)?",
+     "HG38.DPL",
+     " The file, HG38.DPL, has been saved.",
+     {"DEMO.DPL", "HG38.DPL", "seq"}},
+    {"genome.fa.gz",
+     "",
+     "File name: (* GENOME.DPL *)?",
+     "GENOME.DPL",
+     " The file, GENOME.DPL, has been saved.",
+     {"DEMO.DPL", "GENOME.DPL", "seq"}},
+    {"y.embl",
+     "",
+     "File name: (* Y.DPL *)?",
+     "Y.DPL",
+     " The file, Y.DPL, has been saved.",
      {"DEMO.DPL", "Y.DPL", "seq"}},
-    {"DEMO.DPL", "", "File name: (* DEMO.DPL *)?", "DEMO.DPL",
-     " The file, DEMO.DPL, has been saved.", {"DEMO.DPL", "DEMO.DPL~", "seq"}},
-    {"seq/demo.seq", "", "File name: (* seq/DEMO.DPL *)?", "seq/DEMO.DPL",
-     " The file, seq/DEMO.DPL, has been saved.", {"DEMO.DPL", "seq"}},
+    {"DEMO.DPL",
+     "",
+     "File name: (* DEMO.DPL *)?",
+     "DEMO.DPL",
+     " The file, DEMO.DPL, has been saved.",
+     {"DEMO.DPL", "DEMO.DPL~", "seq"}},
+    {"seq/demo.seq",
+     "",
+     "File name: (* seq/DEMO.DPL *)?",
+     "seq/DEMO.DPL",
+     " The file, seq/DEMO.DPL, has been saved.",
+     {"DEMO.DPL", "seq"}},
 };
 
 TEST(SaveViewFile, NameRule) {
@@ -355,8 +422,9 @@ TEST(SaveViewFile, ALoadedViewGoesBackUnderTheNameItCameFrom) {
     EXPECT_EQ(" The file, demo.dpl, has been saved.", run.terminal.rowText(9));
     EXPECT_EQ((std::vector<std::string>{"demo.dpl", "demo.dpl~"}), folderListing("."));
     EXPECT_EQ(kExampleBytes, readFileBytes("demo.dpl~"));
-    EXPECT_EQ("\"ACGT\"\r\n\"\"\r\n\"^\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n",
-              readFileBytes("demo.dpl"));
+    EXPECT_EQ(
+        "\"ACGT\"\r\n\"\"\r\n\"^\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n",
+        readFileBytes("demo.dpl"));
 }
 
 TEST(SaveViewFile, AnyKeyEndsItAndTheViewStays) {
@@ -405,7 +473,8 @@ TEST(LoadViewFile, AsksAgainForAMissingFile) {
 TEST(LoadViewFile, NineRecordsAreError62) {
     TempDir folder;
     WorkingDirectory inFolder{folder.path()};
-    writeFileBytes("nine.dpl", "\"ACGT\"\r\n\"\"\r\n\"\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
+    writeFileBytes("nine.dpl",
+                   "\"ACGT\"\r\n\"\"\r\n\"\"\r\n\"C\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
     ScriptedTerminal terminal{"nine.dpl\r"};
     Console console{terminal};
     ViewInfo view;

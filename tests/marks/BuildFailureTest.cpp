@@ -26,7 +26,8 @@ struct BadMarksCase {
 const BadMarksCase kBadMarks[] = {
     {"non-numeric position", "30\t+\tmajor\tC\n3O\t+\tmajor\tC\n",
      "'marks', line 2: the position '3O' is not a whole number"},
-    {"position 0", "0\t+\tmajor\tC\n", "'marks', line 1: the position 0 is before the first base, 1"},
+    {"position 0", "0\t+\tmajor\tC\n",
+     "'marks', line 1: the position 0 is before the first base, 1"},
     {"a place without its symbol", "# pos strand place\n30\t+\tmajor\n",
      "'marks', line 2: column 3 is a place, 'major', without its symbol in column 4"},
     {"too many columns", "30\t+\tmajor\tC\t-0.5\tx\n",
@@ -42,8 +43,10 @@ const BadMarksCase kBadMarks[] = {
      "'marks', line 1: unknown place 'groove': use beside, backbone, major or minor"},
     {"unknown symbol", "30\t-\tminor\tX\n",
      "'marks', line 1: unknown symbol 'X': use one of C c S s t ^"},
-    {"unknown strand", "s\t1\t2\tmajor:C\t0\tx\n", "'marks', line 1: unknown strand 'x': use +, - or ."},
-    {"end before start", "s\t20\t10\tmajor:C\n", "'marks', line 1: the end 10 lies before the start 20"},
+    {"unknown strand", "s\t1\t2\tmajor:C\t0\tx\n",
+     "'marks', line 1: unknown strand 'x': use +, - or ."},
+    {"end before start", "s\t20\t10\tmajor:C\n",
+     "'marks', line 1: the end 10 lies before the start 20"},
     {"unknown symbol in a BED name", "s\t1\t2\tmajor:Q\n",
      "'marks', line 1: unknown symbol 'Q' in the name 'major:Q': use one of C c S s t ^"},
     {"BED without a place", "s\t1\t2\tpeak1\t0\t+\n",
@@ -63,7 +66,9 @@ const BadMarksCase kBadMarks[] = {
     {"neither form", "position\tstrand\tplace\tsymbol\n",
      "'marks', line 1: not a line of a marks table (position strand place symbol), a BED or a "
      "bedMethyl file: its second column is neither a strand nor a start"},
-    {"program file", "\x7F" "ELF\x02\x01\x01\x00\x00\x00"s,
+    {"program file",
+     "\x7F"
+     "ELF\x02\x01\x01\x00\x00\x00"s,
      "'marks', line 1: byte 0x7F at byte 1 of the line is not text: is it a binary file?"},
     {"control bytes are named, not shown", "30\t+\tmaj\x1B[2Jor\tC\n",
      "'marks', line 1: byte 0x1B at byte 9 of the line is not text: is it a binary file?"},
@@ -72,7 +77,8 @@ const BadMarksCase kBadMarks[] = {
     {"compressed without an index", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
      "'marks': it is compressed and has no index beside it ('marks.tbi' or 'marks.csi'): "
      "compress it with bgzip and index it with 'tabix -p bed', or give it uncompressed"},
-    {"a GCG sequence and two sequence names", "chr1\t1\t2\tmajor:C\nchr1\t5\t6\tmajor:C\nchr2\t3\t4\tmajor:C\n",
+    {"a GCG sequence and two sequence names",
+     "chr1\t1\t2\tmajor:C\nchr1\t5\t6\tmajor:C\nchr2\t3\t4\tmajor:C\n",
      "'marks', line 3: it is on 'chr2' while line 1 is on 'chr1': a GCG sequence has no name to "
      "tell which lines are its"},
 };
@@ -103,26 +109,35 @@ struct BadFileCase {
 
 TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
     const BadFileCase cases[] = {
-        {"missing sequence", {"none.seq", "-o", "view.dpl"},
+        {"missing sequence",
+         {"none.seq", "-o", "view.dpl"},
          "cannot read the sequence 'none.seq': File not found (error 53)"},
-        {"sequence without its divider line", {"plain.seq", "-o", "view.dpl"},
+        {"sequence without its divider line",
+         {"plain.seq", "-o", "view.dpl"},
          "cannot read the sequence 'plain.seq': Input past end of file (error 62)"},
-        {"start past the last base", {"demo.seq", "--start", "101", "-o", "view.dpl"},
+        {"start past the last base",
+         {"demo.seq", "--start", "101", "-o", "view.dpl"},
          "--start 101 lies beyond the 100 bases of 'demo.seq'"},
-        {"missing marks file", {"demo.seq", "--marks", "none.bed", "-o", "view.dpl"},
+        {"missing marks file",
+         {"demo.seq", "--marks", "none.bed", "-o", "view.dpl"},
          "cannot read the marks file 'none.bed': File not found (error 53)"},
-        {"marks file is a folder", {"demo.seq", "--marks", "folder", "-o", "view.dpl"},
+        {"marks file is a folder",
+         {"demo.seq", "--marks", "folder", "-o", "view.dpl"},
          "cannot read the marks file 'folder': Path/File access error (error 75): it is a "
          "directory"},
-        {"marks from a device", {"demo.seq", "--marks", "/dev/null", "-o", "view.dpl"},
+        {"marks from a device",
+         {"demo.seq", "--marks", "/dev/null", "-o", "view.dpl"},
          "cannot read the marks file '/dev/null': Path/File access error (error 75): it is not a "
          "plain file"},
-        {"output in a missing folder", {"demo.seq", "-o", "nowhere/view.dpl"},
+        {"output in a missing folder",
+         {"demo.seq", "-o", "nowhere/view.dpl"},
          "cannot write 'nowhere/view.dpl': Path not found (error 76)"},
-        {"output is a device", {"demo.seq", "-o", "/dev/null"},
+        {"output is a device",
+         {"demo.seq", "-o", "/dev/null"},
          "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
          "output"},
-        {"output is a folder", {"demo.seq", "-o", "folder"},
+        {"output is a folder",
+         {"demo.seq", "-o", "folder"},
          "cannot write 'folder': Path/File access error (error 75): it is a directory"},
     };
     for (const BadFileCase& c : cases) {
@@ -150,8 +165,10 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
         {{"demo.seq", "other.seq", "-o", "-"}, "one sequence, not also 'other.seq'"},
         {{"demo.seq", "-o", "-", "--frobnicate"}, "unknown option '--frobnicate'"},
         {{"demo.seq", "-o"}, "-o needs a value"},
-        {{"demo.seq", "-o", "-", "--start", "0"}, "--start needs a whole number of at least 1, not '0'"},
-        {{"demo.seq", "-o", "-", "--start=1.5"}, "--start needs a whole number of at least 1, not '1.5'"},
+        {{"demo.seq", "-o", "-", "--start", "0"},
+         "--start needs a whole number of at least 1, not '0'"},
+        {{"demo.seq", "-o", "-", "--start=1.5"},
+         "--start needs a whole number of at least 1, not '1.5'"},
         {{"demo.seq", "-o", "-", "--place", "groove", "--marks", "m"},
          "unknown place 'groove': use beside, backbone, major or minor"},
         {{"demo.seq", "-o", "-", "--symbol", "CC", "--marks", "m"},
@@ -187,7 +204,11 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
          "the comment '5\xE2\x80\xB2 end' has a character that the PC character set lacks"},
         {{"demo.seq", "-o", "-", "--comment", std::string(81, 'x')},
          "the comment has 81 characters; the comment line holds 80"},
-        {{"demo.seq\x1B]0;x\x07", "a\xC2\x85" "b", "-o", "-"}, "one sequence, not also 'a\\xC2\\x85b'"},
+        {{"demo.seq\x1B]0;x\x07",
+          "a\xC2\x85"
+          "b",
+          "-o", "-"},
+         "one sequence, not also 'a\\xC2\\x85b'"},
         {{"demo.seq", "-o", "./demo.seq"}, "the output './demo.seq' is the sequence file"},
         {{"demo.seq", "--marks", "m", "-o", "m"}, "the output 'm' is the marks file 'm'"},
     };

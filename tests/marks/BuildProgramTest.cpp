@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "marks/BuildRun.h"
 #include "export/ExportProcess.h"
+#include "marks/BuildRun.h"
 #include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
-ProcessResult runBuildProgram(const std::vector<std::string>& arguments, const std::string& folder) {
+ProcessResult runBuildProgram(const std::vector<std::string>& arguments,
+                              const std::string& folder) {
     return runProcess(DUPLORA_BUILD_PROGRAM, arguments, folder);
 }
 
@@ -39,7 +40,7 @@ TEST(BuildProgram, TheExitStatusTellsAWrongCommandLineFromABadFile) {
     const struct {
         std::vector<std::string> arguments;
         int status;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {{"demo.seq", "--start"}, 2},
         {{"demo.seq", "--marks", "bad.tsv", "-o", "view.dpl"}, 1},
@@ -92,10 +93,10 @@ std::string generatedBedMethyl() {
                 continue;
             const long coverage = 2 + start % 11;
             const long percent = (start * 37) % 101;
-            text += "s\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\t" +
-                    code + "\t" + std::to_string(coverage) + "\t" + strand + "\t" +
-                    std::to_string(start) + "\t" + std::to_string(start + 1) + "\t255,0,0\t" +
-                    std::to_string(coverage) + "\t" + std::to_string(percent) + ".00\t1\t1\t0\t0\t0\t0\t0\n";
+            text += "s\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\t" + code +
+                    "\t" + std::to_string(coverage) + "\t" + strand + "\t" + std::to_string(start) +
+                    "\t" + std::to_string(start + 1) + "\t255,0,0\t" + std::to_string(coverage) +
+                    "\t" + std::to_string(percent) + ".00\t1\t1\t0\t0\t0\t0\t0\n";
         }
     }
     return text;
@@ -138,8 +139,8 @@ TEST(BuildIndexedRead, TabixIndexedFilesGiveTheViewOfTheStreamedRead) {
         indexArguments.push_back("marks.bed.gz");
         ASSERT_EQ(0, runProcess(*tabix, indexArguments, dir).status) << c.name;
 
-        const std::vector<std::string> common = {"long.seq", "--start", "951", "-o", "-",
-                                                 "--marks"};
+        const std::vector<std::string> common = {"long.seq", "--start", "951",
+                                                 "-o",       "-",       "--marks"};
         std::vector<std::string> streamed = common;
         streamed.push_back("marks.bed");
         std::vector<std::string> indexed = common;
@@ -158,8 +159,9 @@ TEST(BuildIndexedRead, TabixIndexedFilesGiveTheViewOfTheStreamedRead) {
         std::string allRows;
         for (std::size_t row = 2; row < 10; ++row)
             allRows += records[row];
-        EXPECT_GT(std::count_if(allRows.begin(), allRows.end(), [](char cell) { return cell != ' '; }),
-                  20)
+        EXPECT_GT(
+            std::count_if(allRows.begin(), allRows.end(), [](char cell) { return cell != ' '; }),
+            20)
             << c.name;
     }
 }

@@ -72,24 +72,45 @@ TEST(BuildReads, OptionsChooseTheRowsAndTheCallsThatCount) {
     const OptionsCase cases[] = {
         {"both strands apart",
          {},
-         {{2, '+', 2, 2, 0}, {6, '+', 2, 2, 0}, {7, '+', 2, 2, 0}, {12, '+', 2, 1, 0},
-          {16, '+', 2, 1, 0}, {17, '+', 2, 1, 0}, {3, '-', 1, 1, 0}, {13, '-', 1, 1, 0}},
+         {{2, '+', 2, 2, 0},
+          {6, '+', 2, 2, 0},
+          {7, '+', 2, 2, 0},
+          {12, '+', 2, 1, 0},
+          {16, '+', 2, 1, 0},
+          {17, '+', 2, 1, 0},
+          {3, '-', 1, 1, 0},
+          {13, '-', 1, 1, 0}},
          "14 calls counted, 0 filtered below 0.5"},
-        {"--cpg", {"--cpg"},
+        {"--cpg",
+         {"--cpg"},
          {{2, '+', 2, 2, 0}, {12, '+', 2, 1, 0}, {3, '-', 1, 1, 0}, {13, '-', 1, 1, 0}},
          "6 calls counted, 0 filtered below 0.5"},
-        {"--combine-strands", {"--combine-strands"}, {{2, '.', 3, 3, 0}, {12, '.', 3, 2, 0}},
+        {"--combine-strands",
+         {"--combine-strands"},
+         {{2, '.', 3, 3, 0}, {12, '.', 3, 2, 0}},
          "6 calls counted, 0 filtered below 0.5"},
         {"--filter-threshold 0.95",
          {"--filter-threshold", "0.95"},
-         {{2, '+', 1, 1, 1}, {6, '+', 0, 0, 2}, {7, '+', 0, 0, 2}, {12, '+', 0, 0, 2},
-          {16, '+', 0, 0, 2}, {17, '+', 1, 0, 1}, {3, '-', 0, 0, 1}, {13, '-', 0, 0, 1}},
+         {{2, '+', 1, 1, 1},
+          {6, '+', 0, 0, 2},
+          {7, '+', 0, 0, 2},
+          {12, '+', 0, 0, 2},
+          {16, '+', 0, 0, 2},
+          {17, '+', 1, 0, 1},
+          {3, '-', 0, 0, 1},
+          {13, '-', 0, 0, 1}},
          "2 calls counted, 12 filtered below 0.95"},
         // 14 calls; the 10th percentile is the second lowest, F1's 0.607 for C at 13.
         {"--filter-threshold auto",
          {"--filter-threshold", "auto"},
-         {{2, '+', 2, 2, 0}, {6, '+', 2, 2, 0}, {7, '+', 1, 1, 1}, {12, '+', 2, 1, 0},
-          {16, '+', 2, 1, 0}, {17, '+', 2, 1, 0}, {3, '-', 1, 1, 0}, {13, '-', 1, 1, 0}},
+         {{2, '+', 2, 2, 0},
+          {6, '+', 2, 2, 0},
+          {7, '+', 1, 1, 1},
+          {12, '+', 2, 1, 0},
+          {16, '+', 2, 1, 0},
+          {17, '+', 2, 1, 0},
+          {3, '-', 1, 1, 0},
+          {13, '-', 1, 1, 0}},
          "13 calls counted, 1 filtered below 0.6074, the 10th percentile of the window's calls"},
     };
     TempDir folder;
@@ -112,7 +133,8 @@ TEST(BuildReads, ReadsThatDoNotCountArePassedByAndCounted) {
     const std::string tags = kForwardMods + "\tML:B:C,230,230,230,230,230,230";
     const std::string sam =
         kHeader + read("used", 0, 60, "20M", kBases, tags) +
-        read("unmapped", 4, 0, "*", kBases, tags) + read("secondary", 256, 60, "20M", kBases, tags) +
+        read("unmapped", 4, 0, "*", kBases, tags) +
+        read("secondary", 256, 60, "20M", kBases, tags) +
         read("supplementary", 2048, 60, "20M", kBases, tags) +
         read("duplicate", 1024, 60, "20M", kBases, tags) +
         read("qcfail", 512, 60, "20M", kBases, tags) + read("lowmapq", 0, 9, "20M", kBases, tags) +
@@ -159,7 +181,8 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
                             {"sort", "-n", "-o", folder.file("byname.bam"), sorted}, dir)
                      .status);
     writeBam(folder, "shortml",
-             kHeader + read("shortml", 0, 60, "20M", kBases, "MM:Z:C+m?,0,0,0,0,0,0,9;\tML:B:C,1,2"));
+             kHeader +
+                 read("shortml", 0, 60, "20M", kBases, "MM:Z:C+m?,0,0,0,0,0,0,9;\tML:B:C,1,2"));
     writeBam(folder, "notalist",
              kHeader + read("notalist", 0, 60, "20M", kBases, "MM:Z:C+m?,0-0;\tML:B:C,1"));
 
@@ -199,8 +222,8 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
     };
     WorkingDirectory inside(folder.path());
     for (const FailureCase& c : cases) {
-        BuildRun run = runBuild({c.sequence, "--reads", c.reads, "--pileup-out", "counts.bed",
-                                 "-o", "view.dpl"});
+        BuildRun run = runBuild(
+            {c.sequence, "--reads", c.reads, "--pileup-out", "counts.bed", "-o", "view.dpl"});
         EXPECT_EQ(1, run.status) << c.name;
         EXPECT_EQ(c.message, run.err) << c.name;
         EXPECT_FALSE(std::filesystem::exists("view.dpl")) << c.name;
@@ -225,17 +248,16 @@ TEST(BuildReads, CramGivesTheCountsOfItsBam) {
     EXPECT_EQ(8u, pileupRows(fromCram.out).size());
 
     // A GCG sequence has no FASTA file for htslib: --reference gives it.
-    const std::string gcg = folder.write(
-        "t.seq", "chrT\r\n  t.seq  Length: 100  ..\r\n" + kReference.substr(6, 100) + "\r\n");
-    BuildRun withoutReference =
-        runPileup(folder, {gcg, "--reads", folder.file("reads.cram")});
+    const std::string gcg = folder.write("t.seq", "chrT\r\n  t.seq  Length: 100  ..\r\n" +
+                                                      kReference.substr(6, 100) + "\r\n");
+    BuildRun withoutReference = runPileup(folder, {gcg, "--reads", folder.file("reads.cram")});
     EXPECT_EQ(1, withoutReference.status);
     EXPECT_NE(std::string::npos,
               withoutReference.err.find("htslib cannot use '" + gcg +
                                         "' as its reference: give a FASTA file with --reference"))
         << withoutReference.err;
-    BuildRun withReference = runPileup(
-        folder, {gcg, "--reference", reference, "--reads", folder.file("reads.cram")});
+    BuildRun withReference =
+        runPileup(folder, {gcg, "--reference", reference, "--reads", folder.file("reads.cram")});
     ASSERT_EQ(0, withReference.status) << withReference.err;
     EXPECT_EQ(fromBam.out, withReference.out);
 }
@@ -271,12 +293,17 @@ TEST(BuildReads, AWindowWithoutReadsSaysSo) {
     BuildRun run = runPileup(folder, {folder.file("ref.fa"), "--start", "61", "--reads", bam});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ("", run.out);
-    EXPECT_EQ("duplora-build: '" + bam + "' (reads): 0 reads used; 0 calls counted, 0 filtered "
-              "below 0.5\n"
-              "duplora-build: '" + bam + "' (its calls as bedMethyl): 0 lines read, 0 marks "
-              "placed, 0 outside the window, 0 below the thresholds, 0 in conflict\n"
-              "duplora-build: wrote '" + folder.file("view.dpl") + "' of chrT:61-100: 0 cells "
-              "marked\n",
+    EXPECT_EQ("duplora-build: '" + bam +
+                  "' (reads): 0 reads used; 0 calls counted, 0 filtered "
+                  "below 0.5\n"
+                  "duplora-build: '" +
+                  bam +
+                  "' (its calls as bedMethyl): 0 lines read, 0 marks "
+                  "placed, 0 outside the window, 0 below the thresholds, 0 in conflict\n"
+                  "duplora-build: wrote '" +
+                  folder.file("view.dpl") +
+                  "' of chrT:61-100: 0 cells "
+                  "marked\n",
               run.err);
 }
 

@@ -17,8 +17,7 @@ std::string fourBasesFile() {
 }
 
 // Every base on both strands: the forward A C G T and the reverse T G C A.
-constexpr const char* kEveryBaseBothStrands =
-    "1\t+\n1\t-\n2\t+\n2\t-\n3\t+\n3\t-\n4\t+\n4\t-\n";
+constexpr const char* kEveryBaseBothStrands = "1\t+\n1\t-\n2\t+\n2\t-\n3\t+\n3\t-\n4\t+\n4\t-\n";
 
 // Runs in the folder, where the files are four.seq and marks.
 BuildRun buildFour(const TempDir& folder, const std::string& marks,
@@ -49,34 +48,50 @@ TEST(BuildReagent, EachBaseOfEachStrandGoesWhereTheReagentAttacksIt) {
         // Purine N7, major groove.
         {"depc", {{3, 1, 'C'}, {3, 3, 'C'}, {7, 2, 'C'}, {7, 4, 'C'}}, ", 4 not a target of depc"},
         {"hydroxyl",
-         {{2, 1, 'C'}, {2, 2, 'C'}, {2, 3, 'C'}, {2, 4, 'C'},
-          {6, 1, 'C'}, {6, 2, 'C'}, {6, 3, 'C'}, {6, 4, 'C'}},
+         {{2, 1, 'C'},
+          {2, 2, 'C'},
+          {2, 3, 'C'},
+          {2, 4, 'C'},
+          {6, 1, 'C'},
+          {6, 2, 'C'},
+          {6, 3, 'C'},
+          {6, 4, 'C'}},
          ""},
         {"enu",
-         {{2, 1, 'C'}, {2, 2, 'C'}, {2, 3, 'C'}, {2, 4, 'C'},
-          {6, 1, 'C'}, {6, 2, 'C'}, {6, 3, 'C'}, {6, 4, 'C'}},
+         {{2, 1, 'C'},
+          {2, 2, 'C'},
+          {2, 3, 'C'},
+          {2, 4, 'C'},
+          {6, 1, 'C'},
+          {6, 2, 'C'},
+          {6, 3, 'C'},
+          {6, 4, 'C'}},
          ""},
         // C, major-groove edge.
         {"bisulfite", {{3, 2, 'C'}, {7, 3, 'C'}}, ", 6 not a target of bisulfite"},
     };
     for (const ReagentCase& c : cases) {
         TempDir folder;
-        BuildRun run = buildFour(folder, kEveryBaseBothStrands, {"--reagent", c.reagent, "--symbol", "C"});
+        BuildRun run =
+            buildFour(folder, kEveryBaseBothStrands, {"--reagent", c.reagent, "--symbol", "C"});
         ASSERT_EQ(0, run.status) << c.reagent << "\n" << run.err;
         EXPECT_TRUE(rowsAre(run.out, c.cells)) << c.reagent;
         const std::string placed = std::to_string(c.cells.size());
         EXPECT_NE(std::string::npos,
                   run.err.find("'marks' (marks table): 8 lines read, " + placed +
                                " marks placed, 0 outside the window, 0 below the thresholds, "
-                               "0 in conflict" + c.notTargets + "\n"))
-            << c.reagent << "\n" << run.err;
+                               "0 in conflict" +
+                               c.notTargets + "\n"))
+            << c.reagent << "\n"
+            << run.err;
     }
 }
 
 // What a line names itself stays: a marks table's place column, a BED's place:symbol.
 TEST(BuildReagent, APlaceTheLineNamesStays) {
     TempDir folder;
-    BuildRun table = buildFour(folder, "3\t+\tbeside\tS\n3\t-\t.\t.\n", {"--reagent", "dms", "--symbol", "c"});
+    BuildRun table =
+        buildFour(folder, "3\t+\tbeside\tS\n3\t-\t.\t.\n", {"--reagent", "dms", "--symbol", "c"});
     ASSERT_EQ(0, table.status) << table.err;
     EXPECT_TRUE(rowsAre(table.out, {{1, 3, 'S'}}));
     EXPECT_NE(std::string::npos, table.err.find(", 1 not a target of dms\n")) << table.err;
@@ -84,8 +99,8 @@ TEST(BuildReagent, APlaceTheLineNamesStays) {
     BuildRun bed = buildFour(folder, "x\t0\t4\tminor:t\t0\t+\nx\t0\t4\tpeak\t0\t-\n",
                              {"--reagent", "dms", "--symbol", "C"});
     ASSERT_EQ(0, bed.status) << bed.err;
-    EXPECT_TRUE(rowsAre(bed.out, {{4, 1, 't'}, {4, 2, 't'}, {4, 3, 't'}, {4, 4, 't'},
-                                  {7, 2, 'C'}, {8, 4, 'C'}}));
+    EXPECT_TRUE(rowsAre(
+        bed.out, {{4, 1, 't'}, {4, 2, 't'}, {4, 3, 't'}, {4, 4, 't'}, {7, 2, 'C'}, {8, 4, 'C'}}));
 }
 
 struct ChangeCase {
@@ -99,17 +114,20 @@ struct ChangeCase {
 // A footprint's change: protection (below 0) a closed circle, enhancement an open one.
 TEST(BuildReagent, ProtectedAndEnhancedFollowTheSignOfTheChange) {
     const ChangeCase cases[] = {
-        {"a table's change column, both kinds", "1\t+\t-0.8\n2\t+\t+0.5\n3\t+\t0\n4\t+\tNA\n",
+        {"a table's change column, both kinds",
+         "1\t+\t-0.8\n2\t+\t+0.5\n3\t+\t0\n4\t+\tNA\n",
          {"--reagent", "hydroxyl", "--protected", "--enhanced"},
          {{2, 1, 'C'}, {2, 2, 'c'}},
          "2 marks placed, 0 outside the window, 0 below the thresholds, 0 in conflict, "
          "2 unchanged\n"},
-        {"protection only", "1\t+\t-0.8\n2\t+\t0.5\n3\t+\t0\n4\t+\t-1e-3\n",
+        {"protection only",
+         "1\t+\t-0.8\n2\t+\t0.5\n3\t+\t0\n4\t+\t-1e-3\n",
          {"--reagent", "enu", "--protected"},
          {{2, 1, 'C'}, {2, 4, 'C'}},
          "2 marks placed, 0 outside the window, 0 below the thresholds, 0 in conflict, "
          "2 not protected\n"},
-        {"enhancement only, on every base of a table without changes", "1\t-\n2\t-\n4\t-\n",
+        {"enhancement only, on every base of a table without changes",
+         "1\t-\n2\t-\n4\t-\n",
          {"--reagent", "dms", "--enhanced"},
          {{7, 2, 'c'}, {8, 4, 'c'}},
          "2 marks placed, 0 outside the window, 0 below the thresholds, 0 in conflict, "
@@ -144,7 +162,8 @@ TEST(BuildReagent, ProtectedAndEnhancedFollowTheSignOfTheChange) {
 
 TEST(BuildReagent, RefusesWhatCannotBeTold) {
     TempDir folder;
-    BuildRun noChange = buildFour(folder, "1\t+\n", {"--reagent", "dms", "--protected", "--enhanced"});
+    BuildRun noChange =
+        buildFour(folder, "1\t+\n", {"--reagent", "dms", "--protected", "--enhanced"});
     EXPECT_EQ(1, noChange.status);
     EXPECT_EQ("duplora-build: 'marks', line 1: no change to tell protection from enhancement: "
               "give the change (such as -0.5) in the last column, or only one of --protected "
@@ -207,13 +226,14 @@ TEST(BuildReagent, AFootprintOfPositionsAndStrandsGivesTheView) {
     folder.write("kmno4.tsv", "46\t+\n47\t-\n");
     folder.write("enu.tsv", "30\t-\n");
     WorkingDirectory inFolder(folder.path());
-    BuildRun run = runBuild({"window.seq", "--reagent", "dms", "--protected", "--enhanced",
-                             "--marks", "dms.tsv", "--reagent", "kmno4", "--symbol", "S",
-                             "--marks", "kmno4.tsv", "--reagent", "enu", "--symbol", "t",
-                             "--marks", "enu.tsv", "-o", "-"});
+    BuildRun run =
+        runBuild({"window.seq", "--reagent", "dms",   "--protected", "--enhanced", "--marks",
+                  "dms.tsv",    "--reagent", "kmno4", "--symbol",    "S",          "--marks",
+                  "kmno4.tsv",  "--reagent", "enu",   "--symbol",    "t",          "--marks",
+                  "enu.tsv",    "-o",        "-"});
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_TRUE(rowsAre(run.out, {{3, 7, 'C'}, {4, 8, 'C'}, {7, 12, 'c'}, {3, 46, 'S'},
-                                  {6, 30, 't'}}));
+    EXPECT_TRUE(
+        rowsAre(run.out, {{3, 7, 'C'}, {4, 8, 'C'}, {7, 12, 'c'}, {3, 46, 'S'}, {6, 30, 't'}}));
     EXPECT_EQ("duplora-build: 'dms.tsv' (marks table): 6 lines read, 3 marks placed, 0 outside "
               "the window, 0 below the thresholds, 0 in conflict, 1 not a target of dms, "
               "1 unchanged\n"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "marks/BuildRun.h"
 #include "export/ExportProcess.h"
+#include "marks/BuildRun.h"
 #include "support/FolderContents.h"
 #include "support/TempDir.h"
 
@@ -45,10 +45,10 @@ protected:
 
 TEST_F(BuildRegion, MarksMeetTheRegionsReferencePositionsOnItsRecordOnly) {
     folder_.write("marks.bed",
-                  "chr1\t1000100\t1000101\tmajor:C\t0\t+\n"   // another sequence
-                  "chr2\t1000099\t1000100\tmajor:C\t0\t+\n"   // just before the window
-                  "chr2\t1000100\t1000101\tmajor:C\t0\t+\n"   // first base
-                  "chr2\t1000179\t1000181\tminor:s\t0\t-\n"); // last base and one after
+                  "chr1\t1000100\t1000101\tmajor:C\t0\t+\n"    // another sequence
+                  "chr2\t1000099\t1000100\tmajor:C\t0\t+\n"    // just before the window
+                  "chr2\t1000100\t1000101\tmajor:C\t0\t+\n"    // first base
+                  "chr2\t1000179\t1000181\tminor:s\t0\t-\n");  // last base and one after
     WorkingDirectory inside(folder_.path());
     BuildRun run = runBuild({"genome.fa:chr2:1,000,001-1,000,300", "--start", "101", "--marks",
                              "marks.bed", "-o", "-"});
@@ -69,15 +69,14 @@ TEST_F(BuildRegion, BedMethylCallsSitOnTheirStrandColumnAndGroove) {
     auto call = [](const char* sequence, long start, const char* strand, const char* percent) {
         const std::string from = std::to_string(start);
         const std::string to = std::to_string(start + 1);
-        return std::string(sequence) + "\t" + from + "\t" + to + "\tm\t12\t" + strand + "\t" + from +
-               "\t" + to + "\t255,0,0\t12\t" + percent + "\t6\t6\t0\t0\t0\t0\t0\n";
+        return std::string(sequence) + "\t" + from + "\t" + to + "\tm\t12\t" + strand + "\t" +
+               from + "\t" + to + "\t255,0,0\t12\t" + percent + "\t6\t6\t0\t0\t0\t0\t0\n";
     };
     // Calls on the bases they modify: chr2 has a C at 1,000,103 and 1,000,180 and a G at
     // 1,000,140.
-    folder_.write("calls.bed", call("chr1", 1000100, "+", "90.00") +
-                                   call("chr2", 1000102, "+", "90.00") +
-                                   call("chr2", 1000139, "-", "50.00") +
-                                   call("chr2", 1000179, "+", "30.00"));
+    folder_.write("calls.bed",
+                  call("chr1", 1000100, "+", "90.00") + call("chr2", 1000102, "+", "90.00") +
+                      call("chr2", 1000139, "-", "50.00") + call("chr2", 1000179, "+", "30.00"));
     WorkingDirectory inside(folder_.path());
     BuildRun run = runBuild({"genome.fa:chr2:1,000,001-1,000,300", "--start", "101", "--marks",
                              "calls.bed", "-o", "-"});
@@ -101,15 +100,18 @@ TEST_F(BuildRegion, AnIndexOfSeveralSequencesGivesTheRecordsLines) {
     ASSERT_TRUE(bgzip && tabix) << "bgzip and tabix are needed (Debian package tabix)";
     std::string bed;
     for (long start = 0; start < 400; start += 3)
-        bed += "chr1\t" + std::to_string(start) + "\t" + std::to_string(start + 2) + "\tmajor:C\t0\t+\n";
+        bed += "chr1\t" + std::to_string(start) + "\t" + std::to_string(start + 2) +
+               "\tmajor:C\t0\t+\n";
     for (long start = 0; start < 400; start += 5)
-        bed += "chr2\t" + std::to_string(start) + "\t" + std::to_string(start + 4) + "\tminor:c\t0\t.\n";
+        bed += "chr2\t" + std::to_string(start) + "\t" + std::to_string(start + 4) +
+               "\tminor:c\t0\t.\n";
     folder_.write("marks.bed", bed);
     const std::string dir = folder_.path().string();
     ASSERT_EQ(0, runProcess(*bgzip, {"-k", "marks.bed"}, dir).status);
     ASSERT_EQ(0, runProcess(*tabix, {"-p", "bed", "marks.bed.gz"}, dir).status);
     WorkingDirectory inside(folder_.path());
-    BuildRun plain = runBuild({"genome.fa:chr2:101-300", "--start", "50", "--marks", "marks.bed", "-o", "-"});
+    BuildRun plain =
+        runBuild({"genome.fa:chr2:101-300", "--start", "50", "--marks", "marks.bed", "-o", "-"});
     BuildRun indexed =
         runBuild({"genome.fa:chr2:101-300", "--start", "50", "--marks", "marks.bed.gz", "-o", "-"});
     ASSERT_EQ(0, plain.status) << plain.err;

@@ -23,8 +23,11 @@ std::string demoSequenceFile() {
     bases.resize(100);
     return "Demo sequence of 100 bases\r\n"
            "  demo.seq  Length: 100  Check: 1234  ..\r\n"
-           "       1  " + bases.substr(0, 50) + "\r\n"
-           "      51  " + bases.substr(50) + "\r\n";
+           "       1  " +
+           bases.substr(0, 50) +
+           "\r\n"
+           "      51  " +
+           bases.substr(50) + "\r\n";
 }
 
 std::string cpgSequenceFile() {

@@ -23,8 +23,8 @@ std::string sitesSequenceFile() {
 }
 
 BuildRun buildSites(const TempDir& folder, std::vector<std::string> options) {
-    std::vector<std::string> arguments = {folder.write("sites.seq", sitesSequenceFile()),
-                                          "--start", "12"};
+    std::vector<std::string> arguments = {folder.write("sites.seq", sitesSequenceFile()), "--start",
+                                          "12"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"-o", "-"});
     return runBuild(arguments);
@@ -37,8 +37,13 @@ TEST(BuildSites, MarksTheHalfOfASiteInsideTheWindowAndSaysSo) {
     TempDir folder;
     BuildRun run = buildSites(folder, {"--enzyme", "ecori"});
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_TRUE(rowsAre(run.out, {{1, 1, 't'}, {1, 2, 't'}, {1, 3, 't'}, {5, 1, 't'},
-                                  {5, 2, 't'}, {5, 3, 't'}, {6, 2, '^'}}));
+    EXPECT_TRUE(rowsAre(run.out, {{1, 1, 't'},
+                                  {1, 2, 't'},
+                                  {1, 3, 't'},
+                                  {5, 1, 't'},
+                                  {5, 2, 't'},
+                                  {5, 3, 't'},
+                                  {6, 2, '^'}}));
     EXPECT_EQ("duplora-build: EcoRI G^AATT_C: 1 site: 0 forward, 0 reverse, 1 on both strands; "
               "7 marks placed, 7 outside the window, 0 in conflict\n"
               "duplora-build: wrote the view of sites.seq bases 12-91: 7 cells marked\n",
@@ -50,12 +55,20 @@ TEST(BuildSites, MarksTheHalfOfASiteInsideTheWindowAndSaysSo) {
 TEST(BuildSites, SitesComeAfterTheMarksFilesAndCountTheirConflicts) {
     TempDir folder;
     std::string table = folder.write("marks", "40\t+\tbeside\tC\n");
-    BuildRun run = buildSites(folder, {"--marks", table, "--motif", "ACGT", "--crispr", "NGG:none"});
+    BuildRun run =
+        buildSites(folder, {"--marks", table, "--motif", "ACGT", "--crispr", "NGG:none"});
     ASSERT_EQ(0, run.status) << run.err;
     // ACGT is its own reverse complement; the PAM AGG at 60 to 62 cuts between 56 and 57.
-    EXPECT_TRUE(rowsAre(run.out, {{1, 29, 'C'}, {1, 30, 't'}, {1, 31, 't'}, {1, 32, 't'},
-                                  {5, 29, 't'}, {5, 30, 't'}, {5, 31, 't'}, {5, 32, 't'},
-                                  {2, 46, '^'}, {6, 45, '^'}}));
+    EXPECT_TRUE(rowsAre(run.out, {{1, 29, 'C'},
+                                  {1, 30, 't'},
+                                  {1, 31, 't'},
+                                  {1, 32, 't'},
+                                  {5, 29, 't'},
+                                  {5, 30, 't'},
+                                  {5, 31, 't'},
+                                  {5, 32, 't'},
+                                  {2, 46, '^'},
+                                  {6, 45, '^'}}));
     EXPECT_NE(std::string::npos,
               run.err.find("duplora-build: motif ACGT: 1 site: 0 forward, 0 reverse, 1 on both "
                            "strands; 7 marks placed, 0 outside the window, 1 in conflict\n"))
@@ -109,8 +122,8 @@ TEST(BuildSites, ARegionsSitesKeepTheirReferencePositions) {
     std::string bases(300, 'A');
     bases.replace(147, 6, "GAATTC");
     const std::string fasta = folder.write("genome.fa", ">chr7 test\n" + bases + "\n");
-    BuildRun run = runBuild({fasta + ":chr7:101-260", "--start", "41", "--enzyme", "EcoRI:none",
-                             "-o", "-"});
+    BuildRun run =
+        runBuild({fasta + ":chr7:101-260", "--start", "41", "--enzyme", "EcoRI:none", "-o", "-"});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_TRUE(rowsAre(run.out, {{2, 9, '^'}, {6, 12, '^'}}));
     std::vector<std::string> records = viewRecords(run.out);

@@ -50,13 +50,19 @@ TEST(BuildCallBases, CallsOnTheWrongBaseStopTheRun) {
     for (long start : startsFrom(20, 20))
         oneBased += methylLine(start + 1, "m", start % 2 ? "-" : "+", 9, "90.00");
     const MismatchCase cases[] = {
-        {"1-based starts", oneBased, {},
+        {"1-based starts",
+         oneBased,
+         {},
          "20 of its 20 calls of code m in the window are on a base that is not the modified base "
          "(C on the + strand, G on the -)"},
-        {"2 of 19 off", callsAt(startsFrom(20, 17)) + offCallsAt({41, 42}), {},
+        {"2 of 19 off",
+         callsAt(startsFrom(20, 17)) + offCallsAt({41, 42}),
+         {},
          "2 of its 19 calls of code m in the window are on a base that is not the modified base "
          "(C on the + strand, G on the -)"},
-        {"6mA calls on a sequence of Cs and Gs", callsAt(startsFrom(20, 4), "a"), {"--code", "a"},
+        {"6mA calls on a sequence of Cs and Gs",
+         callsAt(startsFrom(20, 4), "a"),
+         {"--code", "a"},
          "4 of its 4 calls of code a in the window are on a base that is not the modified base "
          "(A on the + strand, T on the -)"},
     };
@@ -64,8 +70,8 @@ TEST(BuildCallBases, CallsOnTheWrongBaseStopTheRun) {
         TempDir folder;
         std::vector<std::string> arguments = {folder.write("cpg.seq", cpgSequenceFile())};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        arguments.insert(arguments.end(),
-                         {"--marks", folder.write("calls.bed", c.calls), "-o", folder.file("v.dpl")});
+        arguments.insert(arguments.end(), {"--marks", folder.write("calls.bed", c.calls), "-o",
+                                           folder.file("v.dpl")});
         BuildRun run = runBuild(arguments);
         EXPECT_EQ(1, run.status) << c.name;
         EXPECT_EQ("duplora-build: '" + folder.file("calls.bed") + "': " + c.reason +
@@ -122,10 +128,11 @@ TEST(BuildCallBases, CallsReadThroughAnIndexAreCheckedToo) {
                              folder.file("calls.bed.gz"), "-o", folder.file("v.dpl")});
     EXPECT_EQ(1, run.status);
     // The window 11 to 90 and the base on either side: 82 calls, every one off its base.
-    EXPECT_EQ("duplora-build: '" + folder.file("calls.bed.gz") + "': 82 of its 82 calls of code m in the window are on a "
-              "base that is not the modified base (C on the + strand, G on the -): the "
-              "reference, the record name or the coordinates (0- or 1-based) do not match the "
-              "calls\n",
+    EXPECT_EQ("duplora-build: '" + folder.file("calls.bed.gz") +
+                  "': 82 of its 82 calls of code m in the window are on a "
+                  "base that is not the modified base (C on the + strand, G on the -): the "
+                  "reference, the record name or the coordinates (0- or 1-based) do not match the "
+                  "calls\n",
               run.err);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "v.dpl"));
 }

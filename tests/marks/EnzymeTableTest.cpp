@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "files/SequenceRecord.h"
 #include "marks/MarkedRows.h"
 #include "marks/SiteMarks.h"
-#include "files/SequenceRecord.h"
 #include "support/EmbossRun.h"
 #include "support/TempDir.h"
 
@@ -61,8 +61,8 @@ std::ostream& operator<<(std::ostream& out, const Cuts& cuts) {
 
 std::map<std::string, Cuts> bioRestrictionCuts(const TempDir& folder, const std::string& bases) {
     const std::string basesFile = folder.write("bases.txt", bases);
-    std::string command = "/usr/bin/python3 -c " + shellQuoted(kBioCuts) + " " +
-                          shellQuoted(basesFile);
+    std::string command =
+        "/usr/bin/python3 -c " + shellQuoted(kBioCuts) + " " + shellQuoted(basesFile);
     for (const Enzyme& enzyme : enzymeTable())
         command += " " + std::string(enzyme.name);
     ToolOutput output = runTool(command);
@@ -193,8 +193,12 @@ TEST(EnzymeTable, NamesInAnyCaseAndCutSitesAsText) {
         const char* text;
     };
     const Case cases[] = {
-        {"ecori", "G^AATT_C"},  {"EcoRV", "GAT^ATC"},        {"PSTI", "C_TGCA^G"},
-        {"BsaI", "GGTCTCN^NNNN_"}, {"DpnII", "^GATC_"},      {"NlaIII", "_CATG^"},
+        {"ecori", "G^AATT_C"},
+        {"EcoRV", "GAT^ATC"},
+        {"PSTI", "C_TGCA^G"},
+        {"BsaI", "GGTCTCN^NNNN_"},
+        {"DpnII", "^GATC_"},
+        {"NlaIII", "_CATG^"},
         {"MmeI", "TCCRACNNNNNNNNNNNNNNNNNN_NN^"},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "export/ExportProcess.h"
@@ -27,14 +27,13 @@ std::string rowsText(const MarkedRows& rows) {
 
 TEST(ReadMarksFile, ANamedWindowTakesTheLinesOfItsSequenceOnly) {
     MarkedRows rows(kChr2Window.firstPosition, kChr2Window.length);
-    MarksFileReport report = readMarksText(
-        "marks.bed",
-        "chr1\t1000100\t1000101\tmajor:C\t0\t+\n"
-        "chr2\t1000099\t1000100\tmajor:C\t0\t+\n"
-        "chr2\t1000100\t1000101\tmajor:C\t0\t+\n"
-        "chr22\t1000100\t1000101\tbeside:C\t0\t+\n"
-        "chr2\t1000179\t1000181\tminor:s\t0\t-\n",
-        MarksSettings{}, kChr2Window, rows);
+    MarksFileReport report = readMarksText("marks.bed",
+                                           "chr1\t1000100\t1000101\tmajor:C\t0\t+\n"
+                                           "chr2\t1000099\t1000100\tmajor:C\t0\t+\n"
+                                           "chr2\t1000100\t1000101\tmajor:C\t0\t+\n"
+                                           "chr22\t1000100\t1000101\tbeside:C\t0\t+\n"
+                                           "chr2\t1000179\t1000181\tminor:s\t0\t-\n",
+                                           MarksSettings{}, kChr2Window, rows);
     EXPECT_EQ("1:\n2:\n3:C\n4:\n5:\n6:\n7:\n8:" + std::string(79, ' ') + "s\n", rowsText(rows));
     EXPECT_EQ(5, report.count.linesRead);
     EXPECT_EQ(2, report.count.marksPlaced);
@@ -81,16 +80,19 @@ protected:
 TEST_F(ReadIndexedMarks, SeveralSequencesGiveTheRowsOfTheStreamedRead) {
     std::string bed;
     for (long start = 999900; start < 1000400; start += 3)
-        bed += "chr1\t" + std::to_string(start) + "\t" + std::to_string(start + 2) + "\tmajor:C\t0\t+\n";
+        bed += "chr1\t" + std::to_string(start) + "\t" + std::to_string(start + 2) +
+               "\tmajor:C\t0\t+\n";
     for (long start = 999900; start < 1000400; start += 5)
         bed += "chr2\t" + std::to_string(start) + "\t" + std::to_string(start + 4) +
                (start % 2 ? "\tminor:c\t0\t.\n" : "\tbackbone:S\t0\t-\n");
     for (long start = 999900; start < 1000400; start += 4)
-        bed += "chr3\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\tbeside:t\t0\t+\n";
+        bed += "chr3\t" + std::to_string(start) + "\t" + std::to_string(start + 1) +
+               "\tbeside:t\t0\t+\n";
     const std::string gz = indexed("marks.bed", bed);
 
     MarkedRows plainRows(kChr2Window.firstPosition, kChr2Window.length);
-    MarksFileReport plain = readMarksFile(folder_.file("marks.bed"), MarksSettings{}, kChr2Window, plainRows);
+    MarksFileReport plain =
+        readMarksFile(folder_.file("marks.bed"), MarksSettings{}, kChr2Window, plainRows);
     MarkedRows indexedRows(kChr2Window.firstPosition, kChr2Window.length);
     MarksFileReport throughIndex = readMarksFile(gz, MarksSettings{}, kChr2Window, indexedRows);
     EXPECT_FALSE(plain.indexed);
@@ -135,9 +137,11 @@ TEST_F(ReadIndexedMarks, ABadLineFromTheIndexIsQuoted) {
         readMarksFile(gz, MarksSettings{}, kChr2Window, rows);
         FAIL() << "no failure";
     } catch (const MarksFileFailure& failure) {
-        EXPECT_EQ("the line 'chr2\\x091000110\\x091000111\\x09major:Q\\x090\\x09+' (read through the index)",
+        EXPECT_EQ("the line 'chr2\\x091000110\\x091000111\\x09major:Q\\x090\\x09+' (read through "
+                  "the index)",
                   failure.where);
-        EXPECT_EQ("unknown symbol 'Q' in the name 'major:Q': use one of C c S s t ^", failure.reason);
+        EXPECT_EQ("unknown symbol 'Q' in the name 'major:Q': use one of C c S s t ^",
+                  failure.reason);
     }
 }
 
@@ -152,7 +156,8 @@ namespace {
 TEST_F(ReadIndexedMarks, ARelativeNameLikeAUrlIsTheLocalFile) {
     std::string bed;
     for (long start = 1000100; start < 1000180; start += 10)
-        bed += "chr2\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\tmajor:C\t0\t+\n";
+        bed += "chr2\t" + std::to_string(start) + "\t" + std::to_string(start + 1) +
+               "\tmajor:C\t0\t+\n";
     const std::filesystem::path gz = indexed("marks.bed", bed);
     std::filesystem::rename(gz, folder_.path() / "data:marks.bed.gz");
     std::filesystem::rename(gz.string() + ".tbi", folder_.path() / "data:marks.bed.gz.tbi");

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include "export/ExportProcess.h"
 #include "marks/BuildRun.h"
@@ -53,11 +53,11 @@ protected:
                                        std::string(100, 'C') + "\n");
         std::string bed;
         for (int start = 0; start < 60000; ++start)
-            bed += "chrA\t" + std::to_string(start) + "\t" + std::to_string(start + 1) +
-                   "\tmajor:C\n";
+            bed +=
+                "chrA\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\tmajor:C\n";
         for (int start = 0; start < 54; start += 2)
-            bed += "chrB\t" + std::to_string(start) + "\t" + std::to_string(start + 1) +
-                   "\tmajor:C\n";
+            bed +=
+                "chrB\t" + std::to_string(start) + "\t" + std::to_string(start + 1) + "\tmajor:C\n";
         folder_.write("marks.bed", bed);
         const std::string dir = folder_.path().string();
         ASSERT_EQ(0, runProcess(*bgzip_, {"-i", "marks.bed"}, dir).status);

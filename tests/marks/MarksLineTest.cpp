@@ -66,9 +66,10 @@ TEST(ParseMarksLine, AControlByteAnywhereInTheLineIsNamedByItsPlace) {
                 std::string line = good;
                 line[index] = control;
                 char expected[96];
-                std::snprintf(expected, sizeof expected,
-                              "byte 0x%02X at byte %zu of the line is not text: is it a binary file?",
-                              static_cast<unsigned char>(control), index + 1);
+                std::snprintf(
+                    expected, sizeof expected,
+                    "byte 0x%02X at byte %zu of the line is not text: is it a binary file?",
+                    static_cast<unsigned char>(control), index + 1);
                 EXPECT_EQ(expected, badLineReason(form, line, MarksSettings{})) << line;
             }
         }
@@ -88,14 +89,15 @@ TEST(ParseMarksLine, ColumnsAreFoundWhereverTheTabsFall) {
         EXPECT_EQ(RowPlace::MinorGroove, stretch.place) << bed;
         EXPECT_EQ('s', stretch.symbol) << bed;
 
-        const std::string methyl = name + "\t7\t8\tm\t9\t+\t7\t8\t255,0,0\t" +
-                                   std::to_string(length) + "\t45.00\t5\t4";
+        const std::string methyl =
+            name + "\t7\t8\tm\t9\t+\t7\t8\t255,0,0\t" + std::to_string(length) + "\t45.00\t5\t4";
         stretch = parseMarksLine(MarksForm::BedMethyl, methyl, MarksSettings{});
         EXPECT_EQ(name, stretch.sequenceName) << methyl;
         EXPECT_EQ(8, stretch.firstPosition) << methyl;
         EXPECT_EQ(MarkStrands::Forward, stretch.strands) << methyl;
         // Coverage below 5 places nothing; from 5 on, 45 % gives an open circle.
-        EXPECT_EQ(length < 5 ? MarkedStretch::Outcome::BelowThresholds : MarkedStretch::Outcome::Mark,
+        EXPECT_EQ(length < 5 ? MarkedStretch::Outcome::BelowThresholds
+                             : MarkedStretch::Outcome::Mark,
                   stretch.outcome)
             << methyl;
         EXPECT_EQ(length < 5 ? ' ' : 'c', stretch.symbol) << methyl;
@@ -165,9 +167,12 @@ TEST(EscapedText, ControlBytesAndBrokenUtf8BecomeHexButLettersStay) {
         {"a\tb\x7F", "a\\x09b\\x7F"},
         {"\x1B[31m", "\\x1B[31m"},
         {"r\xC3\xA9gion \xE2\x80\xB2", "r\xC3\xA9gion \xE2\x80\xB2"},
-        {"c1 \xC2\x9B" "2J", "c1 \\xC2\\x9B2J"},
+        {"c1 \xC2\x9B"
+         "2J",
+         "c1 \\xC2\\x9B2J"},
         {"cut \xE2\x80", "cut \\xE2\\x80"},
-        {"overlong \xC0\xAF, surrogate \xED\xA0\x80", "overlong \\xC0\\xAF, surrogate \\xED\\xA0\\x80"},
+        {"overlong \xC0\xAF, surrogate \xED\xA0\x80",
+         "overlong \\xC0\\xAF, surrogate \\xED\\xA0\\x80"},
     };
     for (const EscapeCase& c : cases)
         EXPECT_EQ(c.shown, escapedText(c.text)) << c.shown;

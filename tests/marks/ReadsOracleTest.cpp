@@ -39,9 +39,11 @@ std::vector<ListedBase> listedBases(const std::string& text) {
         for (std::size_t mod = 0; mod < inside.size();) {
             // strand, code, digits
             std::size_t digits = mod + 2;
-            while (digits < inside.size() && std::isdigit(static_cast<unsigned char>(inside[digits])))
+            while (digits < inside.size() &&
+                   std::isdigit(static_cast<unsigned char>(inside[digits])))
                 ++digits;
-            bases.back().mods[inside[mod + 1]] = std::stoi(inside.substr(mod + 2, digits - mod - 2));
+            bases.back().mods[inside[mod + 1]] =
+                std::stoi(inside.substr(mod + 2, digits - mod - 2));
             mod = digits;
         }
         at = end;
@@ -108,10 +110,14 @@ void expectRows(const std::map<PileupKey, PileupRow>& actual, long start,
         }
         ASSERT_NE(actual.end(), found) << what << " start " << start << " code " << code;
         EXPECT_EQ(row.valid, found->second.valid) << what << " start " << start << " " << code;
-        EXPECT_EQ(row.modified, found->second.modified) << what << " start " << start << " " << code;
-        EXPECT_EQ(row.canonical, found->second.canonical) << what << " start " << start << " " << code;
-        EXPECT_EQ(row.otherMod, found->second.otherMod) << what << " start " << start << " " << code;
-        EXPECT_EQ(row.filtered, found->second.filtered) << what << " start " << start << " " << code;
+        EXPECT_EQ(row.modified, found->second.modified)
+            << what << " start " << start << " " << code;
+        EXPECT_EQ(row.canonical, found->second.canonical)
+            << what << " start " << start << " " << code;
+        EXPECT_EQ(row.otherMod, found->second.otherMod)
+            << what << " start " << start << " " << code;
+        EXPECT_EQ(row.filtered, found->second.filtered)
+            << what << " start " << start << " " << code;
     }
 }
 

@@ -37,9 +37,11 @@ std::map<PileupKey, PileupRow> pileupRows(const std::string& bedMethyl) {
         EXPECT_EQ(columns[2], columns[7]) << line;
         EXPECT_EQ(columns[4], columns[9]) << line;
         EXPECT_EQ("255,0,0", columns[8]) << line;
-        PileupRow row{std::stol(columns[9]),  columns[10],           std::stol(columns[11]),
-                      std::stol(columns[12]), std::stol(columns[13]), std::stol(columns[14]),
-                      std::stol(columns[15]), std::stol(columns[16]), std::stol(columns[17])};
+        PileupRow row{std::stol(columns[9]),  columns[10],
+                      std::stol(columns[11]), std::stol(columns[12]),
+                      std::stol(columns[13]), std::stol(columns[14]),
+                      std::stol(columns[15]), std::stol(columns[16]),
+                      std::stol(columns[17])};
         rows[{std::stol(columns[1]), columns[5][0], columns[3]}] = row;
     }
     return rows;

@@ -120,12 +120,12 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
         ASSERT_EQ(0, run.status) << start << run.err;
         const std::map<PileupKey, PileupRow> rows = pileupRows(run.out);
 
-        ProcessResult pileup = runProcess(
-            "/usr/bin/samtools",
-            {"mpileup", "-M", "-Q0", "--no-output-ins-mods", "--reverse-del", "--ff",
-             "UNMAP,SECONDARY,QCFAIL,DUP,SUPPLEMENTARY", "-f", reference, "-r",
-             "chrS:" + std::to_string(start) + "-" + std::to_string(last), "reads.bam"},
-            dir);
+        ProcessResult pileup =
+            runProcess("/usr/bin/samtools",
+                       {"mpileup", "-M", "-Q0", "--no-output-ins-mods", "--reverse-del", "--ff",
+                        "UNMAP,SECONDARY,QCFAIL,DUP,SUPPLEMENTARY", "-f", reference, "-r",
+                        "chrS:" + std::to_string(start) + "-" + std::to_string(last), "reads.bam"},
+                       dir);
         ASSERT_EQ(0, pileup.status) << pileup.err;
         std::map<std::pair<long, char>, long> others;
         std::map<std::pair<long, char>, long> deletions;
@@ -150,8 +150,10 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
                 ASSERT_NE(rows.end(), row) << "start " << position << strand;
                 ASSERT_NE(oracle.end(), seen) << "start " << position << strand;
                 EXPECT_EQ(known->second, seen->second) << "mpileup, start " << position << strand;
-                EXPECT_EQ(known->second.first, row->second.modified) << "start " << position << strand;
-                EXPECT_EQ(known->second.second, row->second.canonical) << "start " << position << strand;
+                EXPECT_EQ(known->second.first, row->second.modified)
+                    << "start " << position << strand;
+                EXPECT_EQ(known->second.second, row->second.canonical)
+                    << "start " << position << strand;
                 EXPECT_EQ(0, row->second.filtered) << "start " << position << strand;
                 EXPECT_EQ(others[std::make_pair(position, strand)], row->second.otherBase)
                     << "start " << position << strand;

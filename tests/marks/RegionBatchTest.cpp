@@ -43,12 +43,11 @@ class RegionBatch : public testing::Test {
 protected:
     void SetUp() override {
         folder_.write("genome.fa", genomeFasta());
-        folder_.write("marks.bed",
-                      "chrA\t10\t12\tmajor:C\t0\t+\n"
-                      "chrA\t95\t96\tminor:s\t0\t-\n"
-                      "chrA\t150\t260\tbeside:t\t0\t.\n"
-                      "chrCG\t110\t111\tbeside:^\t0\t+\n"
-                      "odd:name\t4\t5\tbackbone:S\t0\t+\n");
+        folder_.write("marks.bed", "chrA\t10\t12\tmajor:C\t0\t+\n"
+                                   "chrA\t95\t96\tminor:s\t0\t-\n"
+                                   "chrA\t150\t260\tbeside:t\t0\t.\n"
+                                   "chrCG\t110\t111\tbeside:^\t0\t+\n"
+                                   "odd:name\t4\t5\tbackbone:S\t0\t+\n");
         std::string calls;
         for (long start = 0; start < 200; start += 3)
             calls += methylLine(start, "m", start % 2 == 0 ? "+" : "-", 9 + start % 4,
@@ -67,14 +66,13 @@ protected:
 
 TEST_F(RegionBatch, EachViewIsTheWindowAloneWhateverTheThreads) {
     // Overlapping windows, one of every record, a window with no marks, names and none.
-    folder_.write("windows.bed",
-                  "# promoters\n"
-                  "chrA\t0\t10\tfirst\n"
-                  "chrA\t50\t60\n"
-                  "chrA\t60\t61\tsecond\n"
-                  "odd:name\t20\t30\tempty-one\n"
-                  "chrCG\t100\t180\tcpg\n"
-                  "odd:name\t0\t20\t.\n");
+    folder_.write("windows.bed", "# promoters\n"
+                                 "chrA\t0\t10\tfirst\n"
+                                 "chrA\t50\t60\n"
+                                 "chrA\t60\t61\tsecond\n"
+                                 "odd:name\t20\t30\tempty-one\n"
+                                 "chrCG\t100\t180\tcpg\n"
+                                 "odd:name\t0\t20\t.\n");
     // Alone, a window takes the calls only where they are on its record: elsewhere the file
     // is taken for one of another genome.
     struct Expected {
@@ -109,23 +107,24 @@ TEST_F(RegionBatch, EachViewIsTheWindowAloneWhateverTheThreads) {
         EXPECT_NE(std::string::npos,
                   run.err.find("duplora-build: wrote 6 of 6 windows into '" + out + "': "))
             << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(" cells marked, 1 window with none\n")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(" cells marked, 1 window with none\n"))
+            << run.err;
     }
 }
 
 TEST_F(RegionBatch, AWindowThatCannotBeMadeIsNamedAndTheOthersAreWritten) {
     folder_.write("windows.bed",
-                  "chrA\t10\t20\t../up\n"        // not a safe name: its place names it
-                  "chrA\t290\t300\tend\n"        // runs past the end
-                  "chrZ\t10\t20\tz\n"            // no such record
+                  "chrA\t10\t20\t../up\n"  // not a safe name: its place names it
+                  "chrA\t290\t300\tend\n"  // runs past the end
+                  "chrZ\t10\t20\tz\n"      // no such record
                   "chrA\t30\t40\ta/b\n"
                   "chrA\t40\t50\tsame\n"
-                  "chrA\t45\t50\tsame\n"         // its name is taken: its place names it
-                  "chrA\t45\t46\tchrA_46\n"      // a name and a place taken
+                  "chrA\t45\t50\tsame\n"     // its name is taken: its place names it
+                  "chrA\t45\t46\tchrA_46\n"  // a name and a place taken
                   "chrA\t50\t51\tlast\n");
     WorkingDirectory inside(folder_.path());
-    BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed", "-o",
-                             "views/"});
+    BuildRun run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed", "-o", "views/"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("duplora-build: 'windows.bed', line 2 ('chrA\\x09290\\x09300\\x09end'): the window "
               "chrA:291-370 runs past the end of 'chrA' (300 bases)\n"
@@ -151,9 +150,10 @@ TEST_F(RegionBatch, CentredWindowsHaveTheIntervalsMiddleBaseAtColumn41) {
     WorkingDirectory inside(folder_.path());
     BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--centre", "-o", "views/"});
     EXPECT_EQ(1, run.status);
-    EXPECT_NE(std::string::npos,
-              run.err.find("line 3 ('chrA\\x0910\\x0920\\x09early'): the window centred there would "
-                           "start 26 bases before the first base of 'chrA'\n"))
+    EXPECT_NE(
+        std::string::npos,
+        run.err.find("line 3 ('chrA\\x0910\\x0920\\x09early'): the window centred there would "
+                     "start 26 bases before the first base of 'chrA'\n"))
         << run.err;
     for (const auto& [file, alone] : {std::pair{"even.DPL", "genome.fa:chrA:65-144"},
                                       std::pair{"one.DPL", "genome.fa:chrA:61-140"}}) {
@@ -167,11 +167,13 @@ TEST_F(RegionBatch, ABadMarksLineStopsTheWholeRun) {
     folder_.write("bad.bed", "chrA\t10\t12\tmajor:C\nchrA\tten\t12\tmajor:C\n");
     folder_.write("table.txt", "30\t+\tmajor\tC\n");
     WorkingDirectory inside(folder_.path());
-    BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "bad.bed", "-o", "views/"});
+    BuildRun run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "bad.bed", "-o", "views/"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("duplora-build: 'bad.bed', line 2: the start 'ten' is not a whole number\n", run.err);
     EXPECT_TRUE(filesIn(folder_.path() / "views").empty());
-    run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "table.txt", "-o", "views/"});
+    run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "table.txt", "-o", "views/"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("duplora-build: 'table.txt', line 1: a marks table has no sequence column to tell "
               "which window a line is in: give BED or bedMethyl with many windows\n",
@@ -181,8 +183,9 @@ TEST_F(RegionBatch, ABadMarksLineStopsTheWholeRun) {
 TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) {
     folder_.write("windows.bed", "chrCG\t100\t180\tcpg\nchrCG\t10\t20\n");
     WorkingDirectory inside(folder_.path());
-    BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed",
-                             "--figure", "figures/", "--format", "svg", "--palette", "-o", "views/"});
+    BuildRun run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed", "--figure",
+                  "figures/", "--format", "svg", "--palette", "-o", "views/"});
     ASSERT_EQ(0, run.status) << run.err;
     for (const auto& [file, alone] : {std::pair{"cpg", "genome.fa:chrCG:101-180"},
                                       std::pair{"chrCG_11", "genome.fa:chrCG:11-90"}}) {
@@ -205,12 +208,15 @@ TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) 
     const std::optional<std::string> pdftotext = findTool("pdftotext");
     ASSERT_TRUE(pdftotext) << "pdftotext is needed (Debian package poppler-utils)";
     const std::string dir = folder_.path().string();
-    for (const auto& [page, view] : {std::pair{"1", "views/cpg.DPL"}, std::pair{"2", "views/chrCG_11.DPL"}}) {
-        const std::string text = runProcess(*pdftotext, {"-f", page, "-l", page, "book.pdf", "-"}, dir).out;
+    for (const auto& [page, view] :
+         {std::pair{"1", "views/cpg.DPL"}, std::pair{"2", "views/chrCG_11.DPL"}}) {
+        const std::string text =
+            runProcess(*pdftotext, {"-f", page, "-l", page, "book.pdf", "-"}, dir).out;
         EXPECT_NE(std::string::npos, text.find(viewRecords(readFileBytes(folder_.file(view)))[0]))
             << "page " << page;
     }
-    const std::string third = runProcess(*pdftotext, {"-f", "3", "-l", "3", "book.pdf", "-"}, dir).err;
+    const std::string third =
+        runProcess(*pdftotext, {"-f", "3", "-l", "3", "book.pdf", "-"}, dir).err;
     EXPECT_NE(std::string::npos, third.find("Wrong page range")) << third;
 }
 
@@ -220,7 +226,8 @@ TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
         const char* reason;
     };
     const UsageCase cases[] = {
-        {{"g.fa", "--centre", "-o", "v.dpl"}, "--centre is for many windows: give --regions WINDOWS.bed"},
+        {{"g.fa", "--centre", "-o", "v.dpl"},
+         "--centre is for many windows: give --regions WINDOWS.bed"},
         {{"g.fa", "-j", "2", "-o", "v.dpl"}, "-j is for many windows: give --regions WINDOWS.bed"},
         {{"g.fa", "--regions", "w.bed", "-j", "0", "-o", "v/"},
          "-j needs a number of threads from 1 to 256, not '0'"},

@@ -46,9 +46,12 @@ std::set<Hit> hitsOf(const std::vector<SiteMatch>& matches) {
 
 std::string strandsText(SiteStrands strands) {
     switch (strands) {
-    case SiteStrands::Forward: return "+";
-    case SiteStrands::Reverse: return "-";
-    case SiteStrands::Both: return "both";
+    case SiteStrands::Forward:
+        return "+";
+    case SiteStrands::Reverse:
+        return "-";
+    case SiteStrands::Both:
+        return "both";
     }
     return "";
 }
@@ -128,8 +131,8 @@ std::string fastaLetters(const std::string& file) {
     return letters;
 }
 
-std::set<Hit> fuzznucHits(const TempDir& folder, const std::string& file,
-                          const std::string& entry, const std::string& pattern) {
+std::set<Hit> fuzznucHits(const TempDir& folder, const std::string& file, const std::string& entry,
+                          const std::string& pattern) {
     ToolOutput report =
         runEmboss(folder, "fuzznuc", file, entry,
                   "-pattern " + shellQuoted(pattern) + " -complement -outfile stdout -auto");
@@ -166,9 +169,8 @@ TEST(FindSites, FindsWhatFuzznucFindsInRealEntries) {
         {kEmbossData + "/ambignuc.fasta", "", fastaLetters(kEmbossData + "/ambignuc.fasta")},
     };
     // clang-format on
-    const char* patterns[] = {"AA",     "GAATTC", "NGG",  "CG",    "GATC", "CCWGG",
-                              "TATAWAW", "GANTC", "RGGNCCY", "AATTGTGAGCGS", "N", "KMN",
-                              "BDHV", "ACGT"};
+    const char* patterns[] = {"AA",    "GAATTC",  "NGG",          "CG", "GATC", "CCWGG", "TATAWAW",
+                              "GANTC", "RGGNCCY", "AATTGTGAGCGS", "N",  "KMN",  "BDHV",  "ACGT"};
     for (const Entry& entry : entries) {
         ASSERT_FALSE(entry.bases.empty()) << entry.file;
         for (const char* pattern : patterns) {

@@ -22,26 +22,28 @@ TEST(Workflow, ThreeChunksMakeOneBookOfEveryWindowInOrder) {
         genome += "GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATT\n";
     folder.write("genome.fa", genome);
     folder.write("marks.bed", "chrA\t110\t112\tmajor:C\t0\t+\n");
-    folder.write("windows.bed",
-                 "chrA\t100\t180\tfirst\nchrA\t0\t10\nchrA\t300\t320\tthird\n"
-                 "chrA\t200\t201\nchrA\t50\t60\tfifth\n");
+    folder.write("windows.bed", "chrA\t100\t180\tfirst\nchrA\t0\t10\nchrA\t300\t320\tthird\n"
+                                "chrA\t200\t201\nchrA\t50\t60\tfifth\n");
     folder.write("config.yaml",
                  "sequence: genome.fa\nwindows: windows.bed\nmarks:\n  - marks.bed\n"
                  "chunk_size: 2\noutdir: out\nbuild_extra: \"\"\nexport_extra: \"\"\n");
     const std::string tools = std::filesystem::path(DUPLORA_BUILD_PROGRAM).parent_path().string();
     const std::string exportTools =
         std::filesystem::path(DUPLORA_EXPORT_PROGRAM).parent_path().string();
-    const ProcessResult run = runProcess(
-        "/bin/sh",
-        {"-c", "PATH='" + tools + "':'" + exportTools + "':$PATH '" + *snakemake +
-                   "' -s '" DUPLORA_SOURCE_DIR "/workflow/Snakefile' --configfile config.yaml -j 2 -q"},
-        folder.path().string());
+    const ProcessResult run =
+        runProcess("/bin/sh",
+                   {"-c", "PATH='" + tools + "':'" + exportTools + "':$PATH '" + *snakemake +
+                              "' -s '" DUPLORA_SOURCE_DIR
+                              "/workflow/Snakefile' --configfile config.yaml -j 2 -q"},
+                   folder.path().string());
     ASSERT_EQ(0, run.status) << run.out << run.err;
     for (const char* chunk : {"00000", "00001", "00002"})
-        EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "books" / (std::string(chunk) + ".pdf")))
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "books" /
+                                            (std::string(chunk) + ".pdf")))
             << chunk;
-    const std::string xml =
-        runProcess(*pdftohtml, {"-xml", "-i", "-q", "-stdout", "out/book.pdf"}, folder.path().string()).out;
+    const std::string xml = runProcess(*pdftohtml, {"-xml", "-i", "-q", "-stdout", "out/book.pdf"},
+                                       folder.path().string())
+                                .out;
     EXPECT_NE(std::string::npos, xml.find("<outline>\n"
                                           "<item page=\"1\">chrA:101-180</item>\n"
                                           "<item page=\"2\">chrA:1-80</item>\n"

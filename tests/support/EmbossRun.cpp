@@ -11,7 +11,7 @@ namespace duplora {
 
 ToolOutput runTool(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"),
-                                              pclose);
+                                               pclose);
     ToolOutput result;
     if (!pipe)
         return result;
@@ -47,8 +47,8 @@ ToolOutput runEmboss(const TempDir& folder, const std::string& program, const st
     if (failed)
         return {};
     const std::string sequence = entry.empty() ? plain : plain + ":" + entry;
-    return runTool("cd " + shellQuoted(folder.path().string()) + " && " + program +
-                   " -sequence " + shellQuoted(sequence) + " " + arguments);
+    return runTool("cd " + shellQuoted(folder.path().string()) + " && " + program + " -sequence " +
+                   shellQuoted(sequence) + " " + arguments);
 }
 
 }  // namespace duplora

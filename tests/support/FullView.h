@@ -17,7 +17,8 @@ inline ViewInfo fullView() {
     const std::string codes = "CcSst^";
     for (int row = 1; row <= kModificationRowCount; ++row)
         for (int column = 0; column < 80; ++column)
-            view.modificationRow(row) += codes[static_cast<std::size_t>(column + row) % codes.size()];
+            view.modificationRow(row) +=
+                codes[static_cast<std::size_t>(column + row) % codes.size()];
     return view;
 }
 

@@ -81,8 +81,8 @@ public:
         groups_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
         if (count > 0 && ::getgroups(count, groups_.data()) != count)
             groups_.clear();
-        ready_ = ::setgroups(0, nullptr) == 0 && ::setegid(user.gid) == 0 &&
-                 ::seteuid(user.uid) == 0;
+        ready_ =
+            ::setgroups(0, nullptr) == 0 && ::setegid(user.gid) == 0 && ::seteuid(user.uid) == 0;
     }
     ~ActingAs() {
         if (::seteuid(0) != 0 || ::setegid(0) != 0 ||

@@ -57,8 +57,14 @@ struct RunCase {
 
 const RunCase kRunCases[] = {
     {{"x"}, 0, "done\n", ""},
-    {{"usage"}, 2, "", "test-tool: a name is needed\nTry 'test-tool --help' for more information.\n"},
-    {{"-z"}, 2, "", "test-tool: unknown option '-z'\nTry 'test-tool --help' for more information.\n"},
+    {{"usage"},
+     2,
+     "",
+     "test-tool: a name is needed\nTry 'test-tool --help' for more information.\n"},
+    {{"-z"},
+     2,
+     "",
+     "test-tool: unknown option '-z'\nTry 'test-tool --help' for more information.\n"},
     {{"failure"}, 1, "", "test-tool: cannot read 'failure': File not found (error 53)\n"},
     {{"nowhere"}, 1, "", "test-tool: nothing to do\n"},
     {{"quiet"}, 2, "", "test-tool: cannot tell: why\n"},
@@ -66,7 +72,10 @@ const RunCase kRunCases[] = {
     {{"usage", "--help", "--version"}, 0, "Usage: test-tool NAME\n", ""},
     {{"--version"}, 0, "test-tool 1.0\n", ""},
     // A wrong option still counts when help is asked after it.
-    {{"-z", "--help"}, 2, "", "test-tool: unknown option '-z'\nTry 'test-tool --help' for more information.\n"},
+    {{"-z", "--help"},
+     2,
+     "",
+     "test-tool: unknown option '-z'\nTry 'test-tool --help' for more information.\n"},
 };
 
 TEST(RunToolCommand, HelpVersionWorkAndEachFailure) {
