@@ -307,10 +307,26 @@ void exportFigure(const ExportRequest& request, const std::string& viewName,
     writeOutput(outputName, bytes);
 }
 
-// The views but the last, a page each of the PDF named last.
+// The views but the last, a page each of the PDF named last, written to it as each is drawn.
 void exportBook(const ExportRequest& request) {
     const std::string& outputName = request.files.back();
-    FigureBook book;
+    auto writeFailure = [&](const Error& error) {
+        return ToolFailure{"cannot write " + quotedText(outputName),
+                           fileFailureText(outputName, error)};
+    };
+    std::optional<ReplacingFile> file;
+    try {
+        file.emplace(outputName, NameForm::System);
+    } catch (const Error& error) {
+        throw writeFailure(error);
+    }
+    FigureBook book([&](std::string_view bytes) {
+        try {
+            file->writeThrough(bytes);
+        } catch (const Error& error) {
+            throw writeFailure(error);
+        }
+    });
     for (std::size_t index = 0; index + 1 < request.files.size(); ++index) {
         ViewInfo view = readViewToExport(request.files[index]);
         drawFor(request, outputName, [&] {
@@ -319,7 +335,15 @@ void exportBook(const ExportRequest& request) {
             return 0;
         });
     }
-    writeOutput(outputName, drawFor(request, outputName, [&] { return book.finish(); }));
+    drawFor(request, outputName, [&] {
+        book.finish();
+        return 0;
+    });
+    try {
+        file->commit();
+    } catch (const Error& error) {
+        throw writeFailure(error);
+    }
 }
 
 void exportRequest(const ExportRequest& request) {

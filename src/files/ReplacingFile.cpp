@@ -21,6 +21,8 @@ constexpr int kTemporaryNameTries = 64;
 // Links followed before the name counts as a loop, as the system counts them.
 constexpr int kMaxLinks = 40;
 constexpr std::size_t kReadChunk = 65536;
+// What writeThrough gathers before a write to the temporary file.
+constexpr std::size_t kWriteChunk = 1 << 18;
 
 // The directory part of a path with its trailing slash ("" for a bare name).
 std::string directoryPrefix(const std::string& path) {
@@ -303,6 +305,16 @@ void ReplacingFile::write(std::string_view bytes) {
     content_.append(bytes);
 }
 
+void ReplacingFile::writeThrough(std::string_view bytes) {
+    content_.append(bytes);
+    if (inPlace_ || backup_ == Backup::Kept || content_.size() < kWriteChunk)
+        return;
+    if (int failure = writeAll(fd_, content_))
+        throwErrno(failure);
+    writtenThrough_ = true;
+    content_.clear();
+}
+
 BackupOutcome ReplacingFile::commit() {
     BackupOutcome outcome = BackupOutcome::AsAsked;
     if (backup_ == Backup::Kept && exists_)
@@ -375,9 +387,12 @@ void ReplacingFile::commitByRename() {
     closeChecked(fd);
     if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, base_.c_str()) != 0) {
         int failure = errno;
-        discardTemporary();
         // A sticky directory lets only a file's owner rename over it.
-        if (exists_ && (failure == EPERM || failure == EACCES)) {
+        const bool inPlace = exists_ && (failure == EPERM || failure == EACCES);
+        if (inPlace && writtenThrough_)
+            content_ = readWhole(folderFd_, temporaryName_);
+        discardTemporary();
+        if (inPlace) {
             openInPlace();
             return commitInPlace();
         }

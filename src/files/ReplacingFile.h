@@ -59,6 +59,11 @@ public:
 
     // Adds bytes to the new content (held until commit).
     void write(std::string_view bytes);
+    // Adds bytes to the new content, written to the temporary file as they come so that a
+    // long content is not held whole; where the file is written in place or its old content
+    // is kept as NAME~, they are held until commit as by write. 61 for a full disk, 57 for an
+    // I/O error; the old file stays as it was.
+    void writeThrough(std::string_view bytes);
     // Puts the new content in place: 61 for a full disk, 57 for an I/O error; on a failure
     // the old file is left exactly as it was. NAME~ is only ever a new file renamed over the
     // old one, never written into.
@@ -87,7 +92,10 @@ private:
     mode_t mode_ = 0;
     off_t oldSize_ = 0;
     Backup backup_;
+    // The new content, or where it is written through, its part not yet written.
     std::string content_;
+    // Whether some of the new content is in the temporary file already.
+    bool writtenThrough_ = false;
     // The temporary file's name in the folder.
     std::string temporaryName_;
     int fd_ = -1;

@@ -18,6 +18,7 @@
 #include "files/CompressedByteSource.h"
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
+#include "files/ReplacingFile.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"
 
@@ -269,14 +270,28 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                     " could not be made (named above)"};
 }
 
-// The book of the windows' figures, a page for each window written, drawn as each comes done.
+// The book of the windows' figures, a page for each window written, drawn as each comes done
+// and written to the file as it is drawn.
 template <typename WaitFor>
-std::string drawBook(const RegionBatch& batch, const ViewSources& sources,
-                     std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
+void drawBook(const RegionBatch& batch, const ViewSources& sources,
+              std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
     const std::string& name = *batch.figure.target;
     const std::string drawing = "cannot draw the book " + quotedText(name);
+    std::optional<ReplacingFile> file;
     try {
-        FigureBook book;
+        file.emplace(name, NameForm::System);
+    } catch (const Error& error) {
+        throw writeFailure(name, error);
+    }
+    auto write = [&](std::string_view bytes) {
+        try {
+            file->writeThrough(bytes);
+        } catch (const Error& error) {
+            throw writeFailure(name, error);
+        }
+    };
+    try {
+        FigureBook book(write);
         for (std::size_t index = 0; index < outcomes.size(); ++index) {
             waitFor(index);
             WindowOutcome& outcome = outcomes[index];
@@ -288,11 +303,16 @@ std::string drawBook(const RegionBatch& batch, const ViewSources& sources,
             book.addPage(layout, figurePageName(layout));
             outcome.built.reset();
         }
-        return book.finish();
+        book.finish();
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
     } catch (const FigureTooNarrow&) {
         throw ToolFailure{drawing, "its text would be too small at that --width"};
+    }
+    try {
+        file->commit();
+    } catch (const Error& error) {
+        throw writeFailure(name, error);
     }
 }
 
@@ -307,7 +327,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
                           fileFailureText(batch.regionsName, error)};
     }
     makeFolder(batch.outputFolder);
-    const std::vector<SourceLines> kept = readStreamedSources(sources, windows);
+    std::vector<SourceLines> kept = readStreamedSources(sources, windows);
     const RecordLengths lengths(batch.sequencePath);
 
     std::vector<WindowOutcome> outcomes(windows.size());
@@ -323,6 +343,10 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         for (std::size_t index; (index = next++) < windows.size();) {
             if (outcomes[index].problem.empty())
                 outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index], index);
+            // Each window's lines are read by that window alone.
+            for (SourceLines& source : kept)
+                if (source.lines && index < source.lines->lines.size())
+                    std::vector<KeptMarksLine>().swap(source.lines->lines[index]);
             std::lock_guard<std::mutex> hold(doneMutex);
             done[index] = 1;
             doneChanged.notify_all();
@@ -331,12 +355,11 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     std::vector<std::thread> workers;
     for (unsigned count = book ? 0 : 1; count < batch.threads; ++count)
         workers.emplace_back(work);
-    std::optional<std::string> bookBytes;
     std::optional<ToolFailure> bookFailure;
     if (book) {
         // The pages go in the BED's order as the windows come done, while the others are made.
         try {
-            bookBytes = drawBook(batch, sources, outcomes, [&](std::size_t index) {
+            drawBook(batch, sources, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
                 doneChanged.wait(hold, [&] { return done[index] != 0; });
             });
@@ -350,10 +373,6 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         worker.join();
     if (bookFailure)
         throw *bookFailure;
-    if (bookBytes) {
-        std::ostream none(nullptr);
-        writeViewBytes(*batch.figure.target, *bookBytes, none);
-    }
     reportBatch(batch, sources, kept, windows, outcomes, err);
 }
 

@@ -215,13 +215,17 @@ void writeViewBytes(const std::string& output, const std::string& bytes, std::os
     try {
         replaceFile(output, bytes, NameForm::System);
     } catch (const Error& error) {
-        std::error_code ignored;
-        const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
-                            std::filesystem::is_directory(output, ignored);
-        throw ToolFailure{"cannot write " + quotedText(output),
-                          errorText(error) + (folder ? ": it is a directory" : "") +
-                              foreignLinkText(error)};
+        throw writeFailure(output, error);
     }
+}
+
+ToolFailure writeFailure(const std::string& output, const Error& error) {
+    std::error_code ignored;
+    const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
+                        std::filesystem::is_directory(output, ignored);
+    return ToolFailure{"cannot write " + quotedText(output),
+                       errorText(error) + (folder ? ": it is a directory" : "") +
+                           foreignLinkText(error)};
 }
 
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err) {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/SequenceRecord.h"
 #include "marks/MarksFile.h"
 #include "marks/ReadsOptions.h"
 #include "marks/SiteOptions.h"
+#include "tools/ToolCommand.h"
 
 namespace duplora {
 
@@ -68,6 +70,8 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-".
 // ToolFailure when the file cannot be written.
 void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out);
+// The ToolFailure of writeViewBytes for a file that could not be written.
+ToolFailure writeFailure(const std::string& output, const Error& error);
 
 // The summary of one window's marks and sites, a line each, as the program ends its run.
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);

@@ -277,6 +277,54 @@ TEST(ReplaceFile, InPlaceWriteOnAFullDiskLeavesTheOldContent) {
     EXPECT_EQ("older", readFileBytes("small/OTHER.DPL"));
 }
 
+// Content written through as it comes, long enough to go out in several writes: the same
+// bytes as a whole write, for a new file, a replaced one and one written in place.
+TEST(ReplaceFile, ContentWrittenThroughIsTheWholeContent) {
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    std::string content;
+    for (int index = 0; content.size() < 1'300'000; ++index)
+        content += "line " + std::to_string(index) + "\n";
+    writeFileBytes("OLD.PDF", "older");
+    writeFileBytes("SHARED.PDF", "older");
+    ASSERT_EQ(0, ::link("SHARED.PDF", "OTHER.PDF"));
+    for (const char* name : {"NEW.PDF", "OLD.PDF", "SHARED.PDF"}) {
+        ReplacingFile file(name, NameForm::System);
+        for (std::size_t at = 0; at < content.size(); at += 70'001)
+            file.writeThrough(std::string_view(content).substr(at, 70'001));
+        file.commit();
+        // Compared whole, not printed: a megabyte in a failure message says nothing.
+        EXPECT_TRUE(content == readFileBytes(name)) << name;
+    }
+    EXPECT_TRUE(content == readFileBytes("OTHER.PDF"));
+    EXPECT_EQ((std::vector<std::string>{"NEW.PDF", "OLD.PDF", "OTHER.PDF", "SHARED.PDF"}),
+              folderListing("."));
+}
+
+// A disk that fills while the content is written through leaves the old file as it was and
+// no temporary file.
+TEST(ReplaceFile, WriteThroughOnAFullDiskLeavesTheOldFileAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    SmallFileSystem disk("small");
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
+    writeFileBytes("small/BOOK.PDF", "older");
+    try {
+        ReplacingFile file("small/BOOK.PDF", NameForm::System);
+        for (int chunk = 0; chunk < 64; ++chunk)
+            file.writeThrough(std::string(16384, 'n'));
+        file.commit();
+        ADD_FAILURE() << "written on a full disk";
+    } catch (const Error& error) {
+        EXPECT_EQ(61, error.number());
+    }
+    EXPECT_EQ("older", readFileBytes("small/BOOK.PDF"));
+    EXPECT_EQ((std::vector<std::string>{"BOOK.PDF"}), folderListing("small"));
+}
+
 TEST(ReplaceFile, PipesAndDevicesAreRefusedAtOnce) {
     TempDir folder;
     WorkingDirectory inFolder{folder.path()};
