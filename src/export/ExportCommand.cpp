@@ -16,6 +16,7 @@
 #include "export/FigureBook.h"
 #include "export/FigureCairo.h"
 #include "export/FigureExport.h"
+#include "export/PageList.h"
 #include "files/FileAccess.h"
 #include "files/ReplacingFile.h"
 #include "tools/OptionReader.h"
@@ -28,6 +29,7 @@ constexpr std::string_view kHelp =
     "Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"
     "       duplora-export VIEW.DPL... BOOK.pdf [OPTION...]\n"
     "       duplora-export VIEW.DPL... -o DIR [--format svg|pdf|png] [OPTION...]\n"
+    "       duplora-export --pages LIST... BOOK.pdf [OPTION...]\n"
     "\n"
     "Writes the view kept in a DUPLORA view file as a figure. The extension of\n"
     "OUTPUT, in either case, picks the form:\n"
@@ -40,6 +42,11 @@ constexpr std::string_view kHelp =
     "their order, the fonts embedded once, each page in the outline (bookmarks) and\n"
     "labelled by its view's comment. With -o DIR (made when missing) each view's\n"
     "figure goes to DIR, named as the view with the extension of --format (svg).\n"
+    "With --pages LIST (may be repeated), the book of the views a page list of\n"
+    "duplora-build --page-list names, in its order, each page numbered from its\n"
+    "window's first base and given its legend (unless --legend is given) as\n"
+    "duplora-build --figure draws it; a relative view name is taken from the\n"
+    "list's folder.\n"
     "\n"
     "Figure options (.svg .pdf .png):\n"
     "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
@@ -102,6 +109,8 @@ struct ExportRequest {
     // -o DIR: a figure for each view, in the form --format names.
     std::optional<std::string> outputFolder;
     std::optional<FigureForm> folderForm;
+    // --pages: the page lists whose views make the book, in their order.
+    std::vector<std::string> pageLists;
 };
 
 void takePlotLabel(const std::string& name, ExportRequest& request) {
@@ -163,6 +172,10 @@ void takeArgument(OptionReader& options, ExportRequest& request) {
         request.outputFolder = *folder;
     } else if (auto output = options.value("--output", "a folder")) {
         request.outputFolder = *output;
+    } else if (auto list = options.value("--pages", "a page list")) {
+        if (list->empty())
+            throw UsageError{"the name of the page list is empty"};
+        request.pageLists.push_back(*list);
     } else if (auto format = options.value("--format", "svg, pdf or png")) {
         request.folderForm = figureFormOf("figure." + *format);
         if (!request.folderForm || *request.folderForm == FigureForm::Hpgl)
@@ -213,6 +226,18 @@ std::string folderOutputName(const ExportRequest& request, const std::string& vi
 }
 
 void checkRequest(ExportRequest& request) {
+    if (!request.pageLists.empty()) {
+        if (request.outputFolder || request.folderForm)
+            throw UsageError{"--pages makes one .pdf book, not figures in a folder"};
+        if (request.files.size() != 1 || figureFormOf(request.files[0]) != FigureForm::Pdf)
+            throw UsageError{"--pages takes one .pdf book after it, and no view files"};
+        if (request.options.figure.firstBase)
+            throw UsageError{"--first-base is not for --pages: the list numbers each page"};
+        checkForm(request, request.files[0]);
+        if (request.options.style != FigureStyle::Figure)
+            throw UsageError{"a book of several views holds figures, not the plot"};
+        return;
+    }
     if (request.outputFolder) {
         if (request.files.empty())
             throw UsageError{"a view file is needed"};
@@ -307,8 +332,9 @@ void exportFigure(const ExportRequest& request, const std::string& viewName,
     writeOutput(outputName, bytes);
 }
 
-// The views but the last, a page each of the PDF named last, written to it as each is drawn.
-void exportBook(const ExportRequest& request) {
+// The PDF named last, the pages addPages gives the book each written to it as it is drawn.
+template <typename AddPages>
+void writeBook(const ExportRequest& request, AddPages addPages) {
     const std::string& outputName = request.files.back();
     auto writeFailure = [&](const Error& error) {
         return ToolFailure{"cannot write " + quotedText(outputName),
@@ -327,14 +353,7 @@ void exportBook(const ExportRequest& request) {
             throw writeFailure(error);
         }
     });
-    for (std::size_t index = 0; index + 1 < request.files.size(); ++index) {
-        ViewInfo view = readViewToExport(request.files[index]);
-        drawFor(request, outputName, [&] {
-            const FigureLayout layout = viewFigureLayout(view, request.options);
-            book.addPage(layout, figurePageName(layout));
-            return 0;
-        });
-    }
+    addPages(book);
     drawFor(request, outputName, [&] {
         book.finish();
         return 0;
@@ -346,7 +365,61 @@ void exportBook(const ExportRequest& request) {
     }
 }
 
+// The views but the last, a page each of the PDF named last.
+void exportBook(const ExportRequest& request) {
+    writeBook(request, [&](FigureBook& book) {
+        for (std::size_t index = 0; index + 1 < request.files.size(); ++index) {
+            ViewInfo view = readViewToExport(request.files[index]);
+            drawFor(request, request.files.back(), [&] {
+                const FigureLayout layout = viewFigureLayout(view, request.options);
+                book.addPage(layout, figurePageName(layout));
+                return 0;
+            });
+        }
+    });
+}
+
+std::string readPageListText(const std::string& listName) {
+    try {
+        InputFile file(listName);
+        std::string text;
+        char buffer[65536];
+        while (const std::size_t count = file.read(buffer, sizeof buffer))
+            text.append(buffer, count);
+        return text;
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the page list " + quotedText(listName),
+                          fileFailureText(listName, error)};
+    }
+}
+
+// The book of the views the page lists name, each page as duplora-build draws its window.
+void exportListedBook(const ExportRequest& request) {
+    const std::string& outputName = request.files.back();
+    writeBook(request, [&](FigureBook& book) {
+        for (const std::string& listName : request.pageLists) {
+            const std::filesystem::path folder = std::filesystem::path(listName).parent_path();
+            for (const ListedPage& page : parsePageList(readPageListText(listName), listName)) {
+                const std::filesystem::path viewPath(page.view);
+                ViewInfo view = readViewToExport(
+                    viewPath.is_absolute() ? page.view : (folder / viewPath).string());
+                FigureOptions options = request.options;
+                options.figure.firstBase = page.firstBase;
+                if (options.figure.legend.empty())
+                    options.figure.legend = page.legend;
+                drawFor(request, outputName, [&] {
+                    const FigureLayout layout = viewFigureLayout(view, options);
+                    book.addPage(layout, figurePageName(layout));
+                    return 0;
+                });
+            }
+        }
+    });
+}
+
 void exportRequest(const ExportRequest& request) {
+    if (!request.pageLists.empty())
+        return exportListedBook(request);
     if (request.outputFolder) {
         std::error_code failed;
         if (!std::filesystem::is_directory(*request.outputFolder, failed) &&

@@ -72,6 +72,9 @@ constexpr std::string_view kHelp =
     "                     (the left of two) at column 41\n"
     "  -j, --jobs N       windows made at once (default: the machine's cores); the\n"
     "                     views are the same whatever N\n"
+    "  --page-list        also pages.tsv in DIR: a line per view written, in the\n"
+    "                     BED's order, with the first base and legend of its figure,\n"
+    "                     for duplora-export --pages\n"
     "A figure straight from the builder, numbered from the window's reference\n"
     "position, with a legend of what the marks mean unless --legend is given:\n"
     "  --figure FILE      the figure of the view (.svg, .pdf, .png); with --regions a\n"
@@ -439,7 +442,8 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                                       const RegionBatch batch{
                                           request.sequences.front(),      *request.regions.regions,
                                           request.regions.place,          *request.output,
-                                          regionThreads(request.regions), request.figure};
+                                          regionThreads(request.regions), request.figure,
+                                          request.regions.pageList};
                                       runRegionBatch(batch, request.sources, err);
                                       return;
                                   }

@@ -15,6 +15,7 @@
 #include "core/MessageText.h"
 #include "export/FigureBook.h"
 #include "export/FigureLayout.h"
+#include "export/PageList.h"
 #include "files/CompressedByteSource.h"
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
@@ -34,6 +35,8 @@ struct WindowOutcome {
     std::string problem;
     long cellsMarked = 0;
     long marksPlaced = 0;
+    // Its line of the page list.
+    std::string pageLine;
 };
 
 // The marks of one source for every window: the lines of a streamed file read once, or
@@ -174,6 +177,12 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
             } else {
                 outcome.built = built;
             }
+        }
+        if (batch.pageList) {
+            FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+            outcome.pageLine =
+                pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
+                              std::move(options.figure.legend)});
         }
         outcome.written = true;
         outcome.cellsMarked = built.cellsMarked;
@@ -373,6 +382,13 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         worker.join();
     if (bookFailure)
         throw *bookFailure;
+    if (batch.pageList) {
+        std::string list;
+        for (const WindowOutcome& outcome : outcomes)
+            list += outcome.pageLine;
+        std::ostream none(nullptr);
+        writeViewBytes(folderFile(batch.outputFolder, kPageListName), list, none);
+    }
     reportBatch(batch, sources, kept, windows, outcomes, err);
 }
 

@@ -20,7 +20,13 @@ struct RegionBatch {
     // --figure: a .pdf book of a page per window in the BED's order, or a folder of a figure
     // per window named as its view.
     BuildFigure figure;
+    // --page-list: writes kPageListName into the folder, a line for each view written in the
+    // BED's order, with the first base and legend its figure is drawn with.
+    bool pageList = false;
 };
+
+// The name of the page list in the folder of the views.
+inline constexpr const char* kPageListName = "pages.tsv";
 
 // Writes a view for each window of the BED into the folder (made when missing), each as one
 // window alone would write it, the marks files read once for all of them. The windows that

@@ -38,6 +38,11 @@ bool takeRegionOption(OptionReader& options, RegionOptions& regions) {
         regions.batchOnly = options.argument();
         return true;
     }
+    if (options.flag("--page-list")) {
+        regions.pageList = true;
+        regions.batchOnly = options.argument();
+        return true;
+    }
     for (std::string_view name : {"-j", "--jobs"})
         if (std::optional<std::string> value = options.value(name, "a number of threads")) {
             regions.threads = threadCount(*value);

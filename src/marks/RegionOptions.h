@@ -14,6 +14,8 @@ struct RegionOptions {
     WindowPlace place = WindowPlace::AtStart;
     // -j N; the machine's cores when not given.
     std::optional<unsigned> threads;
+    // --page-list: a list of the windows' pages beside their views, for duplora-export --pages.
+    bool pageList = false;
     // Whether --centre or -j was given, for the message when --regions is not.
     std::optional<std::string> batchOnly;
 };

@@ -1,6 +1,7 @@
 // Several views at once: one PDF book, a page each, or a figure each in a folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,34 @@ TEST_F(ExportBook, AFolderTakesAFigureOfEachViewAsTheViewAloneMakesIt) {
     }
 }
 
+TEST_F(ExportBook, APageListNumbersAndLabelsEachPageAsTheViewAloneWithThoseOptions) {
+    const std::string dir = folder_.path().string();
+    std::filesystem::create_directory(folder_.path() / "lists");
+    folder_.write("lists/pages.tsv", "../b.dpl\t1201\tC=DMS protection\\, strong\n../a.dpl\t7\t\n");
+    ASSERT_EQ(0, runExport({"--pages", "lists/pages.tsv", "book.pdf"}, dir).status);
+    ASSERT_EQ(0, runExport({"b.dpl", "b.pdf", "--first-base", "1201", "--legend",
+                            "C=DMS protection\\, strong"},
+                           dir)
+                     .status);
+    ASSERT_EQ(0, runExport({"a.dpl", "a.pdf", "--first-base", "7"}, dir).status);
+    const auto text = [&](const std::string& pdf, const char* page) {
+        return poppler("pdftotext", {"-f", page, "-l", page, pdf, "-"}).out;
+    };
+    EXPECT_EQ(text("b.pdf", "1"), text("book.pdf", "1"));
+    EXPECT_NE(std::string::npos, text("book.pdf", "1").find("\n1210\n"));
+    EXPECT_NE(std::string::npos, text("book.pdf", "1").find("DMS protection, strong"));
+    EXPECT_EQ(text("a.pdf", "1"), text("book.pdf", "2"));
+    EXPECT_NE(std::string::npos, text("book.pdf", "2").find("\n10\n"));
+
+    folder_.write("lists/bad.tsv", "../a.dpl\t7\t\n../b.dpl 1201\n");
+    const ProcessResult bad = runExport({"--pages", "lists/bad.tsv", "bad.pdf"}, dir);
+    EXPECT_EQ(1, bad.status);
+    EXPECT_EQ("duplora-export: 'lists/bad.tsv', line 2: not a page: write the view, its first "
+              "base and its legend split by tabs\n",
+              bad.err);
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "bad.pdf"));
+}
+
 TEST_F(ExportBook, SeveralViewsNeedABookOrAFolder) {
     struct UsageCase {
         std::vector<std::string> arguments;
@@ -119,6 +148,10 @@ TEST_F(ExportBook, SeveralViewsNeedABookOrAFolder) {
          "--format takes svg, pdf or png, not 'hpg'"},
         {{"a.dpl", "a.svg", "--format", "png"},
          "--format is for -o DIR; otherwise the output's extension tells the form"},
+        {{"--pages", "pages.tsv", "a.dpl", "book.pdf"},
+         "--pages takes one .pdf book after it, and no view files"},
+        {{"--pages", "pages.tsv", "book.pdf", "--first-base", "5"},
+         "--first-base is not for --pages: the list numbers each page"},
     };
     for (const UsageCase& c : cases) {
         ProcessResult run = runExport(c.arguments, folder_.path().string());
