@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Bases.h"
 #include "core/MessageText.h"
 
 namespace duplora {
@@ -20,20 +21,6 @@ constexpr CodeBase kCodeBases[] = {
     {"o", 'G'}, {"G", 'G'},
 };
 // clang-format on
-
-char complementBase(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    }
-    return 0;
-}
 
 // The first base past the bases known, which the C of a CpG needs to be told.
 long unknownAfter(const ReferenceBases& reference) {

@@ -8,25 +8,13 @@
 
 #include <htslib/sam.h>
 
+#include "core/Bases.h"
+
 namespace duplora {
 namespace {
 
 // The most modifications htslib reports at one base: more codes than any tag has in practice.
 constexpr int kMostModsAtABase = 16;
-
-char complementOf(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    }
-    return base;
-}
 
 // The codes of one base type and tag strand, such as C+m and C+h: a base's call is decided
 // among them and the canonical base.
@@ -62,8 +50,8 @@ std::vector<ModGroup> modGroups(const bam1_t& read, hts_base_mod_state& state) {
             added.tagStrand = strand;
             const bool reverse = bam_is_rev(&read);
             added.strand = (reverse != (strand != 0)) ? Strand::Reverse : Strand::Forward;
-            added.strandBase = strand != 0 ? complementOf(canonical) : canonical;
-            added.seqBase = reverse ? complementOf(canonical) : canonical;
+            added.strandBase = strand != 0 ? complementBase(canonical) : canonical;
+            added.seqBase = reverse ? complementBase(canonical) : canonical;
             groups.push_back(added);
             group = groups.end() - 1;
         }
@@ -184,7 +172,7 @@ std::size_t basesInRead(const bam1_t& read, char base) {
     if (base == 'N')
         return static_cast<std::size_t>(read.core.l_qseq);
     const char stored =
-        bam_is_rev(&read) ? complementOf(base == 'U' ? 'T' : base) : (base == 'U' ? 'T' : base);
+        bam_is_rev(&read) ? complementBase(base == 'U' ? 'T' : base) : (base == 'U' ? 'T' : base);
     const std::uint8_t* sequence = bam_get_seq(&read);
     std::size_t count = 0;
     for (int index = 0; index < read.core.l_qseq; ++index)

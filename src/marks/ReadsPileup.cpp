@@ -10,6 +10,7 @@
 #include <htslib/hts.h>
 #include <htslib/sam.h>
 
+#include "core/Bases.h"
 #include "core/MessageText.h"
 #include "files/CompressedByteSource.h"
 #include "files/FastaIndex.h"
@@ -90,20 +91,6 @@ int recordId(sam_hdr_t& header, const MarksWindow& window) {
         throw ToolFailure{"", "the record " + quotedText(window.sequenceName) +
                                   " is not in its header (it has " + headerNames(header) + ")"};
     return id;
-}
-
-char complementBase(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    }
-    return base;
 }
 
 // A row's bases as the reference shows them, for --cpg: the C of a CpG on the forward
