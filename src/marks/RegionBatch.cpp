@@ -221,13 +221,8 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
         try {
             if (!isCompressedMarksFile(source.name))
                 kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (const Error& error) {
-            throw ToolFailure{"cannot read the marks file " + quotedText(source.name),
-                              fileFailureText(source.name, error)};
-        } catch (const MarksFileFailure& failure) {
-            throw ToolFailure{quotedText(source.name) +
-                                  (failure.where.empty() ? "" : ", " + failure.where),
-                              failure.reason};
+        } catch (...) {
+            raiseNamingMarksFile(source.name);
         }
     }
     return kept;

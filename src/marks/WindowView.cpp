@@ -111,19 +111,26 @@ std::vector<MarksFileReport> readAllMarks(const ViewSources& sources, const Mark
         const MarksSource& source = sources.marks[index];
         try {
             reports.push_back(readMarks(index, window, rows));
-        } catch (const Error& error) {
-            throw ToolFailure{"cannot read the marks file " + quotedText(source.name),
-                              fileFailureText(source.name, error)};
-        } catch (const MarksFileFailure& failure) {
-            throw ToolFailure{quotedText(source.name) +
-                                  (failure.where.empty() ? "" : ", " + failure.where),
-                              failure.reason};
+        } catch (...) {
+            raiseNamingMarksFile(source.name);
         }
     }
     return reports;
 }
 
 }  // namespace
+
+void raiseNamingMarksFile(const std::string& name) {
+    try {
+        throw;
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the marks file " + quotedText(name),
+                          fileFailureText(name, error)};
+    } catch (const MarksFileFailure& failure) {
+        throw ToolFailure{quotedText(name) + (failure.where.empty() ? "" : ", " + failure.where),
+                          failure.reason};
+    }
+}
 
 std::string counted(long count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);

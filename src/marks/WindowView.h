@@ -36,6 +36,10 @@ struct ViewSources {
 using WindowMarksReader =
     std::function<MarksFileReport(std::size_t index, const MarksWindow& window, MarkedRows& rows)>;
 
+// Called in a catch block: raises the failure being handled again as a ToolFailure that names
+// the marks file, where it is a failure to read it or a bad line of it; any other passes on.
+[[noreturn]] void raiseNamingMarksFile(const std::string& name);
+
 // The marks read from each file in turn, as one window alone reads them.
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows);
