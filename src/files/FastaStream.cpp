@@ -1,13 +1,13 @@
 #include "files/FastaStream.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "core/Bases.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
+#include "files/FastaIndex.h"
 #include "files/TextLineReader.h"
 
 namespace duplora {
@@ -26,22 +26,6 @@ std::int64_t graphCount(const char* from, const char* to) {
     for (; from < to; ++from)
         count += static_cast<unsigned char>(*from) - 33u < 94u;
     return count;
-}
-
-bool isSpace(char character) {
-    return std::isspace(static_cast<unsigned char>(character)) != 0;
-}
-
-// The record name of a header: its first word, as htslib takes it (leading blanks skipped,
-// a byte of code 0 ends it as it ends a C string).
-std::string headerName(const std::string& header) {
-    std::size_t begin = 0;
-    while (begin < header.size() && isSpace(header[begin]))
-        ++begin;
-    std::size_t end = begin;
-    while (end < header.size() && !isSpace(header[end]) && header[end] != '\0')
-        ++end;
-    return header.substr(begin, end - begin);
 }
 
 // The pass as a machine fed a chunk at a time. A record not taken is passed over from ">"
@@ -143,7 +127,7 @@ void FastaPass::headerComplete() {
         header.pop_back();
     if (header.size() > kMaxTextLength)
         throw Error(ErrorNumber::IllegalFunctionCall);
-    std::string name = headerName(header);
+    std::string name = fastaHeaderName(header);
     std::optional<RecordStretch> stretch;
     if (!typed_)
         stretch = RecordStretch{0, kToRecordEnd};

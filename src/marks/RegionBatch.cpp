@@ -20,6 +20,7 @@
 #include "files/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/ReplacingFile.h"
+#include "files/SequenceName.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"
 
@@ -92,7 +93,7 @@ private:
 };
 
 std::string regionText(const std::string& record, long first, long last) {
-    return record + ":" + withCommas(first) + "-" + withCommas(last);
+    return record + ":" + positionText(first) + "-" + positionText(last);
 }
 
 // Why the FASTA cannot give the window, when its index tells.
@@ -108,7 +109,7 @@ std::optional<std::string> placeProblem(const RegionWindow& window, const Record
                quotedText(window.record);
     if (length && last > *length)
         return "the window " + escapedText(regionText(window.record, window.firstPosition, last)) +
-               " runs past the end of " + quotedText(window.record) + " (" + withCommas(*length) +
+               " runs past the end of " + quotedText(window.record) + " (" + positionText(*length) +
                " bases)";
     return std::nullopt;
 }
@@ -262,11 +263,11 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                 << " on sequences of no window";
         err << "\n";
     }
-    err << prefix << "wrote " << withCommas(written) << " of "
-        << withCommas(static_cast<long>(windows.size()))
+    err << prefix << "wrote " << positionText(written) << " of "
+        << positionText(static_cast<long>(windows.size()))
         << (windows.size() == 1 ? " window" : " windows") << " into "
-        << quotedText(batch.outputFolder) << ": " << withCommas(marks) << " marks placed, "
-        << withCommas(cells) << " cells marked, " << counted(unmarked, "window", "windows")
+        << quotedText(batch.outputFolder) << ": " << positionText(marks) << " marks placed, "
+        << positionText(cells) << " cells marked, " << counted(unmarked, "window", "windows")
         << " with none\n";
     if (written < static_cast<long>(windows.size()))
         throw ToolFailure{

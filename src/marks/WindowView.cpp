@@ -43,10 +43,11 @@ std::string windowText(const SequenceRecord& record, const std::string& sequence
     const long last = window.firstPosition + window.length - 1;
     std::string text;
     if (!record.recordName.empty())
-        text = record.recordName + ":" + withCommas(window.firstPosition) + "-" + withCommas(last);
+        text =
+            record.recordName + ":" + positionText(window.firstPosition) + "-" + positionText(last);
     else
         text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
-               " bases " + withCommas(window.firstPosition) + "-" + withCommas(last);
+               " bases " + positionText(window.firstPosition) + "-" + positionText(last);
     return text;
 }
 
@@ -134,17 +135,6 @@ void raiseNamingMarksFile(const std::string& name) {
 
 std::string counted(long count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string withCommas(long number) {
-    std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % 3 == 0)
-            text += ',';
-        text += digits[index];
-    }
-    return text;
 }
 
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,

@@ -83,7 +83,4 @@ void reportWindowSources(const WindowView& built, std::string_view prefix, std::
 // "1 line", "2 lines".
 std::string counted(long count, std::string_view one, std::string_view many);
 
-// A number with commas between groups of three digits, as genome browsers show positions.
-std::string withCommas(long number);
-
 }  // namespace duplora
