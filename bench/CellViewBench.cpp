@@ -28,7 +28,7 @@
 #include "console/PictureEncoder.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"
-#include "export/PicturePng.h"
+#include "figure/PicturePng.h"
 #include "support/FullView.h"
 
 namespace duplora {

@@ -16,8 +16,8 @@
 
 #include "core/ViewInfo.h"
 #include "export/ExportViews.h"
-#include "export/FigureArguments.h"
-#include "export/FigureExport.h"
+#include "figure/FigureArguments.h"
+#include "figure/FigureExport.h"
 #include "files/ReplacingFile.h"
 #include "files/ViewFile.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "core/Error.h"
-#include "files/CompressedByteSource.h"
+#include "sequences/CompressedByteSource.h"
 #include "files/FileAccess.h"
-#include "files/IndexedFastaReader.h"
-#include "files/SequenceRecord.h"
+#include "sequences/IndexedFastaReader.h"
+#include "sequences/SequenceRecord.h"
 
 int main(int argc, char** argv) {
     using namespace duplora;

@@ -13,8 +13,8 @@
 
 #include "core/Error.h"
 #include "core/Sizes.h"
-#include "files/FastaReader.h"
-#include "files/Htslib.h"
+#include "sequences/FastaReader.h"
+#include "sequences/Htslib.h"
 
 namespace {
 

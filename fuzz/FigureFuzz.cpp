@@ -11,9 +11,9 @@
 #include "core/ViewInfo.h"
 #include "drawing/PlotDrawing.h"
 #include "export/ExportViews.h"
-#include "export/FigureArguments.h"
-#include "export/FigureLayout.h"
-#include "export/FigureSvg.h"
+#include "figure/FigureArguments.h"
+#include "figure/FigureLayout.h"
+#include "figure/FigureSvg.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"
 

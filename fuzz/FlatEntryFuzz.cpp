@@ -12,9 +12,9 @@
 
 #include "core/Error.h"
 #include "core/Sizes.h"
-#include "files/FlatEntryReader.h"
-#include "files/Htslib.h"
-#include "files/SequenceFormat.h"
+#include "sequences/FlatEntryReader.h"
+#include "sequences/Htslib.h"
+#include "sequences/SequenceFormat.h"
 #include "files/TextLineReader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/Htslib.h"
+#include "sequences/Htslib.h"
 #include "marks/MarkedRows.h"
 #include "marks/MarksFile.h"
 #include "marks/Reagents.h"

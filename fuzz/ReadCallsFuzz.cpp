@@ -10,8 +10,8 @@
 #include <htslib/kstring.h>
 #include <htslib/sam.h>
 
-#include "files/Htslib.h"
-#include "marks/ReadCalls.h"
+#include "sequences/Htslib.h"
+#include "reads/ReadCalls.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "core/Error.h"
 #include "core/Sizes.h"
-#include "files/GcgReader.h"
-#include "files/Htslib.h"
+#include "sequences/GcgReader.h"
+#include "sequences/Htslib.h"
 #include "files/TextLineReader.h"
 
 namespace {

@@ -90,7 +90,7 @@ echo "readme-pictures: wrote docs/figure-85mm.png"
 
 # A window of the synthetic modBAM the tests write, straight from its reads.
 reads=$(mktemp -d /tmp/duplora-readme-reads-XXXXXX)
-/usr/bin/python3 tests/marks/synthetic_modbam.py "$reads"
+/usr/bin/python3 tests/reads/synthetic_modbam.py "$reads"
 "$(dirname "$program")/duplora-build" "$reads/ref.fa:chrS:701-780" --cpg --min-coverage 3 \
   --reads "$reads/reads.bam" -o "$reads/reads.dpl"
 "$exporter" "$reads/reads.dpl" docs/reads-figure.png --dpi 150 --first-base 701 --palette \

@@ -13,7 +13,7 @@
 #include "control/ProgramRun.h"
 #include "control/ProgramSetup.h"
 #include "core/ViewInfo.h"
-#include "files/Htslib.h"
+#include "sequences/Htslib.h"
 #include "files/RecoveryFile.h"
 #include "terminal/CursesTerminal.h"
 

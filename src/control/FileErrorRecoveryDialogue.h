@@ -5,7 +5,7 @@
 #include "console/Console.h"
 #include "core/Error.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceName.h"
+#include "sequences/SequenceName.h"
 
 namespace duplora {
 

@@ -12,7 +12,7 @@
 #include "drawing/HpglInstructions.h"
 #include "drawing/PlotDrawing.h"
 #include "drawing/SerialPort.h"
-#include "files/OutputFileName.h"
+#include "sequences/OutputFileName.h"
 #include "files/ReplacingFile.h"
 
 namespace duplora {

@@ -8,8 +8,8 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
-#include "files/SequenceName.h"
-#include "files/SequenceRecord.h"
+#include "sequences/SequenceName.h"
+#include "sequences/SequenceRecord.h"
 
 namespace duplora {
 namespace {

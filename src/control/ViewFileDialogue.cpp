@@ -9,7 +9,7 @@
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
-#include "files/OutputFileName.h"
+#include "sequences/OutputFileName.h"
 #include "files/ReplacingFile.h"
 #include "files/ViewFile.h"
 

@@ -14,9 +14,9 @@
 #include <htslib/tbx.h>
 
 #include "core/MessageText.h"
-#include "files/CompressedByteSource.h"
+#include "sequences/CompressedByteSource.h"
 #include "files/FileAccess.h"
-#include "files/Htslib.h"
+#include "sequences/Htslib.h"
 #include "marks/MarksIndexCheck.h"
 
 namespace duplora {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "files/Htslib.h"
+#include "sequences/Htslib.h"
 
 namespace duplora {
 

@@ -11,7 +11,7 @@
 #include "drawing/ScreenView.h"
 #include "export/ExportProcess.h"
 #include "export/ExportViews.h"
-#include "export/PngPixels.h"
+#include "figure/PngPixels.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
 #include "support/PicturePng.h"

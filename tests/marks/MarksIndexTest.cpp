@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "export/ExportProcess.h"
-#include "marks/BuildRun.h"
-#include "marks/ReadsRun.h"
+#include "builder/BuildRun.h"
+#include "reads/ReadsRun.h"
 #include "support/TempDir.h"
 
 namespace duplora {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "export/PicturePng.h"
+#include "figure/PicturePng.h"
 #include "support/FolderContents.h"
 
 namespace duplora {

@@ -1,7 +1,7 @@
 // The tests run the readers in their own process, as the programs do: htslib stays quiet.
 #include <gtest/gtest.h>
 
-#include "files/Htslib.h"
+#include "sequences/Htslib.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/ExportCommand.h"
-#include "marks/BuildCommand.h"
+#include "builder/BuildCommand.h"
 #include "support/TempDir.h"
 #include "tools/OptionReader.h"
 

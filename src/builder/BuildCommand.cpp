@@ -1,0 +1,455 @@
+#include "builder/BuildCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "core/CodePage437.h"
+#include "core/Error.h"
+#include "core/MessageText.h"
+#include "core/ViewInfo.h"
+#include "files/FileAccess.h"
+#include "sequences/SequenceName.h"
+#include "sequences/SequenceRecord.h"
+#include "files/ViewFile.h"
+#include "builder/BuildFigure.h"
+#include "marks/MarksFile.h"
+#include "marks/MarksLine.h"
+#include "reads/ReadsOptions.h"
+#include "builder/RegionBatch.h"
+#include "builder/RegionOptions.h"
+#include "sites/SiteOptions.h"
+#include "builder/WindowView.h"
+#include "tools/OptionReader.h"
+#include "tools/ToolCommand.h"
+
+namespace duplora {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: duplora-build SEQUENCE [--start N] [--marks FILE]... [--comment TEXT]\n"
+    "                     -o VIEW.DPL\n"
+    "       duplora-build SEQUENCE --reads FILE.bam|FILE.cram [--reference FASTA]\n"
+    "                     [--pileup-out FILE] -o VIEW.DPL\n"
+    "       duplora-build FASTA --regions WINDOWS.bed [--centre] [-j N]\n"
+    "                     [--marks FILE]... -o DIR/\n"
+    "\n"
+    "Writes a DUPLORA view file: an 80-base window of SEQUENCE with the marks of the\n"
+    "marks files placed on it, which duplora loads and duplora-export draws.\n"
+    "\n"
+    "SEQUENCE is any name the program's import reads: a GCG, FASTA, GenBank or EMBL\n"
+    "file, compressed or not, PATH:RECORD or PATH:RECORD:BEGIN-END (such as\n"
+    "genome.fa:chr2:1,000,001-1,000,400). Marks are matched by reference position:\n"
+    "the first column of BED and bedMethyl is compared with the record's name; for a\n"
+    "GCG file, which has none, the base numbers alone count and the file must name\n"
+    "one sequence only.\n"
+    "\n"
+    "Options:\n"
+    "  --start N          the window's first base in SEQUENCE, from 1 (default 1)\n"
+    "  --marks FILE       a marks file, recognised by its content (may be repeated);\n"
+    "                     a compressed file with a tabix index beside it (FILE.tbi,\n"
+    "                     FILE.csi) is read through the index, only the lines about\n"
+    "                     the window\n"
+    "  --comment TEXT     the comment line (default: where the window lies, such as\n"
+    "                     chr2:1,000,101-1,000,180, or the file name and the base\n"
+    "                     numbers)\n"
+    "  -o, --output VIEW  the view file to write, replaced whole or not at all; not\n"
+    "                     the sequence or a marks file; - for standard output\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "Many windows at once, a view for each line of a BED file:\n"
+    "  --regions BED      a window for each line: 80 bases from the line's start, of\n"
+    "                     the FASTA record the line names; the views go to the\n"
+    "                     folder -o DIR/ (made when missing), each named by the BED\n"
+    "                     name column when it makes a safe file name, else\n"
+    "                     RECORD_START.DPL; each view is the one the window alone\n"
+    "                     gives (FASTA:RECORD:START-END); a plain marks file is read\n"
+    "                     once for all the windows, an indexed one by window\n"
+    "  --centre           each window centred on its line's interval: the middle base\n"
+    "                     (the left of two) at column 41\n"
+    "  -j, --jobs N       windows made at once (default: the machine's cores); the\n"
+    "                     views are the same whatever N\n"
+    "  --page-list        also pages.tsv in DIR: a line per view written, in the\n"
+    "                     BED's order, with the first base and legend of its figure,\n"
+    "                     for duplora-export --pages\n"
+    "A figure straight from the builder, numbered from the window's reference\n"
+    "position, with a legend of what the marks mean unless --legend is given:\n"
+    "  --figure FILE      the figure of the view (.svg, .pdf, .png); with --regions a\n"
+    "                     .pdf book of a page per window in the BED's order, or a\n"
+    "                     folder DIR/ of a figure per window named as its view\n"
+    "  --format FORM      svg, pdf or png: the figures of --figure DIR/ (svg)\n"
+    "  --legend, --colour, --palette, --label, --dpi, --width, --tie,\n"
+    "  --screen-colours   as duplora-export takes them\n"
+    "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
+    "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
+    "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
+    "  --motif PATTERN    IUPAC letters, such as TATAWAW: its bases beside the\n"
+    "                     sequence as open triangles (default beside:t)\n"
+    "  --sites LIST       cpg, dam (GATC), dcm (CCWGG), with commas: the methylated\n"
+    "                     base of each site, in the major groove (default major:s)\n"
+    "  --crispr PAM       a PAM such as NGG: its bases (beside:t) and the cut 3\n"
+    "                     bases upstream of it, a caret on both backbones\n"
+    "  --enzyme LIST      restriction enzymes such as EcoRI,BamHI: the site's bases\n"
+    "                     (beside:t) and a caret on each strand's backbone where it\n"
+    "                     is cut, under the base 3' of the cut\n"
+    "Base modifications from aligned reads with MM and ML tags:\n"
+    "  --reads FILE       a BAM or CRAM file, sorted and indexed (samtools index):\n"
+    "                     the window's calls counted per position, strand and code,\n"
+    "                     placed as bedMethyl lines of those counts would be (may\n"
+    "                     be repeated)\n"
+    "  --reference FASTA  the reference of a CRAM file (default: the sequence's\n"
+    "                     file); htslib looks for no other\n"
+    "  --filter-threshold P  calls less probable than P are filtered (default 0.5);\n"
+    "                     auto: the 10th percentile of the window's calls\n"
+    "  --min-mapq N       reads mapped with a lower quality are passed by (default 0)\n"
+    "  --cpg              only the Cs of reference CpGs count, on both strands\n"
+    "  --combine-strands  the two Cs of each CpG summed at the forward C (strand .)\n"
+    "  --pileup-out FILE  the window's counts as bedMethyl, modkit's 18 columns;\n"
+    "                     - for standard output\n"
+    "These apply to the --marks and --reads files that follow them (of --place\n"
+    "and --reagent the last given counts, as does the last of --symbol and\n"
+    "--protected/--enhanced):\n"
+    "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
+    "                     name; bedMethyl: the place of every mark (default major)\n"
+    "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
+    "                     name\n"
+    "  --code CODE        bedMethyl: the modification code (column 4) to take\n"
+    "                     (default m)\n"
+    "  --high PERCENT     bedMethyl: a closed circle at or above this percent\n"
+    "                     modified (default 50)\n"
+    "  --low PERCENT      bedMethyl: an open circle at or above this percent\n"
+    "                     (default 20); below it, nothing\n"
+    "  --min-coverage N   bedMethyl: nothing where the valid coverage is below N\n"
+    "                     (default 5)\n"
+    "  --reagent NAME     table and BED: lines that name no place go where the\n"
+    "                     reagent attacks the base under the mark: dms (G major, A\n"
+    "                     minor), kmno4 (T major), depc (A, G major), hydroxyl and\n"
+    "                     enu (any base, backbone), bisulfite (C major); marks on\n"
+    "                     other bases are counted as not a target\n"
+    "  --protected        table and BED: a closed circle for a negative change\n"
+    "  --enhanced         table and BED: an open circle for a positive change; the\n"
+    "                     change is a table's last column or, with both options, a\n"
+    "                     BED's score; a file without changes holds marks of the one\n"
+    "                     kind asked for\n"
+    "\n"
+    "Places: beside (the sequence), backbone, major (groove), minor (groove).\n"
+    "Symbols: C closed circle, c open circle, S closed square, s open square,\n"
+    "         t open triangle, ^ caret.\n"
+    "\n"
+    "Marks files:\n"
+    "  marks table  tab-separated: position strand place symbol, such as\n"
+    "               1000105<TAB>-<TAB>major<TAB>C; position is the reference\n"
+    "               position (from 1), strand + (forward), - (reverse) or . (both);\n"
+    "               # begins a comment. Place and symbol may be left out (or be .)\n"
+    "               for --reagent, --place, --symbol, --protected, --enhanced to\n"
+    "               give; a signed change of reactivity may follow as the last\n"
+    "               column: position strand [place symbol] [change]\n"
+    "  BED          3 to 12 columns, 0-based and half-open: every base from start\n"
+    "               to end is marked on the strand of column 6 (. or none: both\n"
+    "               strands), with the place:symbol of the name column (such as\n"
+    "               major:C) or --place and --symbol\n"
+    "  bedMethyl    as modkit pileup writes it: code column 4, strand column 6,\n"
+    "               valid coverage column 10, percent modified column 11; strand\n"
+    "               . (modkit's --combine-strands) at the C of a CpG marks both of\n"
+    "               its Cs; calls must sit on the base their code modifies (C for\n"
+    "               m and h, A for a; the complement on -), or when more than a\n"
+    "               tenth do not, the run stops\n"
+    "A mark on the forward strand goes to its base's column in rows 1 to 4, one on\n"
+    "the reverse strand to the column of the base it pairs with, in rows 5 to 8.\n"
+    "When two marks meet in one cell, the symbol that comes first in C S c s t ^\n"
+    "stays (closed before open); the summary counts them as in conflict.\n"
+    "\n"
+    "Standard error ends with a summary for each marks file: lines read, marks\n"
+    "placed, outside the window, below the thresholds, in conflict; and for each\n"
+    "kind of site: sites on each strand, marks placed, outside, in conflict. Sites\n"
+    "are marked after the files; a site the window cuts in half keeps the half\n"
+    "inside.\n"
+    "\n"
+    "With --regions, a window that cannot be made (a record the FASTA lacks, a\n"
+    "window past its record's end) is named with its BED line and the others are\n"
+    "still written; the summary gives the windows written, the marks placed and the\n"
+    "windows with none.\n"
+    "\n"
+    "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
+    "cannot be read (a bad line is named with its number and nothing is written) or\n"
+    "the view cannot be written, or with --regions when any window failed, 2 for a\n"
+    "wrong command line.\n";
+
+// The longest comment the comment line holds on the screen.
+constexpr std::size_t kCommentColumns = 80;
+
+struct BuildRequest {
+    std::vector<std::string> sequences;
+    long start = 1;
+    bool startGiven = false;
+    RegionOptions regions;
+    BuildFigure figure;
+    ViewSources sources;
+    std::optional<std::string> output;
+    // The settings for the --marks files still to come, and the last one given since the
+    // last --marks.
+    MarksSettings settings;
+    std::string pendingSetting;
+};
+
+long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
+    long number = 0;
+    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
+        number < smallest)
+        throw UsageError{std::string(option) + " needs a whole number of at least " +
+                         std::to_string(smallest) + ", not " + quotedText(value)};
+    return number;
+}
+
+double percentOption(std::string_view option, const std::string& value) {
+    double number = 0;
+    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number,
+                                          std::chars_format::fixed);
+    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
+        !std::isfinite(number) || number < 0 || number > 100)
+        throw UsageError{std::string(option) + " needs a percent from 0 to 100, not " +
+                         quotedText(value)};
+    return number;
+}
+
+// The options that take a value; each reads it from "--name VALUE" or "--name=VALUE".
+constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",     "--output",
+                                              "-o",      "--place", "--symbol",      "--code",
+                                              "--high",  "--low",   "--min-coverage"};
+
+void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
+    MarksSettings& settings = request.settings;
+    if (option == "--start") {
+        request.start = wholeNumberOption(option, value, 1);
+        request.startGiven = true;
+    } else if (option == "--marks") {
+        if (settings.low > settings.high)
+            throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
+        request.sources.marks.push_back({value, settings});
+        request.pendingSetting.clear();
+        return;
+    } else if (option == "--comment") {
+        std::optional<std::string> text = pcTextOf(value);
+        if (!text)
+            throw UsageError{"the comment " + quotedText(value) +
+                             " has a character that the PC character set lacks"};
+        if (text->size() > kCommentColumns)
+            throw UsageError{"the comment has " + std::to_string(text->size()) +
+                             " characters; the comment line holds 80"};
+        request.sources.comment = *text;
+    } else if (option == "--output" || option == "-o") {
+        if (value.empty())
+            throw UsageError{"the output name is empty"};
+        request.output = value;
+    } else if (option == "--place") {
+        std::optional<RowPlace> place = rowPlaceNamed(value);
+        if (!place)
+            throw UsageError{"unknown place " + quotedText(value) +
+                             ": use beside, backbone, major or minor"};
+        settings.place = place;
+        // The last of --place and --reagent decides for the files that follow.
+        settings.reagent = nullptr;
+    } else if (option == "--symbol") {
+        if (value.size() != 1 || !isSymbolCode(value[0]))
+            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " +
+                             symbolCodeList()};
+        settings.symbol = value[0];
+        // As does the last of --symbol and the pair --protected, --enhanced.
+        settings.protectedMarks = settings.enhancedMarks = false;
+    } else if (option == "--code") {
+        if (value.empty())
+            throw UsageError{"--code needs a modification code, such as m or h"};
+        settings.code = value;
+    } else if (option == "--high") {
+        settings.high = percentOption(option, value);
+    } else if (option == "--low") {
+        settings.low = percentOption(option, value);
+    } else if (option == "--min-coverage") {
+        settings.minCoverage = wholeNumberOption(option, value, 0);
+    }
+    if (option == "--place" || option == "--symbol" || option == "--code" || option == "--high" ||
+        option == "--low" || option == "--min-coverage")
+        request.pendingSetting = std::string(option);
+}
+
+void takeArgument(OptionReader& options, BuildRequest& request) {
+    if (options.atOperand()) {
+        request.sequences.push_back(options.argument());
+        return;
+    }
+    if (takeSiteOption(options, request.sources.sites) ||
+        takeRegionOption(options, request.regions) ||
+        takeBuildFigureOption(options, request.figure))
+        return;
+    if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
+        request.pendingSetting = *setting;
+        return;
+    }
+    const std::size_t readsBefore = request.sources.reads.sources.size();
+    if (takeReadsOption(options, request.sources.reads, request.settings)) {
+        if (request.sources.reads.sources.size() != readsBefore)
+            request.pendingSetting.clear();
+        return;
+    }
+    for (std::string_view option : kValueOptions)
+        if (std::optional<std::string> value = options.value(option)) {
+            takeOption(option, *value, request);
+            return;
+        }
+    options.refuse();
+}
+
+void checkRequest(const BuildRequest& request) {
+    if (!request.pendingSetting.empty())
+        throw UsageError{request.pendingSetting +
+                         " comes after the last --marks or --reads and applies to no file: put "
+                         "it before the --marks or --reads it is for"};
+    if (request.sequences.empty())
+        throw UsageError{"a sequence is needed"};
+    if (request.sequences.size() > 1)
+        throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
+    if (!request.output)
+        throw UsageError{"an output view file is needed: -o VIEW.DPL, or -o - for standard output"};
+    const ReadsOptions& reads = request.sources.reads;
+    if (reads.pileupOut && reads.sources.empty())
+        throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
+    if (reads.pileupOut == "-" && *request.output == "-")
+        throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+}
+
+// --figure: a file of a form for one window; a .pdf book or a folder for many.
+void checkFigureRequest(const BuildRequest& request) {
+    const BuildFigure& figure = request.figure;
+    if (!figure.target) {
+        if (!figure.given.empty())
+            throw UsageError{figure.given.front() + " is for a figure: give --figure FILE"};
+        return;
+    }
+    const bool folder = isFigureFolder(*figure.target);
+    if (figure.format && !folder)
+        throw UsageError{"--format is for --figure DIR/; otherwise the extension tells the form"};
+    if (!request.regions.regions) {
+        const std::optional<FigureForm> form = figureFormOf(*figure.target);
+        if (folder || !form || *form == FigureForm::Hpgl)
+            throw UsageError{"--figure names an .svg, .pdf or .png file for one window, not " +
+                             quotedText(*figure.target)};
+    } else if (!folder && figureFormOf(*figure.target) != FigureForm::Pdf) {
+        throw UsageError{"with --regions, --figure names a .pdf book or a folder, such as "
+                         "--figure figures/, not " +
+                         quotedText(*figure.target)};
+    }
+}
+
+// With --regions, SEQUENCE is the FASTA the windows are read from and -o names a folder.
+void checkRegionRequest(const BuildRequest& request) {
+    if (!request.regions.regions) {
+        if (request.regions.batchOnly)
+            throw UsageError{*request.regions.batchOnly +
+                             " is for many windows: give --regions WINDOWS.bed"};
+        return;
+    }
+    if (request.startGiven)
+        throw UsageError{"--start is for one window; with --regions each BED line gives its own"};
+    if (request.sources.reads.pileupOut)
+        throw UsageError{"--pileup-out is for one window, not for --regions"};
+    const std::string& output = *request.output;
+    std::error_code failed;
+    if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
+        throw UsageError{"with --regions, -o names the folder the views go to, such as -o views/"};
+}
+
+// Whether two names lead to one existing file.
+bool sameFile(const std::string& first, const std::string& second) {
+    std::error_code failed;
+    return std::filesystem::equivalent(first, second, failed) && !failed;
+}
+
+// A view written over its own input would lose the data it came from.
+void checkOutputIsNoInput(const BuildRequest& request) {
+    const std::string& output = *request.output;
+    const ReadsOptions& reads = request.sources.reads;
+    for (const ReadsSource& source : reads.sources)
+        for (const std::optional<std::string>& written : {request.output, reads.pileupOut})
+            if (written && *written != "-" && sameFile(*written, source.name))
+                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
+                                 quotedText(source.name)};
+    if (output == "-")
+        return;
+    if (sameFile(output, sequenceFilePath(request.sequences.front())))
+        throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
+    for (const MarksSource& source : request.sources.marks)
+        if (sameFile(output, source.name))
+            throw UsageError{"the output " + quotedText(output) + " is the marks file " +
+                             quotedText(source.name)};
+}
+
+void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string prefix = std::string(kBuildProgramName) + ": ";
+    const std::string& sequenceName = request.sequences.front();
+    const std::string& output = *request.output;
+    if (isSpecialFile(output)) {
+        // The view goes to a temporary file renamed over the name, which would put a plain
+        // file in the place of a device such as /dev/null.
+        throw ToolFailure{"cannot write " + quotedText(output),
+                          "it is not a plain file; -o - writes the view to standard output"};
+    }
+    const SequenceRecord record = readBuildSequence(sequenceName);
+    if (request.start > record.positionCount())
+        throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
+                                  std::to_string(record.positionCount()) + " bases of " +
+                                  quotedText(sequenceName)};
+    const WindowView built =
+        makeWindowView(record, sequenceName, request.start, request.sources,
+                       [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+                           return readSourceMarks(request.sources.marks[index], window, rows);
+                       });
+    writeViewBytes(output, viewFileBytes(built.view), out);
+    if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
+        writeViewBytes(*pileupOut, built.pileup, out);
+    if (const std::optional<std::string>& figure = request.figure.target)
+        writeViewBytes(
+            *figure,
+            windowFigureBytes(built, *figureFormOf(*figure),
+                              windowFigureOptions(request.figure, request.sources, built), *figure),
+            out);
+    reportWindowSources(built, prefix, err);
+    err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
+        << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")
+        << " marked\n";
+}
+
+}  // namespace
+
+int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+    BuildRequest request;
+    const ToolCommand command{kBuildProgramName, kHelp,
+                              [&request](OptionReader& options) { takeArgument(options, request); },
+                              [&request](std::ostream& out, std::ostream& err) {
+                                  if (request.sources.sites.listEnzymes) {
+                                      out << enzymeListText();
+                                      return;
+                                  }
+                                  checkRequest(request);
+                                  checkRegionRequest(request);
+                                  checkFigureRequest(request);
+                                  checkOutputIsNoInput(request);
+                                  if (request.regions.regions) {
+                                      const RegionBatch batch{
+                                          request.sequences.front(),      *request.regions.regions,
+                                          request.regions.place,          *request.output,
+                                          regionThreads(request.regions), request.figure,
+                                          request.regions.pageList};
+                                      runRegionBatch(batch, request.sources, err);
+                                      return;
+                                  }
+                                  buildView(request, out, err);
+                              }};
+    return runToolCommand(command, arguments, out, err);
+}
+
+}  // namespace duplora

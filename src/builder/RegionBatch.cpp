@@ -1,0 +1,391 @@
+#include "builder/RegionBatch.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "core/Error.h"
+#include "core/MessageText.h"
+#include "figure/FigureBook.h"
+#include "figure/FigureLayout.h"
+#include "figure/PageList.h"
+#include "sequences/CompressedByteSource.h"
+#include "sequences/FastaIndex.h"
+#include "files/FileAccess.h"
+#include "files/ReplacingFile.h"
+#include "sequences/SequenceName.h"
+#include "files/ViewFile.h"
+#include "tools/ToolCommand.h"
+
+namespace duplora {
+namespace {
+
+// What became of one window.
+struct WindowOutcome {
+    bool written = false;
+    // The view and what went into it, kept until its page of the book is drawn.
+    std::optional<WindowView> built;
+    // Why it was not: where (such as the marks file and line) and why.
+    std::string problem;
+    long cellsMarked = 0;
+    long marksPlaced = 0;
+    // Its line of the page list.
+    std::string pageLine;
+};
+
+// The marks of one source for every window: the lines of a streamed file read once, or
+// nothing for a compressed file, which each window reads through its index.
+struct SourceLines {
+    std::optional<WindowMarksLines> lines;
+};
+
+// The length of each record the FASTA's index knows, looked up once a record; nothing when
+// the file has no index and none can be made beside it.
+class RecordLengths {
+public:
+    explicit RecordLengths(const std::string& path) : path_(path) {
+        try {
+            InputFile file(path, NameForm::System);
+            const bool bgzip = startsLikeGzip(file);
+            struct stat status {};
+            indexed_ = ::stat(path.c_str(), &status) == 0 &&
+                       (hasFreshFastaIndex(path, bgzip, status) || makeFastaIndex(path, bgzip));
+        } catch (const Error&) {
+        }
+    }
+    // -1 for a record the index lacks; nothing without an index.
+    std::optional<long> length(const std::string& record) const {
+        if (!indexed_)
+            return std::nullopt;
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto known = lengths_.find(record);
+        if (known != lengths_.end())
+            return known->second;
+        FastaIndexEntry entry;
+        std::optional<long> length;
+        switch (findFastaIndexEntry(
+            path_, [&record](std::string_view name) { return name == record; }, entry)) {
+        case FastaIndexLookup::Found:
+            length = static_cast<long>(entry.length);
+            break;
+        case FastaIndexLookup::NoSuchRecord:
+            length = -1;
+            break;
+        case FastaIndexLookup::Damaged:
+            break;
+        }
+        lengths_.emplace(record, length);
+        return length;
+    }
+
+private:
+    std::string path_;
+    bool indexed_ = false;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::optional<long>> lengths_;
+};
+
+std::string regionText(const std::string& record, long first, long last) {
+    return record + ":" + positionText(first) + "-" + positionText(last);
+}
+
+// Why the FASTA cannot give the window, when its index tells.
+std::optional<std::string> placeProblem(const RegionWindow& window, const RecordLengths& lengths,
+                                        const std::string& path) {
+    const long last = window.firstPosition + kRegionWindowBases - 1;
+    const std::optional<long> length = lengths.length(window.record);
+    if (length && *length < 0)
+        return "the FASTA " + quotedText(path) + " has no record " + quotedText(window.record);
+    if (window.firstPosition < 1)
+        return "the window centred there would start " +
+               counted(1 - window.firstPosition, "base", "bases") + " before the first base of " +
+               quotedText(window.record);
+    if (length && last > *length)
+        return "the window " + escapedText(regionText(window.record, window.firstPosition, last)) +
+               " runs past the end of " + quotedText(window.record) + " (" + positionText(*length) +
+               " bases)";
+    return std::nullopt;
+}
+
+// The name the import reads the window by: PATH:RECORD:BEGIN-END, {RECORD} when it holds ":".
+std::string windowSequenceName(const std::string& path, const RegionWindow& window) {
+    const std::string record =
+        window.record.find(':') != std::string::npos ? "{" + window.record + "}" : window.record;
+    return path + ":" + record + ":" + std::to_string(window.firstPosition) + "-" +
+           std::to_string(window.firstPosition + kRegionWindowBases - 1);
+}
+
+std::string folderFile(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+void makeFolder(const std::string& folder) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(folder, failed))
+        return;
+    if (std::filesystem::exists(folder, failed))
+        throw ToolFailure{"cannot write into " + quotedText(folder), "it is not a folder"};
+    if (!std::filesystem::create_directories(folder, failed) || failed)
+        throw ToolFailure{"cannot make the folder " + quotedText(folder), failed.message()};
+}
+
+// One window, as a window alone is made and written.
+WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
+                         const std::vector<SourceLines>& kept, const RecordLengths& lengths,
+                         const RegionWindow& window, std::size_t index) {
+    WindowOutcome outcome;
+    if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
+        outcome.problem = *problem;
+        return outcome;
+    }
+    const std::string sequenceName = windowSequenceName(batch.sequencePath, window);
+    try {
+        const SequenceRecord record = readBuildSequence(sequenceName);
+        const WindowView built = makeWindowView(
+            record, sequenceName, 1, sources,
+            [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
+                const MarksSource& marks = sources.marks[source];
+                if (!kept[source].lines)
+                    return readSourceMarks(marks, marksWindow, rows);
+                const WindowMarksLines& lines = *kept[source].lines;
+                if (lines.report.empty)
+                    return lines.report;
+                return readKeptMarks(marks.name, lines.report.form, lines.lines[index],
+                                     marks.settings, marksWindow, rows);
+            });
+        // A file in a folder, never standard output.
+        std::ostream none(nullptr);
+        writeViewBytes(folderFile(batch.outputFolder, window.fileStem + ".DPL"),
+                       viewFileBytes(built.view), none);
+        if (const std::optional<std::string>& target = batch.figure.target) {
+            if (isFigureFolder(*target)) {
+                const FigureForm form = batch.figure.format.value_or(FigureForm::Svg);
+                static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png"};
+                const std::string name =
+                    folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
+                writeViewBytes(name,
+                               windowFigureBytes(built, form,
+                                                 windowFigureOptions(batch.figure, sources, built),
+                                                 name),
+                               none);
+            } else {
+                outcome.built = built;
+            }
+        }
+        if (batch.pageList) {
+            FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+            outcome.pageLine =
+                pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
+                              std::move(options.figure.legend)});
+        }
+        outcome.written = true;
+        outcome.cellsMarked = built.cellsMarked;
+        for (const MarksFileReport& report : built.reports)
+            outcome.marksPlaced += report.count.marksPlaced;
+    } catch (const ToolFailure& failure) {
+        outcome.problem =
+            failure.where.empty() ? failure.reason : failure.where + ": " + failure.reason;
+    }
+    return outcome;
+}
+
+// Two windows may not share a file: a BED name taken already gives way to the place stem,
+// and a window whose place stem is taken too is refused.
+void shareNoFiles(std::vector<RegionWindow>& windows, std::vector<WindowOutcome>& outcomes) {
+    std::map<std::string, long> takenBy;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        RegionWindow& window = windows[index];
+        if (takenBy.contains(window.fileStem))
+            window.fileStem = window.placeStem;
+        auto [at, added] = takenBy.emplace(window.fileStem, window.lineNumber);
+        if (!added)
+            outcomes[index].problem = "its file " + quotedText(window.fileStem + ".DPL") +
+                                      " is that of line " + std::to_string(at->second);
+    }
+}
+
+std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
+                                             const std::vector<RegionWindow>& windows) {
+    std::vector<MarksWindow> marksWindows;
+    for (const RegionWindow& window : windows)
+        marksWindows.push_back({window.record, window.firstPosition, kRegionWindowBases, {}});
+    std::vector<SourceLines> kept(sources.marks.size());
+    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
+        const MarksSource& source = sources.marks[index];
+        try {
+            if (!isCompressedMarksFile(source.name))
+                kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
+        } catch (...) {
+            raiseNamingMarksFile(source.name);
+        }
+    }
+    return kept;
+}
+
+void reportBatch(const RegionBatch& batch, const ViewSources& sources,
+                 const std::vector<SourceLines>& kept, const std::vector<RegionWindow>& windows,
+                 const std::vector<WindowOutcome>& outcomes, std::ostream& err) {
+    const std::string prefix = "duplora-build: ";
+    long written = 0;
+    long cells = 0;
+    long marks = 0;
+    long unmarked = 0;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        const WindowOutcome& outcome = outcomes[index];
+        if (!outcome.written) {
+            err << prefix << quotedText(batch.regionsName) << ", line " << windows[index].lineNumber
+                << " (" << quotedText(windows[index].bedLine.substr(0, 60))
+                << "): " << outcome.problem << "\n";
+            continue;
+        }
+        ++written;
+        cells += outcome.cellsMarked;
+        marks += outcome.marksPlaced;
+        unmarked += outcome.cellsMarked == 0;
+    }
+    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
+        if (!kept[index].lines)
+            continue;
+        const MarksFileReport& report = kept[index].lines->report;
+        err << prefix << quotedText(report.name) << " ("
+            << (report.empty ? "no data" : std::string(marksFormName(report.form)))
+            << "): " << counted(report.count.linesRead, "line", "lines")
+            << " read once for all windows";
+        if (report.count.otherSequenceLines > 0)
+            err << ", " << counted(report.count.otherSequenceLines, "line", "lines")
+                << " on sequences of no window";
+        err << "\n";
+    }
+    err << prefix << "wrote " << positionText(written) << " of "
+        << positionText(static_cast<long>(windows.size()))
+        << (windows.size() == 1 ? " window" : " windows") << " into "
+        << quotedText(batch.outputFolder) << ": " << positionText(marks) << " marks placed, "
+        << positionText(cells) << " cells marked, " << counted(unmarked, "window", "windows")
+        << " with none\n";
+    if (written < static_cast<long>(windows.size()))
+        throw ToolFailure{
+            "", counted(static_cast<long>(windows.size()) - written, "window", "windows") +
+                    " could not be made (named above)"};
+}
+
+// The book of the windows' figures, a page for each window written, drawn as each comes done
+// and written to the file as it is drawn.
+template <typename WaitFor>
+void drawBook(const RegionBatch& batch, const ViewSources& sources,
+              std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
+    const std::string& name = *batch.figure.target;
+    const std::string drawing = "cannot draw the book " + quotedText(name);
+    std::optional<ReplacingFile> file;
+    try {
+        file.emplace(name, NameForm::System);
+    } catch (const Error& error) {
+        throw writeFailure(name, error);
+    }
+    auto write = [&](std::string_view bytes) {
+        try {
+            file->writeThrough(bytes);
+        } catch (const Error& error) {
+            throw writeFailure(name, error);
+        }
+    };
+    try {
+        FigureBook book(write);
+        for (std::size_t index = 0; index < outcomes.size(); ++index) {
+            waitFor(index);
+            WindowOutcome& outcome = outcomes[index];
+            if (!outcome.built)
+                continue;
+            ViewInfo view = outcome.built->view;
+            const FigureLayout layout =
+                viewFigureLayout(view, windowFigureOptions(batch.figure, sources, *outcome.built));
+            book.addPage(layout, figurePageName(layout));
+            outcome.built.reset();
+        }
+        book.finish();
+    } catch (const Error& error) {
+        throw ToolFailure{drawing, errorText(error)};
+    } catch (const FigureTooNarrow&) {
+        throw ToolFailure{drawing, "its text would be too small at that --width"};
+    }
+    try {
+        file->commit();
+    } catch (const Error& error) {
+        throw writeFailure(name, error);
+    }
+}
+
+}  // namespace
+
+void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::ostream& err) {
+    std::vector<RegionWindow> windows;
+    try {
+        windows = readRegionWindows(batch.regionsName, batch.place);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the windows " + quotedText(batch.regionsName),
+                          fileFailureText(batch.regionsName, error)};
+    }
+    makeFolder(batch.outputFolder);
+    std::vector<SourceLines> kept = readStreamedSources(sources, windows);
+    const RecordLengths lengths(batch.sequencePath);
+
+    std::vector<WindowOutcome> outcomes(windows.size());
+    shareNoFiles(windows, outcomes);
+    const bool book = batch.figure.target && !isFigureFolder(*batch.figure.target);
+    if (batch.figure.target && !book)
+        makeFolder(*batch.figure.target);
+    std::atomic<std::size_t> next{0};
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::vector<char> done(windows.size(), 0);
+    auto work = [&] {
+        for (std::size_t index; (index = next++) < windows.size();) {
+            if (outcomes[index].problem.empty())
+                outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index], index);
+            // Each window's lines are read by that window alone.
+            for (SourceLines& source : kept)
+                if (source.lines && index < source.lines->lines.size())
+                    std::vector<KeptMarksLine>().swap(source.lines->lines[index]);
+            std::lock_guard<std::mutex> hold(doneMutex);
+            done[index] = 1;
+            doneChanged.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned count = book ? 0 : 1; count < batch.threads; ++count)
+        workers.emplace_back(work);
+    std::optional<ToolFailure> bookFailure;
+    if (book) {
+        // The pages go in the BED's order as the windows come done, while the others are made.
+        try {
+            drawBook(batch, sources, outcomes, [&](std::size_t index) {
+                std::unique_lock<std::mutex> hold(doneMutex);
+                doneChanged.wait(hold, [&] { return done[index] != 0; });
+            });
+        } catch (const ToolFailure& failure) {
+            bookFailure = failure;
+        }
+    } else {
+        work();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (bookFailure)
+        throw *bookFailure;
+    if (batch.pageList) {
+        std::string list;
+        for (const WindowOutcome& outcome : outcomes)
+            list += outcome.pageLine;
+        std::ostream none(nullptr);
+        writeViewBytes(folderFile(batch.outputFolder, kPageListName), list, none);
+    }
+    reportBatch(batch, sources, kept, windows, outcomes, err);
+}
+
+}  // namespace duplora

@@ -1,0 +1,238 @@
+#include "builder/WindowView.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+#include "core/CodePage437.h"
+#include "core/Error.h"
+#include "core/MessageText.h"
+#include "core/Sizes.h"
+#include "files/FileAccess.h"
+#include "files/FileName.h"
+#include "files/ReplacingFile.h"
+#include "sequences/SequenceName.h"
+#include "files/ViewFile.h"
+#include "marks/MarkedRows.h"
+#include "reads/ReadsMarks.h"
+#include "marks/Reagents.h"
+#include "tools/ToolCommand.h"
+
+namespace duplora {
+namespace {
+
+// The longest comment the comment line holds on the screen.
+constexpr std::size_t kCommentColumns = 80;
+
+// The import takes names as the keyboard types them (code page 437); a command line holds
+// them as the file system spells them. Empty when the name has a letter the PC lacks.
+std::optional<std::string> typedSequenceName(const std::string& name) {
+    std::string typed = typedFileName(name);
+    try {
+        if (systemFileName(typed) == name)
+            return typed;
+    } catch (const Error&) {
+    }
+    return std::nullopt;
+}
+
+// Where the window lies: chr2:1,000,101-1,000,180 for a named record, else the file's name
+// and the base numbers, cut to the comment line's width.
+std::string windowText(const SequenceRecord& record, const std::string& sequenceName,
+                       const MarksWindow& window) {
+    const long last = window.firstPosition + window.length - 1;
+    std::string text;
+    if (!record.recordName.empty())
+        text =
+            record.recordName + ":" + positionText(window.firstPosition) + "-" + positionText(last);
+    else
+        text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
+               " bases " + positionText(window.firstPosition) + "-" + positionText(last);
+    return text;
+}
+
+std::string countsText(const MarksFileReport& report) {
+    const MarksCount& count = report.count;
+    std::string text = counted(count.linesRead, "line", "lines") + " read, " +
+                       counted(count.marksPlaced, "mark", "marks") + " placed, " +
+                       std::to_string(count.outsideWindow) + " outside the window, " +
+                       std::to_string(count.belowThresholds) + " below the thresholds, " +
+                       std::to_string(count.inConflict) + " in conflict";
+    if (count.otherSequenceLines > 0)
+        text += ", " + counted(count.otherSequenceLines, "line", "lines") + " on other sequences";
+    if (count.otherCodeLines > 0)
+        text += ", " + counted(count.otherCodeLines, "line", "lines") + " of other codes";
+    if (count.offModifiedBase > 0)
+        text += ", " + counted(count.offModifiedBase, "call", "calls") +
+                " on a base that is not the modified base";
+    const MarksSettings& settings = report.settings;
+    if (count.notTargets > 0 && settings.reagent)
+        text += ", " + std::to_string(count.notTargets) + " not a target of " +
+                std::string(settings.reagent->name);
+    else if (count.notTargets > 0)
+        text += ", " + std::to_string(count.notTargets) + " not a target";
+    if (count.unchanged > 0)
+        text += ", " + std::to_string(count.unchanged) +
+                (settings.enhancedMarks == settings.protectedMarks ? " unchanged"
+                 : settings.protectedMarks                         ? " not protected"
+                                                                   : " not enhanced");
+    return text;
+}
+
+std::string formText(const MarksFileReport& report) {
+    if (report.fromReads)
+        return "its calls as bedMethyl";
+    if (report.empty)
+        return "no data";
+    std::string text(marksFormName(report.form));
+    if (report.indexed)
+        text += ", read through its index";
+    return text;
+}
+
+// The window's bases and the record's base on either side of it, for checking calls. Only a
+// GCG file is known to end where its bases do: a named record may be a region of a longer one.
+ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, int length) {
+    const std::int64_t from = std::max<std::int64_t>(record.firstPosition, windowFirst - 1);
+    const std::int64_t last = std::min<std::int64_t>(record.lastPosition, windowFirst + length);
+    return ReferenceBases{static_cast<long>(from), record.readBases(from, last - from + 1),
+                          record.format == SequenceFormat::Gcg && last == record.lastPosition};
+}
+
+// The bases a site reaching the window can lie in: the window and this many bases on either
+// side, more than the longest site and its cuts span, so that a record of any length is read
+// only around the window.
+constexpr std::int64_t kSiteMargin = 1000;
+
+// Reads every source's marks into the rows; a failure names the file.
+std::vector<MarksFileReport> readAllMarks(const ViewSources& sources, const MarksWindow& window,
+                                          MarkedRows& rows, const WindowMarksReader& readMarks) {
+    std::vector<MarksFileReport> reports;
+    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
+        const MarksSource& source = sources.marks[index];
+        try {
+            reports.push_back(readMarks(index, window, rows));
+        } catch (...) {
+            raiseNamingMarksFile(source.name);
+        }
+    }
+    return reports;
+}
+
+}  // namespace
+
+void raiseNamingMarksFile(const std::string& name) {
+    try {
+        throw;
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the marks file " + quotedText(name),
+                          fileFailureText(name, error)};
+    } catch (const MarksFileFailure& failure) {
+        throw ToolFailure{quotedText(name) + (failure.where.empty() ? "" : ", " + failure.where),
+                          failure.reason};
+    }
+}
+
+std::string counted(long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
+                                MarkedRows& rows) {
+    return readMarksFile(source.name, source.settings, window, rows);
+}
+
+SequenceRecord readBuildSequence(const std::string& sequenceName) {
+    SequenceRecord record;
+    const std::string reading = "cannot read the sequence " + quotedText(sequenceName);
+    try {
+        const std::optional<std::string> typedName = typedSequenceName(sequenceName);
+        if (!typedName)
+            throw ToolFailure{reading, "its name has a character that the PC character set lacks"};
+        record = openSequenceRecord(*typedName);
+    } catch (const RecordNotFound& missing) {
+        throw ToolFailure{"", escapedText(missing.line())};
+    } catch (const Error& error) {
+        throw ToolFailure{reading, fileFailureText(sequenceName, error)};
+    }
+    if (record.positionCount() <= 0)
+        throw ToolFailure{"", "the sequence " + quotedText(sequenceName) + " holds no bases"};
+    return record;
+}
+
+WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
+                          const ViewSources& sources, const WindowMarksReader& readMarks) {
+    WindowView built;
+    ViewInfo& view = built.view;
+    const long windowFirst = record.firstPosition + start - 1;
+    ReferenceBases reference;
+    const std::int64_t aroundFirst =
+        std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
+    std::string around;
+    try {
+        view.forwardStrand = record.readBases(windowFirst, kColumns);
+        reference =
+            referenceAround(record, windowFirst, static_cast<int>(view.forwardStrand.size()));
+        if (!sources.sites.requests.empty())
+            around =
+                record.readBases(aroundFirst, windowFirst + kColumns + kSiteMargin - aroundFirst);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
+                          fileFailureText(sequenceName, error)};
+    }
+    view.reverseStrand = complementStrand(view.forwardStrand);
+    const int length = static_cast<int>(view.forwardStrand.size());
+    MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
+    built.firstPosition = window.firstPosition;
+    MarkedRows rows(window.firstPosition, view.forwardStrand);
+    built.reports = readAllMarks(sources, window, rows, readMarks);
+    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+    built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
+    built.readsLines = std::move(reads.lines);
+    built.pileup = std::move(reads.pileup);
+    for (const SiteRequest& site : sources.sites.requests)
+        built.siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
+
+    built.where = windowText(record, sequenceName, window);
+    view.commentLine =
+        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kCommentColumns);
+    for (int row = 1; row <= kModificationRowCount; ++row) {
+        view.modificationRow(row) = rows.row(row);
+        for (char cell : rows.row(row))
+            built.cellsMarked += cell != ' ';
+    }
+    return built;
+}
+
+void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out) {
+    if (output == "-") {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    try {
+        replaceFile(output, bytes, NameForm::System);
+    } catch (const Error& error) {
+        throw writeFailure(output, error);
+    }
+}
+
+ToolFailure writeFailure(const std::string& output, const Error& error) {
+    std::error_code ignored;
+    const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
+                        std::filesystem::is_directory(output, ignored);
+    return ToolFailure{"cannot write " + quotedText(output),
+                       errorText(error) + (folder ? ": it is a directory" : "") +
+                           foreignLinkText(error)};
+}
+
+void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err) {
+    for (const std::string& line : built.readsLines)
+        err << prefix << line << "\n";
+    for (const MarksFileReport& report : built.reports)
+        err << prefix << quotedText(report.name) << " (" << formText(report)
+            << "): " << countsText(report) << "\n";
+    for (const SiteReport& report : built.siteReports)
+        err << prefix << siteSummaryText(report) << "\n";
+}
+
+}  // namespace duplora

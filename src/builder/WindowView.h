@@ -1,0 +1,86 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Error.h"
+#include "core/ViewInfo.h"
+#include "sequences/SequenceRecord.h"
+#include "marks/MarksFile.h"
+#include "reads/ReadsOptions.h"
+#include "sites/SiteOptions.h"
+#include "tools/ToolCommand.h"
+
+namespace duplora {
+
+// A --marks file and the settings that were in force before it.
+struct MarksSource {
+    std::string name;
+    MarksSettings settings;
+};
+
+// What a window's view is made of beside its bases, the same for every window of a run.
+struct ViewSources {
+    std::vector<MarksSource> marks;
+    SiteOptions sites;
+    // The --reads files, counted for each window.
+    ReadsOptions reads;
+    // The comment line in place of where the window lies.
+    std::optional<std::string> comment;
+};
+
+// Reads the marks of source number `index` for a window into its rows: from the file, or
+// from lines read already for many windows. Raises as readMarksFile does.
+using WindowMarksReader =
+    std::function<MarksFileReport(std::size_t index, const MarksWindow& window, MarkedRows& rows)>;
+
+// Called in a catch block: raises the failure being handled again as a ToolFailure that names
+// the marks file, where it is a failure to read it or a bad line of it; any other passes on.
+[[noreturn]] void raiseNamingMarksFile(const std::string& name);
+
+// The marks read from each file in turn, as one window alone reads them.
+MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
+                                MarkedRows& rows);
+
+// One window's view and what went into it.
+struct WindowView {
+    ViewInfo view;
+    // Where the window lies: chr2:1,000,101-1,000,180, or the file's name and base numbers.
+    std::string where;
+    // The reference position of its first base.
+    long firstPosition = 1;
+    std::vector<MarksFileReport> reports;
+    std::vector<SiteReport> siteReports;
+    // A summary line of each --reads file's reads and calls, and the counts of all as
+    // bedMethyl lines.
+    std::vector<std::string> readsLines;
+    std::string pileup;
+    long cellsMarked = 0;
+};
+
+// The sequence a name on the command line means, read as the import reads it. ToolFailure
+// naming the sequence when it cannot be read or holds no bases.
+SequenceRecord readBuildSequence(const std::string& sequenceName);
+
+// The view of the window from base `start` of the record (from 1, within its bases): the
+// marks of every source through readMarks, then the --reads files, then the sites, then the
+// comment. ToolFailure
+// naming the marks file that stops it.
+WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
+                          const ViewSources& sources, const WindowMarksReader& readMarks);
+
+// Writes the view file's bytes to the named file, replaced whole, or to out for "-".
+// ToolFailure when the file cannot be written.
+void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out);
+// The ToolFailure of writeViewBytes for a file that could not be written.
+ToolFailure writeFailure(const std::string& output, const Error& error);
+
+// The summary of one window's marks and sites, a line each, as the program ends its run.
+void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);
+
+// "1 line", "2 lines".
+std::string counted(long count, std::string_view one, std::string_view many);
+
+}  // namespace duplora

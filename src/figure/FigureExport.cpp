@@ -1,0 +1,104 @@
+#include "figure/FigureExport.h"
+
+#include <vector>
+
+#include "core/Text.h"
+#include "core/ViewInfo.h"
+#include "drawing/HpglInstructions.h"
+#include "drawing/Picture.h"
+#include "drawing/PlotDrawing.h"
+#include "drawing/ScreenView.h"
+#include "figure/FigureCairo.h"
+#include "figure/FigureLayout.h"
+#include "figure/FigureSvg.h"
+#include "figure/PicturePng.h"
+#include "figure/VectorPlot.h"
+
+namespace duplora {
+namespace {
+
+struct FormName {
+    std::string_view extension;
+    FigureForm form;
+};
+
+constexpr FormName kFormNames[] = {
+    {".SVG", FigureForm::Svg},
+    {".PDF", FigureForm::Pdf},
+    {".PNG", FigureForm::Png},
+    {".HPG", FigureForm::Hpgl},
+};
+
+// 640 columns twice over and 350 rows spread over 960: 1280 by 960, 4:3.
+constexpr PngLayout kFigurePngLayout{2, 960};
+
+std::vector<PlotStep> plotSteps(ViewInfo& view, const FigureOptions& options) {
+    std::vector<PlotStep> steps;
+    {
+        PlotterCoordinates inPlotterUnits(view);
+        steps = describePlot(view);
+    }
+    if (options.label)
+        for (PlotStep& step : steps)
+            if (step.kind == PlotStepKind::SourceLabel)
+                step.text = *options.label;
+    return steps;
+}
+
+std::string screenPng(ViewInfo& view, FigureColours colours) {
+    Picture picture;
+    drawScreenView(picture, view);
+    return encodePicturePng(picture.image(),
+                            colours == FigureColours::Screen ? kScreenPalette : kPaperPalette,
+                            kFigurePngLayout);
+}
+
+FigureLayout figureLayout(ViewInfo& view, const FigureOptions& options) {
+    FigureChoices choices = options.figure;
+    choices.colours = options.colours;
+    return layOutFigure(plotSteps(view, FigureOptions{}), choices);
+}
+
+}  // namespace
+
+FigureLayout viewFigureLayout(ViewInfo& view, const FigureOptions& options) {
+    return figureLayout(view, options);
+}
+
+std::optional<FigureForm> figureFormOf(std::string_view outputName) {
+    const std::size_t slash = outputName.find_last_of('/');
+    const std::string_view base =
+        slash == std::string_view::npos ? outputName : outputName.substr(slash + 1);
+    const std::size_t dot = base.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    const std::string extension = upperCase(base.substr(dot));
+    for (const auto& name : kFormNames)
+        if (extension == name.extension)
+            return name.form;
+    return std::nullopt;
+}
+
+std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& options) {
+    if (options.style == FigureStyle::Figure && form != FigureForm::Hpgl) {
+        const FigureLayout layout = figureLayout(view, options);
+        if (form == FigureForm::Svg)
+            return figureSvg(layout);
+        if (form == FigureForm::Pdf)
+            return figurePdf(layout);
+        return figurePng(layout, options.dotsPerInch);
+    }
+    switch (form) {
+    case FigureForm::Svg:
+        return vectorPlot(plotSteps(view, options), VectorForm::Svg, options.colours);
+    case FigureForm::Pdf:
+        return vectorPlot(plotSteps(view, options), VectorForm::Pdf, options.colours);
+    case FigureForm::Png:
+        return screenPng(view, options.colours);
+    case FigureForm::Hpgl:
+        return hpglText(plotSteps(view, options), kFileLineEnd);
+    }
+    return std::string();
+}
+
+}  // namespace duplora

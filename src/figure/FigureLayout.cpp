@@ -1,0 +1,878 @@
+#include "figure/FigureLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/CodePage437.h"
+#include "core/Sizes.h"
+#include "core/ViewInfo.h"
+#include "drawing/HelixGeometry.h"
+#include "drawing/ScreenView.h"
+#include "figure/CairoOutput.h"
+
+namespace duplora {
+namespace {
+
+// Sizes against the strands' font: the numbers and the legend a little smaller, the title a
+// little larger.
+constexpr double kNumberScale = 0.8;
+constexpr double kLegendScale = 0.8;
+constexpr double kTitleScale = 1.15;
+
+// Gaps in millimetres.
+constexpr double kStrandEndGapMm = 1.2;
+constexpr double kTickLengthMm = 1.2;
+constexpr double kAboveTicksMm = 0.6;
+constexpr double kRulerGapMm = 0.6;
+constexpr double kTitleGapMm = 2.5;
+constexpr double kLegendGapMm = 4.0;
+constexpr double kLegendSymbolGapMm = 1.5;
+constexpr double kLegendEntryGapMm = 6.0;
+constexpr double kLegendLinePitch = 1.5;
+constexpr double kTierGapMm = 6.0;
+constexpr double kNameGapMm = 1.5;
+constexpr double kGrooveNameGapMm = 1.2;
+constexpr double kLeaderGapMm = 0.3;
+constexpr double kLabelGapMm = 0.3;
+constexpr double kUnderlineBelowMm = 0.9;
+constexpr double kUnderlinePitchMm = 0.5;
+// An underline's share of its column's width.
+constexpr double kUnderlineShare = 0.8;
+constexpr double kTieWidthMm = 0.15;
+// The names and the marks' labels, against the strands' font.
+constexpr double kSmallScale = 0.75;
+// The height of capitals against the font size.
+constexpr double kCapitals = 0.729;
+// The leaders' share of the ink against the ground, and the reverse backbone's.
+constexpr double kLeaderShare = 0.35;
+constexpr double kReverseBackboneShare = 0.55;
+// The reverse backbone's pen against the forward one's.
+constexpr double kReverseBackboneWidth = 2.0;
+// The most tiers a narrow page splits the figure into: ten bases each.
+constexpr int kMostTiers = 8;
+// The most height a tier's band takes against its width: the plot's band of 80 bases keeps
+// its own, 0.36.
+constexpr double kTierBandAspect = 0.6;
+
+// The smallest box around what has been drawn.
+class Extent {
+public:
+    void add(PagePoint point, double reach = 0.0) {
+        minX_ = std::min(minX_, point.x - reach);
+        minY_ = std::min(minY_, point.y - reach);
+        maxX_ = std::max(maxX_, point.x + reach);
+        maxY_ = std::max(maxY_, point.y + reach);
+    }
+    void add(const FigureText& text) {
+        const double width = text.length * text.advanceMm;
+        const double left = text.anchor == TextAnchor::Start    ? text.at.x
+                            : text.anchor == TextAnchor::Middle ? text.at.x - width / 2.0
+                                                                : text.at.x - width;
+        add({left, text.at.y - kTextAscent * text.fontSizeMm});
+        add({left + width, text.at.y + kTextDescent * text.fontSizeMm});
+    }
+    double minX() const { return minX_; }
+    double minY() const { return minY_; }
+    double maxX() const { return maxX_; }
+    double maxY() const { return maxY_; }
+
+private:
+    double minX_ = std::numeric_limits<double>::max();
+    double minY_ = std::numeric_limits<double>::max();
+    double maxX_ = std::numeric_limits<double>::lowest();
+    double maxY_ = std::numeric_limits<double>::lowest();
+};
+
+// A view's text (PC bytes) as UTF-8, without the spaces at its end; the length in characters.
+std::string utf8Of(const std::string& pcText, int& length) {
+    std::string text;
+    const std::size_t end = pcText.find_last_not_of(' ');
+    length = 0;
+    if (end == std::string::npos)
+        return text;
+    for (std::size_t index = 0; index <= end; ++index, ++length)
+        appendUtf8(text, displayCharacterOf(static_cast<std::uint8_t>(pcText[index])));
+    return text;
+}
+
+struct CellRange {
+    char32_t first;
+    char32_t last;
+    int cells;
+};
+
+// Combining marks take no cell; the wide and fullwidth characters two.
+// clang-format off
+constexpr CellRange kCellRanges[] = {
+    {0x0300, 0x036F, 0},   {0x1AB0, 0x1AFF, 0},   {0x1DC0, 0x1DFF, 0},   {0x20D0, 0x20FF, 0},
+    {0xFE20, 0xFE2F, 0},   {0x1100, 0x115F, 2},   {0x2E80, 0x303E, 2},   {0x3040, 0xA4CF, 2},
+    {0xAC00, 0xD7A3, 2},   {0xF900, 0xFAFF, 2},   {0xFE30, 0xFE4F, 2},   {0xFF00, 0xFF60, 2},
+    {0xFFE0, 0xFFE6, 2},   {0x1F300, 0x1F64F, 2}, {0x1F900, 0x1F9FF, 2}, {0x20000, 0x3FFFD, 2},
+};
+// clang-format on
+
+int cellsOf(char32_t character) {
+    for (const CellRange& range : kCellRanges)
+        if (character >= range.first && character <= range.last)
+            return range.cells;
+    return 1;
+}
+
+FigureText textOf(FigureTextRole role, std::string text, PagePoint at, TextAnchor anchor,
+                  double fontSizeMm) {
+    const int length = textCells(text);
+    return {role,   std::move(text), at, anchor, fontSizeMm, fontSizeMm * kMonospaceAdvance,
+            length, std::nullopt,    -1};
+}
+
+// The part of a line between two x, or nothing when none of it lies there.
+std::optional<FigureLine> cutToBand(FigureLine line, double left, double right) {
+    const double dx = line.to.x - line.from.x;
+    double low = 0.0;
+    double high = 1.0;
+    if (dx == 0.0) {
+        if (line.from.x < left || line.from.x > right)
+            return std::nullopt;
+    } else {
+        const double atLeft = (left - line.from.x) / dx;
+        const double atRight = (right - line.from.x) / dx;
+        low = std::max(low, std::min(atLeft, atRight));
+        high = std::min(high, std::max(atLeft, atRight));
+        if (low >= high)
+            return std::nullopt;
+    }
+    const auto point = [&line, dx](double share) {
+        return PagePoint{line.from.x + share * dx, line.from.y + share * (line.to.y - line.from.y)};
+    };
+    return FigureLine{point(low), point(high)};
+}
+
+FigureLine pageLine(const PlotStep& step) {
+    return {pageOfUser(step.at), pageOfUser(step.to)};
+}
+
+// How far a symbol's outline reaches from its centre, pen excluded.
+double symbolReach(const SymbolShape& shape) {
+    double reach = 0.0;
+    for (const PagePoint& point : symbolOutline(shape, {0.0, 0.0}))
+        reach = std::max(reach, std::hypot(point.x, point.y));
+    return reach;
+}
+
+// How far the largest symbol reaches above its centre, pen included.
+double symbolReachAboveMm(double penWidthMm) {
+    double reach = 0.0;
+    for (const SymbolKind& kind : kSymbolKinds)
+        for (const PagePoint& point :
+             symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
+            reach = std::max(reach, -point.y);
+    return reach + penWidthMm / 2.0;
+}
+
+// The x of a base column on the page.
+double columnX(int column) {
+    return pageOfUser({baseColumnX(column), 0.0f}).x;
+}
+
+double cellWidthMm() {
+    return columnX(2) - columnX(1);
+}
+
+// Whether modification row 1 to 8 puts its symbols in the helix band, not beside the text.
+bool inBand(int row) {
+    return rowRole(row).place != RowPlace::BesideSequence;
+}
+
+bool forwardRow(int row) {
+    return row <= kModificationRowCount / 2;
+}
+
+// A colour between the ground and the ink: `share` of the ink.
+InkColour mixed(InkColour ink, InkColour ground, double share) {
+    const auto part = [share](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(std::lround(share * a + (1.0 - share) * b));
+    };
+    return {part(ink.red, ground.red), part(ink.green, ground.green), part(ink.blue, ground.blue)};
+}
+
+// What the plot's steps hold for the figure, and what every tier takes its part of.
+struct PlotParts {
+    const PlotStep* comment = nullptr;
+    const PlotStep* forward = nullptr;
+    const PlotStep* reverse = nullptr;
+    FigureLine topLine{};
+    FigureLine bottomLine{};
+    std::vector<FigureLine> forwardLines;
+    std::vector<FigureLine> reverseLines;
+    // The symbol steps that draw a symbol.
+    std::vector<const PlotStep*> marks;
+};
+
+// The screen view writes its column ruler into an empty comment; with numbers of the
+// reference the ruler's numbers would disagree with them.
+bool isScreenRuler(const std::string& comment) {
+    const std::size_t end = comment.find_last_not_of(' ');
+    return end != std::string::npos && std::string_view(comment).substr(0, end + 1) == kColumnRuler;
+}
+
+PlotParts collectParts(const std::vector<PlotStep>& steps, const FigureChoices& choices) {
+    PlotParts parts;
+    for (const PlotStep& step : steps) {
+        switch (step.kind) {
+        case PlotStepKind::CommentLabel:
+            if (!(choices.firstBase && isScreenRuler(step.text)))
+                parts.comment = &step;
+            break;
+        case PlotStepKind::ForwardStrandLabel:
+            parts.forward = &step;
+            break;
+        case PlotStepKind::ReverseStrandLabel:
+            parts.reverse = &step;
+            break;
+        case PlotStepKind::TopHelixLine:
+            parts.topLine = pageLine(step);
+            break;
+        case PlotStepKind::BottomHelixLine:
+            parts.bottomLine = pageLine(step);
+            break;
+        case PlotStepKind::ForwardBackboneLine:
+            parts.forwardLines.push_back(pageLine(step));
+            break;
+        case PlotStepKind::ReverseBackboneLine:
+            parts.reverseLines.push_back(pageLine(step));
+            break;
+        case PlotStepKind::Symbol:
+            if (plotSymbolShape(step.code))
+                parts.marks.push_back(&step);
+            break;
+        case PlotStepKind::SourceLabel:
+        case PlotStepKind::FigureEnd:
+        case PlotStepKind::RowStart:
+        case PlotStepKind::PlotEnd:
+            break;
+        }
+    }
+    return parts;
+}
+
+// The columns of one tier of the figure, and whether the strands begin or end in it.
+struct Tier {
+    int firstColumn;
+    int lastColumn;
+    bool first;
+    bool last;
+};
+
+// The sizes every tier shares, and how much of its height the band keeps (1 for the plot's).
+struct TierSizes {
+    double strandMm;
+    double cellMm;
+    double penMm;
+    double bandSquash = 1.0;
+};
+
+// A PC text's characters of columns first to last as UTF-8, without the spaces at its end.
+std::string columnsOf(const std::string& pcText, int first, int last, int& length) {
+    const auto begin = static_cast<std::size_t>(first - 1);
+    if (begin >= pcText.size()) {
+        length = 0;
+        return {};
+    }
+    return utf8Of(pcText.substr(begin, static_cast<std::size_t>(last - first + 1)), length);
+}
+
+// The strands and the comment of the tier's columns, each character in the column of its base;
+// the strand ends where the strands begin and end.
+void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& sizes,
+                  FigureLayout& layout) {
+    const double start = columnX(tier.firstColumn) - sizes.cellMm / 2.0;
+    struct Label {
+        const PlotStep* step;
+        FigureTextRole role;
+        const char* left;
+        FigureTextRole leftRole;
+        const char* right;
+        FigureTextRole rightRole;
+    };
+    const Label labels[] = {
+        {parts.comment, FigureTextRole::Comment, nullptr, {}, nullptr, {}},
+        {parts.forward, FigureTextRole::ForwardStrand, "5\u2032", FigureTextRole::ForwardFivePrime,
+         "3\u2032", FigureTextRole::ForwardThreePrime},
+        {parts.reverse, FigureTextRole::ReverseStrand, "3\u2032", FigureTextRole::ReverseThreePrime,
+         "5\u2032", FigureTextRole::ReverseFivePrime},
+    };
+    for (const Label& label : labels) {
+        if (!label.step)
+            continue;
+        int length = 0;
+        std::string text = columnsOf(label.step->text, tier.firstColumn, tier.lastColumn, length);
+        const double baseline = pageOfUser(label.step->at).y;
+        if (length > 0)
+            layout.texts.push_back({label.role,
+                                    std::move(text),
+                                    {start, baseline},
+                                    TextAnchor::Start,
+                                    sizes.strandMm,
+                                    sizes.cellMm,
+                                    length,
+                                    std::nullopt,
+                                    -1});
+        if (!label.left)
+            continue;
+        if (tier.first)
+            layout.texts.push_back(textOf(label.leftRole, label.left,
+                                          {start - kStrandEndGapMm, baseline}, TextAnchor::End,
+                                          sizes.strandMm));
+        if (tier.last)
+            layout.texts.push_back(
+                textOf(label.rightRole, label.right,
+                       {start + std::max(length, 1) * sizes.cellMm + kStrandEndGapMm, baseline},
+                       TextAnchor::Start, sizes.strandMm));
+    }
+}
+
+// Slides a mark along the backbones' slant, which keeps it in its groove or on its line, until
+// its outline and pen lie between the band's lines.
+PagePoint keptInBand(PagePoint at, double reachDown, double reachUp, const PlotParts& parts,
+                     double penMm) {
+    const FigureLine& slant = parts.forwardLines.front();
+    const double run = (slant.to.x - slant.from.x) / (slant.to.y - slant.from.y);
+    const double top = parts.topLine.from.y + penMm;
+    const double bottom = parts.bottomLine.from.y - penMm;
+    double dy = 0.0;
+    if (at.y - reachUp < top)
+        dy = top - (at.y - reachUp);
+    else if (at.y + reachDown > bottom)
+        dy = bottom - (at.y + reachDown);
+    return {at.x + dy * run, at.y + dy};
+}
+
+// The tier's marks: those of its columns, the band's kept between its lines.
+void layOutMarks(const PlotParts& parts, const FigureChoices& choices, const Tier& tier,
+                 const TierSizes& sizes, FigureLayout& layout) {
+    for (const PlotStep* step : parts.marks) {
+        if (step->column < tier.firstColumn || step->column > tier.lastColumn)
+            continue;
+        const SymbolShape shape = *plotSymbolShape(step->code);
+        PagePoint at = pageOfUser(step->at);
+        if (inBand(step->row)) {
+            at.y = parts.topLine.from.y + (at.y - parts.topLine.from.y) * sizes.bandSquash;
+            double up = 0.0;
+            double down = 0.0;
+            for (const PagePoint& point : symbolOutline(shape, {0.0, 0.0})) {
+                up = std::max(up, -point.y);
+                down = std::max(down, point.y);
+            }
+            at = keptInBand(at, down + sizes.penMm / 2.0, up + sizes.penMm / 2.0, parts,
+                            sizes.penMm);
+        }
+        const long long position =
+            choices.firstBase ? *choices.firstBase + step->column - 1 : step->column;
+        layout.symbols.push_back({shape, at, symbolColour(choices, step->code, step->row),
+                                  step->row, step->column, position, std::nullopt});
+    }
+}
+
+// The band from the tier's first column to its last, grown to hold every mark of the band, its
+// helix lines, and the backbone lines cut to it.
+void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes,
+                FigureLayout& layout) {
+    const double lineLeft = std::min(parts.topLine.from.x, parts.topLine.to.x);
+    const double lineRight = std::max(parts.topLine.from.x, parts.topLine.to.x);
+    double left = std::max(lineLeft, columnX(tier.firstColumn) - sizes.cellMm / 2.0);
+    double right = std::min(lineRight, columnX(tier.lastColumn) + sizes.cellMm / 2.0);
+    for (const FigureSymbol& symbol : layout.symbols) {
+        if (!inBand(symbol.row))
+            continue;
+        for (const PagePoint& point : symbolOutline(symbol.shape, symbol.at)) {
+            left = std::min(left, point.x - sizes.penMm);
+            right = std::max(right, point.x + sizes.penMm);
+        }
+    }
+    const double top = parts.topLine.from.y;
+    const double bottom = parts.bottomLine.from.y;
+    layout.bands.push_back(
+        {left, right, {{left, top}, {right, top}}, {{right, bottom}, {left, bottom}}});
+    for (const auto& [lines, cut] : {std::pair{&parts.forwardLines, &layout.forwardBackbones},
+                                     std::pair{&parts.reverseLines, &layout.reverseBackbones}})
+        for (const FigureLine& line : *lines)
+            if (const auto inside = cutToBand(line, left, right))
+                cut->push_back(*inside);
+}
+
+// Where the tie of a mark meets its base: its column at the band's top edge, nearest the
+// strands.
+PagePoint baseOfMark(const FigureSymbol& symbol, const FigureLayout& layout) {
+    return {columnX(symbol.column), layout.bands.back().topLine.from.y};
+}
+
+// A light line from just outside a mark's outline to its base; none when the mark touches it.
+std::optional<FigureLine> leaderOf(const FigureSymbol& symbol, PagePoint base, double penMm) {
+    const double start = symbolReach(symbol.shape) + penMm + kLeaderGapMm;
+    const double dx = base.x - symbol.at.x;
+    const double dy = base.y - symbol.at.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= start)
+        return std::nullopt;
+    const double share = start / length;
+    return FigureLine{{symbol.at.x + dx * share, symbol.at.y + dy * share}, base};
+}
+
+// The base's number in small type just right of the mark, its capitals centred on it.
+FigureText labelOf(const FigureSymbol& symbol, const TierSizes& sizes) {
+    double right = 0.0;
+    for (const PagePoint& point : symbolOutline(symbol.shape, {0.0, 0.0}))
+        right = std::max(right, point.x);
+    const double size = sizes.strandMm * kSmallScale;
+    return textOf(FigureTextRole::MarkLabel, std::to_string(symbol.position),
+                  {symbol.at.x + right + sizes.penMm / 2.0 + kLabelGapMm,
+                   symbol.at.y + kCapitals * size / 2.0},
+                  TextAnchor::Start, size);
+}
+
+// The ties of the band's marks to their bases, as the choices ask.
+void layOutTies(const FigureChoices& choices, const TierSizes& sizes, FigureLayout& layout) {
+    if (choices.tie == MarkTie::None)
+        return;
+    // Under a letter, the marks of one base and strand stack in the order of their places.
+    int underlines[2][kColumns + 1] = {};
+    double baselines[2] = {0.0, 0.0};
+    for (const FigureText& text : layout.texts) {
+        if (text.role == FigureTextRole::ForwardStrand)
+            baselines[0] = text.at.y;
+        if (text.role == FigureTextRole::ReverseStrand)
+            baselines[1] = text.at.y;
+    }
+    const InkColour light = mixed(layout.ink, layout.ground, kLeaderShare);
+    for (std::size_t index = 0; index < layout.symbols.size(); ++index) {
+        const FigureSymbol& symbol = layout.symbols[index];
+        if (!inBand(symbol.row))
+            continue;
+        const int mark = static_cast<int>(index);
+        const PagePoint base = baseOfMark(symbol, layout);
+        if (choices.tie == MarkTie::Leader) {
+            if (const std::optional<FigureLine> leader = leaderOf(symbol, base, sizes.penMm))
+                layout.ties.push_back({*leader, light, mark});
+        } else if (choices.tie == MarkTie::Underline) {
+            const int strand = forwardRow(symbol.row) ? 0 : 1;
+            const int stacked = underlines[strand][symbol.column]++;
+            const double y = baselines[strand] + kUnderlineBelowMm + stacked * kUnderlinePitchMm;
+            const double half = sizes.cellMm * kUnderlineShare / 2.0;
+            layout.ties.push_back({{{base.x - half, y}, {base.x + half, y}}, symbol.colour, mark});
+        } else {
+            FigureText label = labelOf(symbol, sizes);
+            label.mark = mark;
+            layout.texts.push_back(std::move(label));
+        }
+    }
+}
+
+// A tick and a number just above every base of the forward strand whose number ends in 0; the
+// marks beside the forward strand and the comment move up to make room.
+void layOutNumbering(const PlotParts& parts, long long firstBase, const Tier& tier,
+                     const TierSizes& sizes, FigureLayout& layout) {
+    if (!parts.forward)
+        return;
+    const double strandTop = pageOfUser(parts.forward->at).y - kCapitals * sizes.strandMm;
+    const double tickBottom = strandTop - kRulerGapMm;
+    const double tickTop = tickBottom - kTickLengthMm;
+    const double numberSize = sizes.strandMm * kNumberScale;
+    const double numberBaseline = tickTop - kAboveTicksMm;
+    const double numbersTop = numberBaseline - kCapitals * numberSize;
+    // A loaded view's strand is padded to the window's width with spaces, which are no bases.
+    const std::string& bases = parts.forward->text;
+    for (int column = tier.firstColumn;
+         column <= std::min(tier.lastColumn, static_cast<int>(bases.size())); ++column) {
+        const long long number = firstBase + column - 1;
+        if (number % 10 != 0 || bases[static_cast<std::size_t>(column) - 1] == ' ')
+            continue;
+        const double x = columnX(column);
+        layout.ticks.push_back({{x, tickBottom}, {x, tickTop}});
+        layout.texts.push_back(textOf(FigureTextRole::BaseNumber, std::to_string(number),
+                                      {x, numberBaseline}, TextAnchor::Middle, numberSize));
+    }
+    const double rowOneBottom =
+        pageOfUser({0.0f, kPlotterHelix.row1Y}).y + symbolReachAboveMm(sizes.penMm);
+    const double rise = rowOneBottom - (numbersTop - kRulerGapMm);
+    if (rise <= 0.0)
+        return;
+    for (FigureSymbol& symbol : layout.symbols)
+        if (symbol.row == 1)
+            symbol.at.y -= rise;
+    for (FigureText& text : layout.texts)
+        if (text.role == FigureTextRole::Comment)
+            text.at.y -= rise;
+}
+
+// The names of the two backbones beside the band's right end, each where its strand's lines
+// leave the band and in their colour; the grooves' names under the band, each centred under
+// one strip of its groove.
+void layOutNames(const TierSizes& sizes, FigureLayout& layout) {
+    const FigureLayout::Band& band = layout.bands.back();
+    const double size = sizes.strandMm * kSmallScale;
+    const double middle = kCapitals * size / 2.0;
+    const auto rightEnd = [](const std::vector<FigureLine>& lines) {
+        std::optional<PagePoint> end;
+        for (const FigureLine& line : lines)
+            for (const PagePoint& point : {line.from, line.to})
+                if (!end || point.x > end->x + 1e-9 ||
+                    (std::abs(point.x - end->x) <= 1e-9 && point.y < end->y))
+                    end = point;
+        return end;
+    };
+    const std::optional<PagePoint> forward = rightEnd(layout.forwardBackbones);
+    const std::optional<PagePoint> reverse = rightEnd(layout.reverseBackbones);
+    if (forward && reverse) {
+        double forwardY = forward->y + middle;
+        double reverseY = reverse->y + middle;
+        const double apart = size * kLegendLinePitch;
+        if (std::abs(forwardY - reverseY) < apart) {
+            const double centre = (forwardY + reverseY) / 2.0;
+            const double sign = forwardY <= reverseY ? -1.0 : 1.0;
+            forwardY = centre + sign * apart / 2.0;
+            reverseY = centre - sign * apart / 2.0;
+        }
+        const double x = band.rightMm + kNameGapMm;
+        layout.texts.push_back(textOf(FigureTextRole::ForwardBackboneName, "forward", {x, forwardY},
+                                      TextAnchor::Start, size));
+        FigureText name = textOf(FigureTextRole::ReverseBackboneName, "reverse", {x, reverseY},
+                                 TextAnchor::Start, size);
+        name.colour = layout.reverseBackboneInk;
+        layout.texts.push_back(std::move(name));
+    }
+
+    // Strips at the bottom line: the minor groove from a reverse line to its forward one, the
+    // major groove from a forward line to the next pair's reverse one.
+    std::vector<double> forwardEnds;
+    std::vector<double> reverseEnds;
+    for (const auto& [lines, ends] : {std::pair{&layout.forwardBackbones, &forwardEnds},
+                                      std::pair{&layout.reverseBackbones, &reverseEnds}})
+        for (const FigureLine& line : *lines)
+            if (std::abs(line.to.y - band.bottomLine.from.y) < 1e-6)
+                ends->push_back(line.to.x);
+    std::sort(forwardEnds.begin(), forwardEnds.end());
+    std::sort(reverseEnds.begin(), reverseEnds.end());
+    const double advance = size * kMonospaceAdvance;
+    const std::string minorName = "minor groove";
+    const std::string majorName = "major groove";
+    const double half[2] = {minorName.size() * advance / 2.0, majorName.size() * advance / 2.0};
+    // The centre of the first strip from an end of `from` to the next end of `to` whose name
+    // fits in the band, at or right of `least`.
+    const auto strip = [&band](const std::vector<double>& from, const std::vector<double>& to,
+                               double halfName, double least) -> std::optional<double> {
+        for (double start : from) {
+            const auto end = std::upper_bound(to.begin(), to.end(), start);
+            if (end == to.end())
+                continue;
+            const double centre = (start + *end) / 2.0;
+            if (centre >= least && centre - halfName >= band.leftMm &&
+                centre + halfName <= band.rightMm)
+                return centre;
+        }
+        return std::nullopt;
+    };
+    const std::optional<double> minor =
+        strip(reverseEnds, forwardEnds, half[0], std::numeric_limits<double>::lowest());
+    if (!minor)
+        return;
+    const std::optional<double> major =
+        strip(forwardEnds, reverseEnds, half[1], *minor + half[0] + half[1] + kNameGapMm);
+    const double baseline = band.bottomLine.from.y + kGrooveNameGapMm + kCapitals * size;
+    layout.texts.push_back(textOf(FigureTextRole::MinorGrooveName, minorName, {*minor, baseline},
+                                  TextAnchor::Middle, size));
+    if (major)
+        layout.texts.push_back(textOf(FigureTextRole::MajorGrooveName, majorName,
+                                      {*major, baseline}, TextAnchor::Middle, size));
+}
+
+// The smallest box around what has been drawn.
+Extent extentOf(const FigureLayout& layout) {
+    Extent extent;
+    const double pen = layout.penWidthMm / 2.0;
+    for (const FigureLayout::Band& band : layout.bands)
+        for (const FigureLine* line : {&band.topLine, &band.bottomLine}) {
+            extent.add(line->from, pen);
+            extent.add(line->to, pen);
+        }
+    for (const auto* lines : {&layout.forwardBackbones, &layout.reverseBackbones, &layout.ticks})
+        for (const FigureLine& line : *lines) {
+            extent.add(line.from, pen);
+            extent.add(line.to, pen);
+        }
+    for (const auto* symbols : {&layout.symbols, &layout.legendSymbols})
+        for (const FigureSymbol& symbol : *symbols)
+            for (const PagePoint& point : symbolOutline(symbol.shape, symbol.at))
+                extent.add(point, pen);
+    for (const FigureText& text : layout.texts)
+        extent.add(text);
+    return extent;
+}
+
+void move(PagePoint& point, PagePoint by) {
+    point.x += by.x;
+    point.y += by.y;
+}
+
+void move(FigureLine& line, PagePoint by) {
+    move(line.from, by);
+    move(line.to, by);
+}
+
+// Moves a tier's piece by `by` into the figure.
+void appendTier(FigureLayout& piece, PagePoint by, FigureLayout& layout) {
+    const int marksBefore = static_cast<int>(layout.symbols.size());
+    for (FigureLayout::Band& band : piece.bands) {
+        band.leftMm += by.x;
+        band.rightMm += by.x;
+        move(band.topLine, by);
+        move(band.bottomLine, by);
+        layout.bands.push_back(band);
+    }
+    for (const auto& [from, to] : {std::pair{&piece.forwardBackbones, &layout.forwardBackbones},
+                                   std::pair{&piece.reverseBackbones, &layout.reverseBackbones},
+                                   std::pair{&piece.ticks, &layout.ticks}})
+        for (FigureLine& line : *from) {
+            move(line, by);
+            to->push_back(line);
+        }
+    for (FigureTie& tie : piece.ties) {
+        move(tie.line, by);
+        tie.mark += marksBefore;
+        layout.ties.push_back(tie);
+    }
+    for (FigureSymbol& symbol : piece.symbols) {
+        move(symbol.at, by);
+        layout.symbols.push_back(symbol);
+    }
+    for (FigureText& text : piece.texts) {
+        move(text.at, by);
+        if (text.mark >= 0)
+            text.mark += marksBefore;
+        layout.texts.push_back(std::move(text));
+    }
+}
+
+// What a legend entry's place is called where two entries would otherwise look alike.
+const char* placeTitle(RowPlace place) {
+    switch (place) {
+    case RowPlace::BesideSequence:
+        return "beside the strand";
+    case RowPlace::Backbone:
+        return "backbone";
+    case RowPlace::MajorGroove:
+        return "major groove";
+    case RowPlace::MinorGroove:
+        return "minor groove";
+    }
+    return "";
+}
+
+// The colour of a legend entry's symbol: its place's when it has one.
+InkColour legendColour(const FigureChoices& choices, const LegendEntry& entry) {
+    return symbolColour(choices, entry.code, entry.place ? static_cast<int>(*entry.place) + 1 : 0);
+}
+
+// The legend's entries in a row below the figure, starting a new row where one would reach
+// past the helix band. An entry by place whose symbol would look like another entry's says
+// its place.
+void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
+                  FigureLayout& layout) {
+    const double size = strandSizeMm * kLegendScale;
+    double symbolWidth = 0.0;
+    for (const SymbolKind& kind : kSymbolKinds)
+        for (const PagePoint& point :
+             symbolOutline(*plotSymbolShape(static_cast<char>(kind.code)), {0.0, 0.0}))
+            symbolWidth = std::max(symbolWidth, 2.0 * std::abs(point.x));
+    symbolWidth += layout.penWidthMm;
+    const double pitch = size * kLegendLinePitch;
+    double x = layout.bandLeftMm;
+    double centre = top + pitch / 2.0;
+    for (const LegendEntry& entry : choices.legend) {
+        const InkColour colour = legendColour(choices, entry);
+        bool alike = false;
+        for (const LegendEntry& other : choices.legend)
+            alike = alike || (&other != &entry && other.code == entry.code &&
+                              legendColour(choices, other) == colour);
+        std::string words = entry.place && alike
+                                ? std::string(placeTitle(*entry.place)) + ": " + entry.text
+                                : entry.text;
+        FigureText text = textOf(FigureTextRole::LegendText, std::move(words), {0.0, 0.0},
+                                 TextAnchor::Start, size);
+        const double width = symbolWidth + kLegendSymbolGapMm + text.length * text.advanceMm;
+        if (x > layout.bandLeftMm && x + width > layout.bandRightMm) {
+            x = layout.bandLeftMm;
+            centre += pitch;
+        }
+        const std::optional<SymbolShape> shape = plotSymbolShape(entry.code);
+        if (shape)
+            layout.legendSymbols.push_back(
+                {*shape, {x + symbolWidth / 2.0, centre}, colour, 0, 0, 0, entry.place});
+        // Capitals centred on the symbol's middle.
+        text.at = {x + symbolWidth + kLegendSymbolGapMm, centre + kCapitals * size / 2.0};
+        layout.texts.push_back(std::move(text));
+        x += width + kLegendEntryGapMm;
+    }
+}
+
+// One tier laid out where the plot has its columns.
+FigureLayout layOutTier(const PlotParts& parts, const FigureChoices& choices, const Tier& tier,
+                        const TierSizes& sizes, const FigureLayout& look) {
+    FigureLayout piece = look;
+    layOutMarks(parts, choices, tier, sizes, piece);
+    layOutBand(parts, tier, sizes, piece);
+    layOutLabels(parts, tier, sizes, piece);
+    if (choices.firstBase)
+        layOutNumbering(parts, *choices.firstBase, tier, sizes, piece);
+    layOutTies(choices, sizes, piece);
+    layOutNames(sizes, piece);
+    return piece;
+}
+
+// The figure in `tiers` tiers of as many columns each as may be, one under the other, all
+// starting at the first's left end.
+FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, int tiers) {
+    FigureLayout layout{};
+    layout.ground = choices.colours == FigureColours::Screen ? kBlackInk : kWhiteInk;
+    layout.ink = inkOf(choices);
+    layout.penWidthMm = kPenWidthMm;
+    layout.reverseBackboneInk = mixed(layout.ink, layout.ground, kReverseBackboneShare);
+    layout.reverseBackboneWidthMm = kPenWidthMm * kReverseBackboneWidth;
+    layout.tieWidthMm = kTieWidthMm;
+    const TierSizes sizes{cellWidthMm() / kMonospaceAdvance, cellWidthMm(), layout.penWidthMm};
+
+    const FigureLayout look = layout;
+    const int perTier = (kColumns + tiers - 1) / tiers;
+    // A narrow tier keeps the band no higher than kTierBandAspect of its width, so that a column
+    // of tiers still fits a page: the band is squashed towards its top line, which keeps every
+    // backbone line straight and every mark on its line or in its groove.
+    const double bandHeight = parts.bottomLine.from.y - parts.topLine.from.y;
+    const double squash = std::min(1.0, kTierBandAspect * perTier * sizes.cellMm / bandHeight);
+    PlotParts squashed = parts;
+    const double top = parts.topLine.from.y;
+    const auto squashY = [top, squash](PagePoint& point) {
+        point.y = top + (point.y - top) * squash;
+    };
+    squashY(squashed.bottomLine.from);
+    squashY(squashed.bottomLine.to);
+    for (auto* lines : {&squashed.forwardLines, &squashed.reverseLines})
+        for (FigureLine& line : *lines) {
+            squashY(line.from);
+            squashY(line.to);
+        }
+    TierSizes tierSizes = sizes;
+    tierSizes.bandSquash = squash;
+    std::optional<double> left;
+    double bottom = 0.0;
+    for (int firstColumn = 1; firstColumn <= kColumns; firstColumn += perTier) {
+        const int lastColumn = std::min(kColumns, firstColumn + perTier - 1);
+        const Tier tier{firstColumn, lastColumn, firstColumn == 1, lastColumn == kColumns};
+        FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, look);
+        const Extent extent = extentOf(piece);
+        PagePoint by{0.0, 0.0};
+        if (left) {
+            by.x = *left - piece.bands.front().leftMm;
+            by.y = bottom + kTierGapMm - extent.minY();
+        } else {
+            left = piece.bands.front().leftMm;
+        }
+        bottom = extent.maxY() + by.y;
+        appendTier(piece, by, layout);
+    }
+    layout.bandLeftMm = layout.bands.front().leftMm;
+    layout.bandRightMm = layout.bands.front().rightMm;
+
+    Extent extent = extentOf(layout);
+    const double strandSizeMm = sizes.strandMm;
+    if (choices.title) {
+        const double size = strandSizeMm * kTitleScale;
+        FigureText title =
+            textOf(FigureTextRole::Title, *choices.title,
+                   {layout.bandLeftMm, extent.minY() - kTitleGapMm - kTextDescent * size},
+                   TextAnchor::Start, size);
+        layout.texts.push_back(std::move(title));
+    }
+    if (!choices.legend.empty())
+        layOutLegend(choices, extent.maxY() + kLegendGapMm, strandSizeMm, layout);
+    extent = extentOf(layout);
+    layout.origin = {extent.minX() - kFigureMarginMm, extent.minY() - kFigureMarginMm};
+    layout.widthMm = extent.maxX() - extent.minX() + 2.0 * kFigureMarginMm;
+    layout.heightMm = extent.maxY() - extent.minY() + 2.0 * kFigureMarginMm;
+    return layout;
+}
+
+double smallestTextPoints(const FigureLayout& layout) {
+    double smallest = std::numeric_limits<double>::max();
+    for (const FigureText& text : layout.texts)
+        smallest = std::min(smallest, textPoints(layout, text));
+    return smallest;
+}
+}  // namespace
+
+int textCells(std::string_view utf8) {
+    int cells = 0;
+    for (std::size_t index = 0; index < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[index]);
+        const int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        char32_t character = following == 0 ? lead : lead & (0x3F >> following);
+        for (int count = 1; count <= following && index + count < utf8.size(); ++count)
+            character = (character << 6) | (static_cast<unsigned char>(utf8[index + count]) & 0x3F);
+        cells += cellsOf(character);
+        index += static_cast<std::size_t>(following) + 1;
+    }
+    return cells;
+}
+
+InkColour inkOf(const FigureChoices& choices) {
+    return choices.colours == FigureColours::Screen ? kWhiteInk : kBlackInk;
+}
+
+InkColour symbolColour(const FigureChoices& choices, char code, int row) {
+    const std::optional<std::size_t> index = symbolIndex(code);
+    if (index && choices.codeColours[*index])
+        return *choices.codeColours[*index];
+    if (row >= 1 && row <= 8)
+        if (const auto& colour = choices.placeColours[static_cast<std::size_t>(rowRole(row).place)])
+            return *colour;
+    if (index && choices.okabeIto)
+        return kOkabeItoColours[*index];
+    return inkOf(choices);
+}
+
+std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at) {
+    if (shape.kind == SymbolShapeKind::Circle || shape.kind == SymbolShapeKind::FilledCircle) {
+        const double radius = shape.plotterRadius * kPlotterUnitMm;
+        return {{at.x - radius, at.y - radius}, {at.x + radius, at.y + radius}};
+    }
+    const PagePoint start = pageMoveOfUser(shape.start);
+    std::vector<PagePoint> points{{at.x + start.x, at.y + start.y}};
+    for (int index = 0; index < shape.moveCount; ++index) {
+        const PagePoint move = pageMoveOfUser(shape.moves[static_cast<std::size_t>(index)]);
+        const PagePoint& last = points.back();
+        points.push_back({last.x + move.x, last.y + move.y});
+    }
+    return points;
+}
+
+FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices) {
+    const PlotParts parts = collectParts(steps, choices);
+    if (!choices.widthMm)
+        return layOutTiers(parts, choices, 1);
+    double least = std::numeric_limits<double>::max();
+    for (int tiers = 1; tiers <= kMostTiers; ++tiers) {
+        FigureLayout layout = layOutTiers(parts, choices, tiers);
+        const double natural = smallestTextPoints(layout);
+        layout.scale = *choices.widthMm / layout.widthMm;
+        if (natural * layout.scale >= kLeastTextPoints - 1e-9)
+            return layout;
+        least = std::min(least, layout.widthMm * kLeastTextPoints / natural);
+    }
+    throw FigureTooNarrow{*choices.widthMm, std::ceil(least)};
+}
+
+double textPoints(const FigureLayout& layout, const FigureText& text) {
+    return text.fontSizeMm * layout.scale * kPointsPerMm;
+}
+
+}  // namespace duplora

@@ -1,0 +1,250 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Symbols.h"
+#include "drawing/PlotDrawing.h"
+#include "figure/FigureColours.h"
+#include "figure/PlotPage.h"
+
+namespace duplora {
+
+// The figure form of a view: the plot's own drawing steps, laid out for a paper. Every
+// position is the plot's, in millimetres on the plot's A4 page (PlotPage.h), so that the
+// figure's helix and symbols sit exactly where the plot has them; the figure's page is a
+// window onto that page, the box of what is drawn plus a margin. Onto the plot the figure
+// adds strand ends, numbering, a legend and colour; it drops the source label, takes a
+// title only when asked for one, and trims the backbone lines to the helix band.
+
+// An sRGB colour.
+struct InkColour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const InkColour&) const = default;
+};
+
+inline constexpr InkColour kBlackInk{0x00, 0x00, 0x00};
+inline constexpr InkColour kWhiteInk{0xFF, 0xFF, 0xFF};
+
+// The colours of Okabe and Ito, safe for colour-blind readers, by the names --colour takes.
+struct NamedInk {
+    std::string_view name;
+    InkColour colour;
+};
+inline constexpr std::array<NamedInk, 8> kOkabeItoInks = {{
+    {"black", {0x00, 0x00, 0x00}},
+    {"orange", {0xE6, 0x9F, 0x00}},
+    {"sky-blue", {0x56, 0xB4, 0xE9}},
+    {"bluish-green", {0x00, 0x9E, 0x73}},
+    {"yellow", {0xF0, 0xE4, 0x42}},
+    {"blue", {0x00, 0x72, 0xB2}},
+    {"vermillion", {0xD5, 0x5E, 0x00}},
+    {"reddish-purple", {0xCC, 0x79, 0xA7}},
+}};
+
+// The Okabe-Ito colour of that name; black for a name that is none.
+constexpr InkColour okabeItoInk(std::string_view name) {
+    for (const NamedInk& ink : kOkabeItoInks)
+        if (ink.name == name)
+            return ink.colour;
+    return kBlackInk;
+}
+
+// One line of the legend: a symbol code, the place it stands for when the code means one
+// thing in one place and another elsewhere, and what it means (UTF-8).
+struct LegendEntry {
+    char code;
+    std::string text;
+    std::optional<RowPlace> place;
+};
+
+// What ties each mark in the helix band to its base, so that a reader can tell the base of a
+// mark that the helix puts a column or two aside: a thin light line from the mark to its
+// base's column at the band's top edge, a line under the base's letter in the mark's colour,
+// a small position number beside the mark, or nothing (the plot's own look).
+enum class MarkTie { Leader, Underline, Label, None };
+
+// The smallest size a text of the figure may have on the page, in points: a journal's rule.
+inline constexpr double kLeastTextPoints = 6.0;
+
+// What the figure shows beyond the plot's drawing, as the command line gives it.
+struct FigureChoices {
+    // The number of the window's first base; ticks and numbers every ten bases when given.
+    std::optional<long long> firstBase;
+    std::vector<LegendEntry> legend;
+    // Colours by symbol code and by place; a code's colour goes before its place's.
+    std::array<std::optional<InkColour>, 6> codeColours;
+    std::array<std::optional<InkColour>, kRowPlaceCount> placeColours;
+    // The Okabe-Ito colours for the codes that have none of their own.
+    bool okabeIto = false;
+    // A title above the figure (UTF-8); none when not given.
+    std::optional<std::string> title;
+    FigureColours colours = FigureColours::Paper;
+    MarkTie tie = MarkTie::Leader;
+    // The width of the page in millimetres: the figure is scaled to it, and set in tiers of
+    // fewer bases each when one row of 80 would put a text below kLeastTextPoints. None: the
+    // plot's own scale (80 bases span 250 mm).
+    std::optional<double> widthMm;
+};
+
+// The Okabe-Ito colours for the six codes in the order of kSymbolKinds, C c S s t ^: blue
+// and sky blue for the circles, vermillion and orange for the squares, bluish green,
+// reddish purple.
+inline constexpr std::array<InkColour, kSymbolKinds.size()> kOkabeItoColours = {
+    okabeItoInk("blue"),   okabeItoInk("sky-blue"),     okabeItoInk("vermillion"),
+    okabeItoInk("orange"), okabeItoInk("bluish-green"), okabeItoInk("reddish-purple"),
+};
+
+// The ink of the figure: black on paper, white in the screen's colours.
+InkColour inkOf(const FigureChoices& choices);
+// The colour a symbol of row `row` with `code` is drawn in: the code's own, else its place's,
+// else the palette's, else the ink. The legend (row 0) takes no place's colour.
+InkColour symbolColour(const FigureChoices& choices, char code, int row);
+
+// Texts are set in one monospace family: its characters advance kMonospaceAdvance of the font
+// size, reach kTextAscent above the baseline and kTextDescent below (DejaVu Sans Mono; other
+// monospace fonts come within a few per cent).
+inline constexpr double kMonospaceAdvance = 1233.0 / 2048.0;
+inline constexpr double kTextAscent = 0.76;
+inline constexpr double kTextDescent = 0.24;
+inline constexpr const char* kFigureFontFamily = "DejaVu Sans Mono";
+inline constexpr const char* kFigureFontFallbacks =
+    "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, 'Courier New', monospace";
+
+enum class TextAnchor { Start, Middle, End };
+
+// What a text of the figure is; also its class in an SVG.
+enum class FigureTextRole {
+    Title,
+    Comment,
+    ForwardStrand,
+    ReverseStrand,
+    ForwardFivePrime,
+    ForwardThreePrime,
+    ReverseThreePrime,
+    ReverseFivePrime,
+    BaseNumber,
+    LegendText,
+    // The names of the two backbones beside the band, and of the grooves below it.
+    ForwardBackboneName,
+    ReverseBackboneName,
+    MajorGrooveName,
+    MinorGrooveName,
+    // A mark's position beside it (MarkTie::Label).
+    MarkLabel,
+};
+
+// The cells of a monospace line that UTF-8 text takes: two for each wide character of the
+// East Asian scripts (and for emoji), none for a combining mark, one for any other.
+int textCells(std::string_view utf8);
+
+// One line of text: UTF-8, its baseline at `at`, each cell advancing `advanceMm` (the font
+// size times kMonospaceAdvance) from the anchor.
+struct FigureText {
+    FigureTextRole role;
+    std::string text;
+    PagePoint at;
+    TextAnchor anchor = TextAnchor::Start;
+    double fontSizeMm;
+    double advanceMm;
+    // The cells the text takes (textCells).
+    int length;
+    // Drawn in the figure's ink when none.
+    std::optional<InkColour> colour;
+    // The mark a MarkLabel belongs to, as an index into FigureLayout::symbols.
+    int mark = -1;
+};
+
+struct FigureLine {
+    PagePoint from;
+    PagePoint to;
+};
+
+// A symbol of a modification row, or of the legend (row 0), centred at `at`.
+struct FigureSymbol {
+    SymbolShape shape;
+    PagePoint at;
+    InkColour colour;
+    int row;
+    int column;
+    // The number of the mark's base: the reference number when the first base's number is
+    // given, else its column.
+    long long position = 0;
+    // The legend entry's own place, for an entry by place.
+    std::optional<RowPlace> place;
+};
+
+// A line that ties mark `mark` (an index into FigureLayout::symbols) to its base: a leader
+// from the mark to the base's column, or a line under the base's letter.
+struct FigureTie {
+    FigureLine line;
+    InkColour colour;
+    int mark;
+};
+
+struct FigureLayout {
+    // The figure's page on the plot's page: its top left corner and size. Everything is laid
+    // out in the plot's millimetres; the page is that, times `scale`, on paper.
+    PagePoint origin;
+    double widthMm;
+    double heightMm;
+    double scale = 1.0;
+    InkColour ground;
+    InkColour ink;
+    double penWidthMm;
+    // The helix band of each tier: its x range (backbone lines are cut to it), and the lines
+    // along its top and bottom. A figure has one tier unless a narrow width splits it.
+    struct Band {
+        double leftMm;
+        double rightMm;
+        FigureLine topLine;
+        FigureLine bottomLine;
+    };
+    std::vector<Band> bands;
+    // The first band's x range, where the title and the legend start and end.
+    double bandLeftMm;
+    double bandRightMm;
+    std::vector<FigureLine> forwardBackbones;
+    std::vector<FigureLine> reverseBackbones;
+    // The backbones are told apart by their stroke: the forward one in the ink, the reverse
+    // one lighter and wider, as the strand behind.
+    InkColour reverseBackboneInk;
+    double reverseBackboneWidthMm;
+    // Leaders or underlines, thin and light, drawn under the helix.
+    std::vector<FigureTie> ties;
+    double tieWidthMm;
+    // Ticks above the base of every tenth number.
+    std::vector<FigureLine> ticks;
+    std::vector<FigureText> texts;
+    // The symbols in the rows' order, row by row.
+    std::vector<FigureSymbol> symbols;
+    // The legend's symbols; the texts are among `texts` as LegendText, in the same order.
+    std::vector<FigureSymbol> legendSymbols;
+};
+
+// The margin around what is drawn.
+inline constexpr double kFigureMarginMm = 3.0;
+
+// Lays the figure out from the plot's steps of a view (describePlot). Raises FigureTooNarrow
+// when choices.widthMm leaves a text below kLeastTextPoints in any number of tiers.
+FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices);
+
+// A width too narrow for the figure's texts, with the least width that holds them, in whole
+// millimetres.
+struct FigureTooNarrow {
+    double askedMm;
+    double leastMm;
+};
+
+// The size of a figure's text on paper, in points.
+double textPoints(const FigureLayout& layout, const FigureText& text);
+
+// The page points a symbol's outline passes through: for a circle its box, else the corners.
+std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);
+
+}  // namespace duplora

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "figure/FigureLayout.h"
+
+namespace duplora {
+
+// One page of a book as duplora-build --figure draws it for a window: the window's view,
+// numbered from its first base, with the legend of its marks.
+struct ListedPage {
+    // The view file, as named in the list: a name without a folder is beside the list.
+    std::string view;
+    long long firstBase = 1;
+    std::vector<LegendEntry> legend;
+};
+
+// A line of a page list: the view, its first base and its legend in the form --legend takes,
+// split by tabs, ending in a newline.
+std::string pageListLine(const ListedPage& page);
+
+// The pages of a list in its order. Raises ToolFailure naming the list and the line for a
+// line that is not a page.
+std::vector<ListedPage> parsePageList(std::string_view text, const std::string& listName);
+
+}  // namespace duplora

@@ -1,9 +1,0 @@
-#include "files/Htslib.h"
-#include "marks/BuildCommand.h"
-#include "tools/ToolCommand.h"
-
-// A view file from a sequence and marks files: duplora-build SEQUENCE ... -o VIEW, see --help.
-int main(int argc, char** argv) {
-    duplora::quietHtslibLog();
-    return duplora::runToolMain(argc, argv, duplora::kBuildProgramName, duplora::runBuildCommand);
-}

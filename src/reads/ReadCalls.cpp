@@ -1,0 +1,316 @@
+#include "reads/ReadCalls.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <optional>
+#include <string_view>
+
+#include <htslib/sam.h>
+
+#include "core/Bases.h"
+
+namespace duplora {
+namespace {
+
+// The most modifications htslib reports at one base: more codes than any tag has in practice.
+constexpr int kMostModsAtABase = 16;
+
+// The codes of one base type and tag strand, such as C+m and C+h: a base's call is decided
+// among them and the canonical base.
+struct ModGroup {
+    char canonical = 0;
+    int tagStrand = 0;
+    // The genome strand the calls belong to, the base modified as that strand reads it (C
+    // for G-m, whose calls are on the Cs opposite the Gs), and the base SEQ holds where the
+    // calls stand.
+    Strand strand = Strand::Forward;
+    char strandBase = 0;
+    char seqBase = 0;
+    std::vector<ModCode> codes;
+    std::vector<bool> implicit;
+};
+
+std::vector<ModGroup> modGroups(const bam1_t& read, hts_base_mod_state& state) {
+    std::vector<ModGroup> groups;
+    int count = 0;
+    const int* codes = bam_mods_recorded(&state, &count);
+    for (int index = 0; index < count; ++index) {
+        int strand = 0;
+        int implicit = 0;
+        char canonical = 0;
+        if (bam_mods_query_type(&state, codes[index], &strand, &implicit, &canonical) != 0)
+            continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const ModGroup& known) {
+            return known.canonical == canonical && known.tagStrand == strand;
+        });
+        if (group == groups.end()) {
+            ModGroup added;
+            added.canonical = canonical;
+            added.tagStrand = strand;
+            const bool reverse = bam_is_rev(&read);
+            added.strand = (reverse != (strand != 0)) ? Strand::Reverse : Strand::Forward;
+            added.strandBase = strand != 0 ? complementBase(canonical) : canonical;
+            added.seqBase = reverse ? complementBase(canonical) : canonical;
+            groups.push_back(added);
+            group = groups.end() - 1;
+        }
+        group->codes.push_back(codes[index]);
+        group->implicit.push_back(implicit != 0);
+    }
+    return groups;
+}
+
+void noteCodes(BaseCounts& counts, const ModGroup& group) {
+    for (ModCode code : group.codes)
+        if (std::find(counts.codes.begin(), counts.codes.end(), code) == counts.codes.end())
+            counts.codes.push_back(code);
+}
+
+// The call of one base of a group: the listed probabilities, the implicit zeros, the
+// canonical base's remainder.
+void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount, BaseCounts& counts) {
+    std::array<double, kMostModsAtABase> probabilities{};
+    double sum = 0;
+    for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size();
+         ++index) {
+        const hts_base_mod* listed = nullptr;
+        for (int at = 0; at < modCount; ++at)
+            if (mods[at].modified_base == group.codes[index] &&
+                mods[at].canonical_base == group.canonical && mods[at].strand == group.tagStrand)
+                listed = &mods[at];
+        if (listed && listed->qual >= 0) {
+            probabilities[index] = (listed->qual + 0.5) / 256.0;
+        } else if (!group.implicit[index] || listed) {
+            // "?" and no call, or a call without its probability: nothing is known.
+            ++counts.noCall;
+            return;
+        }
+        sum += probabilities[index];
+    }
+    ModCode winner = 0;
+    double best = std::max(0.0, 1.0 - sum);
+    for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size(); ++index)
+        if (probabilities[index] > best) {
+            best = probabilities[index];
+            winner = group.codes[index];
+        }
+    counts.calls.emplace_back(winner, static_cast<float>(best));
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// One group of an MM value, such as C+mh?,0,2: its base, how many codes and skips it has,
+// and how many of its bases the read needs (every skip and the base called after it).
+struct MmGroup {
+    char base = 0;
+    std::size_t codes = 0;
+    std::size_t skips = 0;
+    std::size_t basesNeeded = 0;
+};
+
+// The groups of an MM value, or nothing when it does not follow the tag's grammar: BASE
+// STRAND CODES [.?] (,SKIP)* ; again and again, CODES one or more letters or one ChEBI
+// number. htslib 1.16 reads past the end of a tag that does not, so it never sees one.
+std::optional<std::vector<MmGroup>> mmGroups(std::string_view mm) {
+    std::vector<MmGroup> groups;
+    std::size_t at = 0;
+    while (at < mm.size()) {
+        if (at + 2 > mm.size() ||
+            std::string_view("ACGTUN").find(mm[at]) == std::string_view::npos ||
+            (mm[at + 1] != '+' && mm[at + 1] != '-'))
+            return std::nullopt;
+        MmGroup group;
+        group.base = mm[at];
+        at += 2;
+        if (at < mm.size() && isDigit(mm[at])) {
+            while (at < mm.size() && isDigit(mm[at]))
+                ++at;
+            group.codes = 1;
+        } else {
+            while (at < mm.size() && isLetter(mm[at])) {
+                ++at;
+                ++group.codes;
+            }
+        }
+        if (group.codes == 0)
+            return std::nullopt;
+        if (at < mm.size() && (mm[at] == '.' || mm[at] == '?'))
+            ++at;
+        while (at < mm.size() && mm[at] == ',') {
+            const std::size_t digits = ++at;
+            std::size_t skip = 0;
+            while (at < mm.size() && isDigit(mm[at]) && at - digits < 9)
+                skip = skip * 10 + static_cast<std::size_t>(mm[at++] - '0');
+            if (at == digits || (at < mm.size() && isDigit(mm[at])))
+                return std::nullopt;
+            ++group.skips;
+            group.basesNeeded += skip + 1;
+        }
+        if (at == mm.size() || mm[at] != ';')
+            return std::nullopt;
+        ++at;
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+// The tag's data when the read has it under either name, as htslib looks for it.
+const std::uint8_t* tagOf(const bam1_t& read, const char* name, const char* oldName) {
+    const std::uint8_t* tag = bam_aux_get(&read, name);
+    return tag ? tag : bam_aux_get(&read, oldName);
+}
+
+// How many of a base the read has as it was sequenced (a reverse read's complement of SEQ).
+std::size_t basesInRead(const bam1_t& read, char base) {
+    if (base == 'N')
+        return static_cast<std::size_t>(read.core.l_qseq);
+    const char stored =
+        bam_is_rev(&read) ? complementBase(base == 'U' ? 'T' : base) : (base == 'U' ? 'T' : base);
+    const std::uint8_t* sequence = bam_get_seq(&read);
+    std::size_t count = 0;
+    for (int index = 0; index < read.core.l_qseq; ++index)
+        count += seq_nt16_str[bam_seqi(sequence, index)] == stored;
+    return count;
+}
+
+// Checks the tags before htslib reads them: MM a string of the grammar, ML (when there) one
+// byte value for each of its calls. False when MM counts more bases than the read has, which
+// htslib passes over without a word.
+bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
+    const char* name = bam_get_qname(&read);
+    const char* text = *mm == 'Z' ? bam_aux2Z(mm) : nullptr;
+    const std::optional<std::vector<MmGroup>> groups = text ? mmGroups(text) : std::nullopt;
+    if (!groups)
+        throw ReadTagsFailure{name, "its MM tag is not a list of modifications (such as "
+                                    "C+m?,0,2;)"};
+    std::size_t calls = 0;
+    bool fits = true;
+    for (const MmGroup& group : *groups) {
+        calls += group.skips * group.codes;
+        fits = fits && group.basesNeeded <= basesInRead(read, group.base);
+    }
+    const std::uint8_t* ml = tagOf(read, "ML", "Ml");
+    if (ml && (ml[0] != 'B' || ml[1] != 'C' || bam_auxB_len(ml) != calls))
+        throw ReadTagsFailure{name, "its ML tag does not hold one value from 0 to 255 for each "
+                                    "call of its MM tag (" +
+                                        std::to_string(calls) + ")"};
+    return fits;
+}
+
+bool isHardClipped(const bam1_t& read) {
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    for (std::uint32_t index = 0; index < read.core.n_cigar; ++index)
+        if (bam_cigar_op(cigar[index]) == BAM_CHARD_CLIP)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::string modCodeText(ModCode code) {
+    if (code < 0)
+        return std::to_string(-code);
+    return std::string(1, static_cast<char>(code));
+}
+
+BaseCounts& StrandCounts::of(char canonical) {
+    for (BaseCounts& counts : bases)
+        if (counts.canonical == canonical)
+            return counts;
+    bases.emplace_back();
+    bases.back().canonical = canonical;
+    return bases.back();
+}
+
+ReadPileup::ReadPileup(long firstPosition, long lastPosition)
+    : firstPosition_(firstPosition), lastPosition_(lastPosition),
+      counts_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1)) * 2) {}
+
+StrandCounts& ReadPileup::at(long position, Strand strand) {
+    assert(covers(position));
+    return counts_[static_cast<std::size_t>(position - firstPosition_) * 2 +
+                   (strand == Strand::Reverse ? 1 : 0)];
+}
+
+const StrandCounts& ReadPileup::at(long position, Strand strand) const {
+    assert(covers(position));
+    return counts_[static_cast<std::size_t>(position - firstPosition_) * 2 +
+                   (strand == Strand::Reverse ? 1 : 0)];
+}
+
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
+    const std::uint8_t* mm = tagOf(read, "MM", "Mm");
+    if (!mm)
+        return ReadOutcome::NoModificationTags;
+    // htslib takes the tags as made for SEQ whatever MN says; a read whose SEQ has changed
+    // since (hard-clipped by an aligner, trimmed) would have its calls on the wrong bases.
+    if (const std::uint8_t* length = bam_aux_get(&read, "MN")) {
+        if (bam_aux2i(length) != read.core.l_qseq)
+            return ReadOutcome::SequenceLengthDiffers;
+    } else if (isHardClipped(read)) {
+        return ReadOutcome::HardClippedWithoutLength;
+    }
+    const char* name = bam_get_qname(&read);
+    if (!checkTags(read, mm))
+        return ReadOutcome::TagsPastTheBases;
+    if (bam_parse_basemod(&read, &state) != 0)
+        throw ReadTagsFailure{name, "its MM and ML tags cannot be read"};
+    const std::vector<ModGroup> groups = modGroups(read, state);
+    if (groups.empty())
+        return ReadOutcome::NoModificationTags;
+
+    const std::uint8_t* sequence = bam_get_seq(&read);
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    hts_base_mod mods[kMostModsAtABase];
+    long position = read.core.pos + 1;
+    int queryIndex = 0;
+    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= pileup.lastPosition();
+         ++index) {
+        const int operation = bam_cigar_op(cigar[index]);
+        const long length = bam_cigar_oplen(cigar[index]);
+        const int type = bam_cigar_type(operation);
+        if (type == 1) {  // soft clip, insertion: query only
+            queryIndex += static_cast<int>(length);
+            continue;
+        }
+        if (type == 2) {  // deletion, skipped region: reference only
+            if (operation == BAM_CDEL)
+                for (long step = 0; step < length; ++step)
+                    if (pileup.covers(position + step))
+                        for (const ModGroup& group : groups)
+                            ++pileup.at(position + step, group.strand).of(group.strandBase).deleted;
+            position += length;
+            continue;
+        }
+        if (type != 3)
+            continue;  // hard clip, padding
+        for (long step = 0; step < length; ++step, ++position, ++queryIndex) {
+            if (!pileup.covers(position))
+                continue;
+            const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
+            const int modCount =
+                bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
+            if (modCount < 0)
+                throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
+            for (const ModGroup& group : groups) {
+                BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
+                if (group.canonical != 'N' && base != group.seqBase) {
+                    ++counts.otherBase;
+                    continue;
+                }
+                noteCodes(counts, group);
+                callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
+            }
+        }
+    }
+    return ReadOutcome::Used;
+}
+
+}  // namespace duplora

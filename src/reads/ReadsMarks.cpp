@@ -1,0 +1,43 @@
+#include "reads/ReadsMarks.h"
+
+#include "core/Error.h"
+#include "core/MessageText.h"
+#include "files/FileAccess.h"
+#include "sequences/SequenceName.h"
+#include "sequences/SequenceRecord.h"
+#include "reads/ReadsPileup.h"
+#include "tools/ToolCommand.h"
+
+namespace duplora {
+
+WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string& sequenceName,
+                                   const MarksWindow& window, MarkedRows& rows) {
+    WindowReadsReport result;
+    const std::string reference =
+        reads.reference ? *reads.reference : sequenceFilePath(sequenceName);
+    for (const ReadsSource& source : reads.sources) {
+        WindowReads counted;
+        try {
+            counted = readWindowReads(source.name, reference, reads.settings, window);
+        } catch (const Error& error) {
+            throw ToolFailure{"cannot read the reads file " + quotedText(source.name),
+                              fileFailureText(source.name, error)};
+        } catch (const ToolFailure& failure) {
+            throw ToolFailure{quotedText(source.name), failure.reason};
+        }
+        try {
+            MarksFileReport report =
+                readMarksText(source.name, counted.bedMethyl, source.marks, window, rows);
+            report.fromReads = true;
+            result.reports.push_back(report);
+        } catch (const MarksFileFailure& failure) {
+            throw ToolFailure{quotedText(source.name), failure.reason};
+        }
+        result.lines.push_back(quotedText(source.name) +
+                               " (reads): " + readsSummaryText(counted.summary));
+        result.pileup += counted.bedMethyl;
+    }
+    return result;
+}
+
+}  // namespace duplora

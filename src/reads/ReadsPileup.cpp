@@ -1,0 +1,385 @@
+#include "reads/ReadsPileup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+#include <htslib/hts.h>
+#include <htslib/sam.h>
+
+#include "core/Bases.h"
+#include "core/MessageText.h"
+#include "sequences/CompressedByteSource.h"
+#include "sequences/FastaIndex.h"
+#include "files/FileAccess.h"
+#include "sequences/Htslib.h"
+#include "marks/MarksIndexCheck.h"
+#include "reads/ReadCalls.h"
+
+namespace duplora {
+namespace {
+
+// A CRAM file's reference is tried before htslib takes it: htslib 1.16 keeps what it had
+// read of a file it then refuses, and would look elsewhere for a record the file lacks.
+void checkCramReference(const std::string& name, const MarksWindow& window) {
+    bool compressed = false;
+    struct stat status {};
+    {
+        InputFile reference(name, NameForm::System);
+        compressed = startsLikeGzip(reference);
+    }
+    const bool indexed =
+        ::stat(name.c_str(), &status) == 0 &&
+        (hasFreshFastaIndex(name, compressed, status) || makeFastaIndex(name, compressed));
+    if (!indexed)
+        throw ToolFailure{"", "htslib cannot use " + quotedText(name) +
+                                  " as its reference: give a FASTA file with --reference, indexed "
+                                  "(samtools faidx) where its folder cannot take the index"};
+    if (window.sequenceName.empty())
+        return;
+    FastaIndexEntry entry;
+    const FastaIndexLookup found = findFastaIndexEntry(
+        name, [&window](std::string_view record) { return record == window.sequenceName; }, entry);
+    if (found != FastaIndexLookup::Found)
+        throw ToolFailure{"", "its reference " + quotedText(name) + " has no record " +
+                                  quotedText(window.sequenceName)};
+}
+
+// The share of the window's listed calls that an estimated threshold filters, as modkit
+// filters by default.
+constexpr double kEstimatedShare = 0.1;
+
+// The reference sequences of a header, for messages: the first few.
+std::string headerNames(const sam_hdr_t& header) {
+    const int count = sam_hdr_nref(&header);
+    std::string text;
+    for (int index = 0; index < count && index < 4; ++index)
+        text += (index ? ", " : "") + quotedText(sam_hdr_tid2name(&header, index));
+    if (count > 4)
+        text += ", ...";
+    return count == 0 ? std::string("none") : text;
+}
+
+void checkSorted(sam_hdr_t& header, const std::string& name) {
+    kstring_t order = KS_INITIALIZE;
+    const bool found = sam_hdr_find_tag_hd(&header, "SO", &order) == 0;
+    const std::string value = found && order.s ? std::string(order.s, order.l) : "";
+    ks_free(&order);
+    if (found && value != "coordinate")
+        throw ToolFailure{
+            "", "it is not sorted by position (its header says SO:" + escapedText(value) +
+                    "): sort it with 'samtools sort -o "
+                    "SORTED.bam " +
+                    escapedText(name) + "' and index that with 'samtools index SORTED.bam'"};
+}
+
+int recordId(sam_hdr_t& header, const MarksWindow& window) {
+    if (window.sequenceName.empty()) {
+        if (sam_hdr_nref(&header) != 1)
+            throw ToolFailure{"", "a GCG sequence has no record name to find its reads by, and "
+                                  "the file has " +
+                                      std::to_string(sam_hdr_nref(&header)) +
+                                      " reference sequences (" + headerNames(header) +
+                                      "): give the reference as FASTA, FILE:RECORD"};
+        return 0;
+    }
+    const int id = sam_hdr_name2tid(&header, window.sequenceName.c_str());
+    if (id < 0)
+        throw ToolFailure{"", "the record " + quotedText(window.sequenceName) +
+                                  " is not in its header (it has " + headerNames(header) + ")"};
+    return id;
+}
+
+// A row's bases as the reference shows them, for --cpg: the C of a CpG on the forward
+// strand, its G on the reverse.
+bool isCpGBase(const ReferenceBases& reference, long position, Strand strand) {
+    if (strand == Strand::Forward)
+        return reference.at(position) == 'C' && reference.at(position + 1) == 'G';
+    return reference.at(position) == 'G' && reference.at(position - 1) == 'C';
+}
+
+// The counts of one row, filtered.
+struct RowCounts {
+    long modified = 0;
+    long canonical = 0;
+    long otherMod = 0;
+    long filtered = 0;
+    long deleted = 0;
+    long otherBase = 0;
+    long noCall = 0;
+    long valid() const { return modified + canonical + otherMod; }
+};
+
+RowCounts rowCounts(const BaseCounts& counts, ModCode code, double threshold) {
+    RowCounts row;
+    for (const auto& [winner, probability] : counts.calls) {
+        if (probability < threshold)
+            ++row.filtered;
+        else if (winner == code)
+            ++row.modified;
+        else if (winner == 0)
+            ++row.canonical;
+        else
+            ++row.otherMod;
+    }
+    row.deleted = counts.deleted;
+    row.otherBase = counts.otherBase;
+    row.noCall = counts.noCall;
+    return row;
+}
+
+void appendRow(std::string& text, const std::string& name, long position, char strand, ModCode code,
+               const RowCounts& row) {
+    const long valid = row.valid();
+    const double percent = valid == 0 ? 0.0 : 100.0 * static_cast<double>(row.modified) / valid;
+    char numbers[320];
+    std::snprintf(numbers, sizeof numbers,
+                  "\t%ld\t%ld\t%s\t%ld\t%c\t%ld\t%ld\t255,0,0\t%ld\t%.2f\t%ld\t%ld\t%ld\t%ld\t%"
+                  "ld\t%ld\t%ld\n",
+                  position - 1, position, modCodeText(code).c_str(), valid, strand, position - 1,
+                  position, valid, percent, row.modified, row.canonical, row.otherMod, row.deleted,
+                  row.filtered, row.otherBase, row.noCall);
+    text += name;
+    text += numbers;
+}
+
+RowCounts sum(const RowCounts& first, const RowCounts& second) {
+    return {first.modified + second.modified, first.canonical + second.canonical,
+            first.otherMod + second.otherMod, first.filtered + second.filtered,
+            first.deleted + second.deleted,   first.otherBase + second.otherBase,
+            first.noCall + second.noCall};
+}
+
+double estimatedThreshold(const ReadPileup& pileup) {
+    std::vector<float> listed;
+    for (long position = pileup.firstPosition(); position <= pileup.lastPosition(); ++position)
+        for (Strand strand : {Strand::Forward, Strand::Reverse})
+            for (const BaseCounts& base : pileup.at(position, strand).bases)
+                for (const auto& call : base.calls)
+                    if (call.second < 1.0f)  // a base no tag lists has no probability of its own
+                        listed.push_back(call.second);
+    if (listed.empty())
+        return 0;
+    std::sort(listed.begin(), listed.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(kEstimatedShare * listed.size()));
+    return listed[std::max<std::size_t>(rank, 1) - 1];
+}
+
+void countRow(const RowCounts& row, ReadsSummary& summary) {
+    summary.callsCounted += row.valid();
+    summary.callsFiltered += row.filtered;
+}
+
+// The rows of one base's calls (two bases' for combined strands), one per code.
+void appendBaseRows(std::string& text, const std::string& name, long position, char strand,
+                    const BaseCounts* first, const BaseCounts* second, double threshold,
+                    ReadsSummary& summary) {
+    std::vector<ModCode> codes;
+    for (const BaseCounts* counts : {first, second})
+        if (counts)
+            for (ModCode code : counts->codes)
+                if (std::find(codes.begin(), codes.end(), code) == codes.end())
+                    codes.push_back(code);
+    bool counted = false;
+    for (ModCode code : codes) {
+        RowCounts row;
+        for (const BaseCounts* counts : {first, second})
+            if (counts)
+                row = sum(row, rowCounts(*counts, code, threshold));
+        if (row.valid() + row.filtered == 0)
+            continue;
+        // The rows of one base share its calls: they are counted once.
+        if (!counted)
+            countRow(row, summary);
+        counted = true;
+        appendRow(text, name, position, strand, code, row);
+    }
+}
+
+const BaseCounts* countsOf(const StrandCounts& counts, char canonical) {
+    for (const BaseCounts& base : counts.bases)
+        if (base.canonical == canonical)
+            return &base;
+    return nullptr;
+}
+
+std::string pileupRows(const ReadPileup& pileup, const std::string& name,
+                       const ReadsSettings& settings, const MarksWindow& window, double threshold,
+                       ReadsSummary& summary) {
+    std::string text;
+    const long first = window.firstPosition;
+    const long last = window.firstPosition + window.length - 1;
+    if (settings.combineStrands) {
+        for (long position = first - 1; position <= last; ++position) {
+            if (!pileup.covers(position) || !pileup.covers(position + 1) ||
+                !isCpGBase(window.reference, position, Strand::Forward))
+                continue;
+            appendBaseRows(
+                text, name, position, '.', countsOf(pileup.at(position, Strand::Forward), 'C'),
+                countsOf(pileup.at(position + 1, Strand::Reverse), 'C'), threshold, summary);
+        }
+        return text;
+    }
+    for (long position = first; position <= last; ++position) {
+        for (Strand strand : {Strand::Forward, Strand::Reverse}) {
+            if (settings.cpg && !isCpGBase(window.reference, position, strand))
+                continue;
+            const StrandCounts& counts = pileup.at(position, strand);
+            for (const BaseCounts& base : counts.bases) {
+                if (settings.cpg && base.canonical != 'C')
+                    continue;
+                // A read's error or a variant gives calls where the reference has another
+                // base: counted, but no row, so that they do not stand for the reference.
+                const char seen = window.reference.at(position);
+                const char expected =
+                    strand == Strand::Forward ? base.canonical : complementBase(base.canonical);
+                if (seen != 0 && base.canonical != 'N' && seen != expected) {
+                    summary.callsOffReference += static_cast<long>(base.calls.size());
+                    continue;
+                }
+                appendBaseRows(text, name, position, strand == Strand::Forward ? '+' : '-', &base,
+                               nullptr, threshold, summary);
+            }
+        }
+    }
+    return text;
+}
+
+// Whether the read counts, or why not.
+bool readPasses(const bam1_t& read, const ReadsSettings& settings, ReadsSummary& summary) {
+    const std::uint16_t flag = read.core.flag;
+    if (flag & BAM_FUNMAP)
+        ++summary.unmapped;
+    else if (flag & BAM_FSECONDARY)
+        ++summary.secondary;
+    else if (flag & BAM_FSUPPLEMENTARY)
+        ++summary.supplementary;
+    else if (flag & BAM_FDUP)
+        ++summary.duplicate;
+    else if (flag & BAM_FQCFAIL)
+        ++summary.qcFail;
+    else if (read.core.qual < settings.minMapq)
+        ++summary.lowMapq;
+    else
+        return true;
+    return false;
+}
+
+}  // namespace
+
+WindowReads readWindowReads(const std::string& readsName,
+                            const std::optional<std::string>& referenceName,
+                            const ReadsSettings& settings, const MarksWindow& window) {
+    {
+        // The usual errors for a file that is missing or not a plain file.
+        InputFile check(readsName, NameForm::System);
+    }
+    const std::string local = htslibFileName(readsName);
+    HtsFileHandle file(hts_open(local.c_str(), "r"));
+    if (!file)
+        throw ToolFailure{"", "htslib cannot open it"};
+    const htsExactFormat format = hts_get_format(file.get())->format;
+    if (format != bam && format != cram)
+        throw ToolFailure{"", "it is not a BAM or CRAM file: make one with 'samtools sort -o "
+                              "FILE.bam " +
+                                  escapedText(readsName) +
+                                  "' and index it with 'samtools index FILE.bam'"};
+    if (format == cram) {
+        if (!referenceName)
+            throw ToolFailure{"", "a CRAM file needs its reference as a FASTA file: give it "
+                                  "with --reference"};
+        // The reference is set here, so htslib does not look for it through REF_PATH and
+        // REF_CACHE or fetch it from the network by the header's M5 sums. It is tried first:
+        // htslib keeps what it had read of a file it then refuses.
+        checkCramReference(*referenceName, window);
+        // Only what the calls need is decoded: not the base qualities, the bulk of a
+        // nanopore read.
+        hts_set_opt(file.get(), CRAM_OPT_REQUIRED_FIELDS,
+                    SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_SEQ |
+                        SAM_AUX);
+        if (hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
+            throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
+                                      " as its reference: give a FASTA file with --reference"};
+    }
+    SamHeader header(sam_hdr_read(file.get()));
+    if (!header)
+        throw ToolFailure{"", "its header cannot be read"};
+    checkSorted(*header, readsName);
+    checkReadsIndexes(readsName);
+    HtsIndex index(sam_index_load(file.get(), local.c_str()));
+    if (!index)
+        throw ToolFailure{"", "it has no index beside it: make one with 'samtools index " +
+                                  escapedText(readsName) + "'"};
+    const int id = recordId(*header, window);
+    const std::string name = sam_hdr_tid2name(header.get(), id);
+
+    const long first = window.firstPosition - 1;
+    const long last = window.firstPosition + window.length;
+    ReadPileup pileup(first, last);
+    HtsIterator iterator(sam_itr_queryi(index.get(), id, std::max(0L, first - 1), last));
+    if (!iterator)
+        throw ToolFailure{"", "its index cannot be searched"};
+    BamRecord read(bam_init1());
+    BaseModState state(hts_base_mod_state_alloc());
+    if (!read || !state)
+        throw std::bad_alloc();
+
+    WindowReads result;
+    ReadsSummary& summary = result.summary;
+    hts_pos_t previous = -1;
+    int status = 0;
+    while ((status = sam_itr_next(file.get(), iterator.get(), read.get())) >= 0) {
+        if (read->core.pos < previous)
+            throw ToolFailure{"", "it is not sorted by position (the read " +
+                                      quotedText(bam_get_qname(read.get())) +
+                                      " comes after one further on): sort it with 'samtools "
+                                      "sort' and index it again"};
+        previous = read->core.pos;
+        if (!readPasses(*read, settings, summary))
+            continue;
+        ReadOutcome outcome = ReadOutcome::Used;
+        try {
+            outcome = addReadCalls(*read, *state, pileup);
+        } catch (const ReadTagsFailure& failure) {
+            throw ToolFailure{"",
+                              "the read " + quotedText(failure.readName) + ": " + failure.reason};
+        }
+        switch (outcome) {
+        case ReadOutcome::Used:
+            ++summary.readsUsed;
+            break;
+        case ReadOutcome::NoModificationTags:
+            ++summary.withoutTags;
+            break;
+        case ReadOutcome::SequenceLengthDiffers:
+            ++summary.lengthDiffers;
+            break;
+        case ReadOutcome::HardClippedWithoutLength:
+            ++summary.hardClipped;
+            break;
+        case ReadOutcome::TagsPastTheBases:
+            ++summary.tagsPastBases;
+            break;
+        }
+    }
+    if (status < -1)
+        throw ToolFailure{"", "its data is damaged, or a CRAM file's reference does not fit it"};
+
+    summary.thresholdEstimated = !settings.filterThreshold;
+    summary.threshold =
+        settings.filterThreshold ? *settings.filterThreshold : estimatedThreshold(pileup);
+    result.bedMethyl = pileupRows(pileup, name, settings, window, summary.threshold, summary);
+    const long calls = summary.callsCounted + summary.callsFiltered + summary.callsOffReference;
+    if (summary.callsOffReference * 10 > calls)
+        throw ToolFailure{"", std::to_string(summary.callsOffReference) + " of the " +
+                                  std::to_string(calls) +
+                                  " calls of its reads in the window are "
+                                  "on a base the reference does not have there: the reference, "
+                                  "the record name or the reads' alignment do not match"};
+    return result;
+}
+
+}  // namespace duplora

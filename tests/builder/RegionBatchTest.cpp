@@ -1,0 +1,259 @@
+// Many windows from a BED at once: each view as the window alone makes it, whatever the
+// threads, the problems of single windows named while the others are written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/ExportProcess.h"
+#include "builder/BuildRun.h"
+#include "support/FolderContents.h"
+#include "support/TempDir.h"
+
+namespace duplora {
+namespace {
+
+// chrA: 300 bases of GATTACA over and over; chrCG: 200 bases of CG, whose odd positions are
+// the C of a CpG and even ones the G; "odd:name" holds a ":". Lines of 60.
+std::string genomeFasta() {
+    auto record = [](const std::string& name, const std::string& pattern, std::size_t length) {
+        std::string text = ">" + name + "\n";
+        for (std::size_t index = 0; index < length; ++index) {
+            text += pattern[index % pattern.size()];
+            if (index % 60 == 59 || index + 1 == length)
+                text += "\n";
+        }
+        return text;
+    };
+    return record("chrA", "GATTACA", 300) + record("chrCG", "CG", 200) +
+           record("odd:name", "ACGT", 100);
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class RegionBatch : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_.write("genome.fa", genomeFasta());
+        folder_.write("marks.bed", "chrA\t10\t12\tmajor:C\t0\t+\n"
+                                   "chrA\t95\t96\tminor:s\t0\t-\n"
+                                   "chrA\t150\t260\tbeside:t\t0\t.\n"
+                                   "chrCG\t110\t111\tbeside:^\t0\t+\n"
+                                   "odd:name\t4\t5\tbackbone:S\t0\t+\n");
+        std::string calls;
+        for (long start = 0; start < 200; start += 3)
+            calls += methylLine(start, "m", start % 2 == 0 ? "+" : "-", 9 + start % 4,
+                                start % 5 == 0 ? "12.50" : "75.00");
+        // methylLine names its sequence "s".
+        std::string named;
+        for (std::size_t at = 0; at < calls.size();) {
+            const std::size_t end = calls.find('\n', at);
+            named += "chrCG" + calls.substr(at + 1, end + 1 - at - 1);
+            at = end + 1;
+        }
+        folder_.write("calls.bed", named);
+    }
+    TempDir folder_;
+};
+
+TEST_F(RegionBatch, EachViewIsTheWindowAloneWhateverTheThreads) {
+    // Overlapping windows, one of every record, a window with no marks, names and none.
+    folder_.write("windows.bed", "# promoters\n"
+                                 "chrA\t0\t10\tfirst\n"
+                                 "chrA\t50\t60\n"
+                                 "chrA\t60\t61\tsecond\n"
+                                 "odd:name\t20\t30\tempty-one\n"
+                                 "chrCG\t100\t180\tcpg\n"
+                                 "odd:name\t0\t20\t.\n");
+    // Alone, a window takes the calls only where they are on its record: elsewhere the file
+    // is taken for one of another genome.
+    struct Expected {
+        const char* file;
+        const char* alone;
+        bool calls;
+    };
+    const Expected expected[] = {
+        {"first.DPL", "genome.fa:chrA:1-80", false},
+        {"chrA_51.DPL", "genome.fa:chrA:51-130", false},
+        {"second.DPL", "genome.fa:chrA:61-140", false},
+        {"empty-one.DPL", "genome.fa:{odd:name}:21-100", false},
+        {"cpg.DPL", "genome.fa:chrCG:101-180", true},
+        {"odd_name_1.DPL", "genome.fa:{odd:name}:1-80", false},
+    };
+    WorkingDirectory inside(folder_.path());
+    for (const char* threads : {"1", "4"}) {
+        const std::string out = std::string("views-") + threads + "/";
+        BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed",
+                                 "--marks", "calls.bed", "-j", threads, "-o", out});
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(6u, filesIn(folder_.path() / out).size());
+        for (const Expected& window : expected) {
+            std::vector<std::string> alone{window.alone, "--marks", "marks.bed", "-o", "-"};
+            if (window.calls)
+                alone.insert(alone.end(), {"--marks", "calls.bed"});
+            BuildRun single = runBuild(alone);
+            ASSERT_EQ(0, single.status) << single.err;
+            EXPECT_EQ(single.out, readFileBytes(folder_.file(out + window.file)))
+                << window.file << " with -j " << threads;
+        }
+        EXPECT_NE(std::string::npos,
+                  run.err.find("duplora-build: wrote 6 of 6 windows into '" + out + "': "))
+            << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(" cells marked, 1 window with none\n"))
+            << run.err;
+    }
+}
+
+TEST_F(RegionBatch, AWindowThatCannotBeMadeIsNamedAndTheOthersAreWritten) {
+    folder_.write("windows.bed",
+                  "chrA\t10\t20\t../up\n"  // not a safe name: its place names it
+                  "chrA\t290\t300\tend\n"  // runs past the end
+                  "chrZ\t10\t20\tz\n"      // no such record
+                  "chrA\t30\t40\ta/b\n"
+                  "chrA\t40\t50\tsame\n"
+                  "chrA\t45\t50\tsame\n"     // its name is taken: its place names it
+                  "chrA\t45\t46\tchrA_46\n"  // a name and a place taken
+                  "chrA\t50\t51\tlast\n");
+    WorkingDirectory inside(folder_.path());
+    BuildRun run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed", "-o", "views/"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("duplora-build: 'windows.bed', line 2 ('chrA\\x09290\\x09300\\x09end'): the window "
+              "chrA:291-370 runs past the end of 'chrA' (300 bases)\n"
+              "duplora-build: 'windows.bed', line 3 ('chrZ\\x0910\\x0920\\x09z'): the FASTA "
+              "'genome.fa' has no record 'chrZ'\n"
+              "duplora-build: 'windows.bed', line 7 ('chrA\\x0945\\x0946\\x09chrA_46'): its file "
+              "'chrA_46.DPL' is that of line 6\n"
+              "duplora-build: 'marks.bed' (BED): 5 lines read once for all windows, 2 lines on "
+              "sequences of no window\n",
+              run.err.substr(0, run.err.find("duplora-build: wrote")));
+    EXPECT_EQ("3 windows could not be made (named above)\n",
+              run.err.substr(run.err.rfind("duplora-build: ") + 15));
+    EXPECT_EQ((std::set<std::string>{"chrA_11.DPL", "chrA_31.DPL", "same.DPL", "chrA_46.DPL",
+                                     "last.DPL"}),
+              filesIn(folder_.path() / "views"));
+}
+
+TEST_F(RegionBatch, CentredWindowsHaveTheIntervalsMiddleBaseAtColumn41) {
+    folder_.write("windows.bed",
+                  "chrA\t100\t110\teven\n"   // bases 101-110: the middle two are 105 and 106
+                  "chrA\t100\t101\tone\n"    // base 101
+                  "chrA\t10\t20\tearly\n");  // would start at base -24
+    WorkingDirectory inside(folder_.path());
+    BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--centre", "-o", "views/"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(
+        std::string::npos,
+        run.err.find("line 3 ('chrA\\x0910\\x0920\\x09early'): the window centred there would "
+                     "start 26 bases before the first base of 'chrA'\n"))
+        << run.err;
+    for (const auto& [file, alone] : {std::pair{"even.DPL", "genome.fa:chrA:65-144"},
+                                      std::pair{"one.DPL", "genome.fa:chrA:61-140"}}) {
+        BuildRun single = runBuild({alone, "-o", "-"});
+        EXPECT_EQ(single.out, readFileBytes(folder_.file(std::string("views/") + file))) << file;
+    }
+}
+
+TEST_F(RegionBatch, ABadMarksLineStopsTheWholeRun) {
+    folder_.write("windows.bed", "chrA\t0\t10\tfirst\n");
+    folder_.write("bad.bed", "chrA\t10\t12\tmajor:C\nchrA\tten\t12\tmajor:C\n");
+    folder_.write("table.txt", "30\t+\tmajor\tC\n");
+    WorkingDirectory inside(folder_.path());
+    BuildRun run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "bad.bed", "-o", "views/"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("duplora-build: 'bad.bed', line 2: the start 'ten' is not a whole number\n", run.err);
+    EXPECT_TRUE(filesIn(folder_.path() / "views").empty());
+    run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "table.txt", "-o", "views/"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("duplora-build: 'table.txt', line 1: a marks table has no sequence column to tell "
+              "which window a line is in: give BED or bedMethyl with many windows\n",
+              run.err);
+}
+
+TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) {
+    folder_.write("windows.bed", "chrCG\t100\t180\tcpg\nchrCG\t10\t20\n");
+    WorkingDirectory inside(folder_.path());
+    BuildRun run =
+        runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed", "--figure",
+                  "figures/", "--format", "svg", "--palette", "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    for (const auto& [file, alone] : {std::pair{"cpg", "genome.fa:chrCG:101-180"},
+                                      std::pair{"chrCG_11", "genome.fa:chrCG:11-90"}}) {
+        const std::string figure = std::string(file) + ".svg";
+        BuildRun single = runBuild({alone, "--marks", "calls.bed", "--figure", figure, "--palette",
+                                    "-o", std::string(file) + ".dpl"});
+        ASSERT_EQ(0, single.status) << single.err;
+        const std::string drawn = readFileBytes(folder_.file("figures/" + figure));
+        EXPECT_EQ(readFileBytes(folder_.file(figure)), drawn) << figure;
+        // Numbered from the window's reference position, with what the marks mean.
+        EXPECT_NE(std::string::npos, drawn.find(">5mC \u2265 50 % (coverage \u2265 5)<")) << figure;
+        EXPECT_NE(std::string::npos, drawn.find(">5mC \u2265 20 % (coverage \u2265 5)<")) << figure;
+    }
+    EXPECT_NE(std::string::npos, readFileBytes(folder_.file("figures/cpg.svg")).find(">110<"));
+
+    // One book: a page per window in the BED's order, each holding its window's bases.
+    run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed", "--figure",
+                    "book.pdf", "-j", "3", "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::optional<std::string> pdftotext = findTool("pdftotext");
+    ASSERT_TRUE(pdftotext) << "pdftotext is needed (Debian package poppler-utils)";
+    const std::string dir = folder_.path().string();
+    for (const auto& [page, view] :
+         {std::pair{"1", "views/cpg.DPL"}, std::pair{"2", "views/chrCG_11.DPL"}}) {
+        const std::string text =
+            runProcess(*pdftotext, {"-f", page, "-l", page, "book.pdf", "-"}, dir).out;
+        EXPECT_NE(std::string::npos, text.find(viewRecords(readFileBytes(folder_.file(view)))[0]))
+            << "page " << page;
+    }
+    const std::string third =
+        runProcess(*pdftotext, {"-f", "3", "-l", "3", "book.pdf", "-"}, dir).err;
+    EXPECT_NE(std::string::npos, third.find("Wrong page range")) << third;
+}
+
+TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
+    struct UsageCase {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const UsageCase cases[] = {
+        {{"g.fa", "--centre", "-o", "v.dpl"},
+         "--centre is for many windows: give --regions WINDOWS.bed"},
+        {{"g.fa", "-j", "2", "-o", "v.dpl"}, "-j is for many windows: give --regions WINDOWS.bed"},
+        {{"g.fa", "--regions", "w.bed", "-j", "0", "-o", "v/"},
+         "-j needs a number of threads from 1 to 256, not '0'"},
+        {{"g.fa", "--regions", "w.bed", "--start", "5", "-o", "v/"},
+         "--start is for one window; with --regions each BED line gives its own"},
+        {{"g.fa", "--regions", "w.bed", "-o", "v.dpl"},
+         "with --regions, -o names the folder the views go to, such as -o views/"},
+        {{"g.fa", "--regions", "w.bed", "-o", "-"},
+         "with --regions, -o names the folder the views go to, such as -o views/"},
+        {{"g.fa", "--palette", "-o", "v.dpl"}, "--palette is for a figure: give --figure FILE"},
+        {{"g.fa", "--figure", "f/", "-o", "v.dpl"},
+         "--figure names an .svg, .pdf or .png file for one window, not 'f/'"},
+        {{"g.fa", "--regions", "w.bed", "--figure", "f.svg", "-o", "v/"},
+         "with --regions, --figure names a .pdf book or a folder, such as --figure figures/, not "
+         "'f.svg'"},
+        {{"g.fa", "--regions", "w.bed", "--figure", "f.pdf", "--format", "png", "-o", "v/"},
+         "--format is for --figure DIR/; otherwise the extension tells the form"},
+    };
+    for (const UsageCase& c : cases) {
+        BuildRun run = runBuild(c.arguments);
+        EXPECT_EQ(2, run.status) << c.reason;
+        EXPECT_EQ(std::string("duplora-build: ") + c.reason +
+                      "\nTry 'duplora-build --help' for more information.\n",
+                  run.err);
+    }
+}
+
+}  // namespace
+}  // namespace duplora

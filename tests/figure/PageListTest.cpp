@@ -1,0 +1,58 @@
+// The page lists duplora-build --page-list writes and duplora-export --pages reads.
+#include <gtest/gtest.h>
+
+#include "figure/PageList.h"
+#include "tools/ToolCommand.h"
+
+namespace duplora {
+namespace {
+
+TEST(PageList, LinesReadBackAsWritten) {
+    const ListedPage page{"w0000001.DPL",
+                          1201,
+                          {{'C', "5mC \u2265 50 % (coverage \u2265 5)", std::nullopt},
+                           {'t', "sites, a\\b", RowPlace::MajorGroove}}};
+    const std::string line = pageListLine(page);
+    EXPECT_EQ("w0000001.DPL\t1201\tC=5mC \u2265 50 % (coverage \u2265 5),major:t=sites\\, a\\\\b\n",
+              line);
+    const std::vector<ListedPage> pages =
+        parsePageList(line + "chrA_1.DPL\t1\t\n", "views/pages.tsv");
+    ASSERT_EQ(2u, pages.size());
+    EXPECT_EQ("w0000001.DPL", pages[0].view);
+    EXPECT_EQ(1201, pages[0].firstBase);
+    ASSERT_EQ(2u, pages[0].legend.size());
+    EXPECT_EQ('t', pages[0].legend[1].code);
+    EXPECT_EQ("sites, a\\b", pages[0].legend[1].text);
+    EXPECT_EQ(RowPlace::MajorGroove, pages[0].legend[1].place);
+    EXPECT_EQ("chrA_1.DPL", pages[1].view);
+    EXPECT_EQ(1, pages[1].firstBase);
+    EXPECT_TRUE(pages[1].legend.empty());
+}
+
+TEST(PageList, ABadLineIsNamed) {
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"a.DPL\t1201", "not a page: write the view, its first base and its legend split by tabs"},
+        {"\t1201\t", "not a page: write the view, its first base and its legend split by tabs"},
+        {"a.DPL\t0\t", "--first-base '0' is not a base number: give a whole number from 1 to "
+                       "9999999920"},
+        {"a.DPL\t12x\t", "--first-base '12x' is not a base number: give a whole number from 1 "
+                         "to 9999999920"},
+        {"a.DPL\t1\tQ=text", "--legend 'Q=text' does not name a symbol: write CODE=TEXT with a "
+                             "code of C c S s t ^"},
+    };
+    for (const auto& bad : cases) {
+        try {
+            parsePageList(std::string("w.DPL\t1\t\n") + bad.line + "\n", "pages.tsv");
+            ADD_FAILURE() << bad.line;
+        } catch (const ToolFailure& failure) {
+            EXPECT_EQ("'pages.tsv', line 2", failure.where) << bad.line;
+            EXPECT_EQ(bad.reason, failure.reason) << bad.line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace duplora
