@@ -77,10 +77,13 @@ constexpr std::string_view kHelp =
     "                     for duplora-export --pages\n"
     "A figure straight from the builder, numbered from the window's reference\n"
     "position, with a legend of what the marks mean unless --legend is given:\n"
-    "  --figure FILE      the figure of the view (.svg, .pdf, .png); with --regions a\n"
-    "                     .pdf book of a page per window in the BED's order, or a\n"
+    "  --figure FILE      the figure of the view (.svg, .pdf, .png, or .html: a web\n"
+    "                     page telling each mark's data and what placed it); with\n"
+    "                     --regions a .pdf book of a page per window in the BED's\n"
+    "                     order, an .html report of every window (a table to find\n"
+    "                     one by name, its figure opened from the row or #NAME), or a\n"
     "                     folder DIR/ of a figure per window named as its view\n"
-    "  --format FORM      svg, pdf or png: the figures of --figure DIR/ (svg)\n"
+    "  --format FORM      svg, pdf, png or html: the figures of --figure DIR/ (svg)\n"
     "  --legend, --colour, --palette, --label, --dpi, --width, --tie,\n"
     "  --screen-colours   as duplora-export takes them\n"
     "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
@@ -335,11 +338,13 @@ void checkFigureRequest(const BuildRequest& request) {
     if (!request.regions.regions) {
         const std::optional<FigureForm> form = figureFormOf(*figure.target);
         if (folder || !form || *form == FigureForm::Hpgl)
-            throw UsageError{"--figure names an .svg, .pdf or .png file for one window, not " +
+            throw UsageError{"--figure names an .svg, .pdf, .png or .html file for one window, "
+                             "not " +
                              quotedText(*figure.target)};
-    } else if (!folder && figureFormOf(*figure.target) != FigureForm::Pdf) {
-        throw UsageError{"with --regions, --figure names a .pdf book or a folder, such as "
-                         "--figure figures/, not " +
+    } else if (!folder && figureFormOf(*figure.target) != FigureForm::Pdf &&
+               figureFormOf(*figure.target) != FigureForm::Html) {
+        throw UsageError{"with --regions, --figure names a .pdf book, an .html report or a "
+                         "folder, such as --figure figures/, not " +
                          quotedText(*figure.target)};
     }
 }
@@ -438,6 +443,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                                   checkRegionRequest(request);
                                   checkFigureRequest(request);
                                   checkOutputIsNoInput(request);
+                                  request.sources.keepOrigins = wantsMarkOrigins(request.figure);
                                   if (request.regions.regions) {
                                       const RegionBatch batch{
                                           request.sequences.front(),      *request.regions.regions,

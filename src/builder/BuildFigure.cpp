@@ -1,5 +1,6 @@
 #include "builder/BuildFigure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -54,10 +55,10 @@ bool takeBuildFigureOption(OptionReader& options, BuildFigure& figure) {
         if (target->empty())
             throw UsageError{"the --figure name is empty"};
         figure.target = *target;
-    } else if (auto format = options.value("--format", "svg, pdf or png")) {
+    } else if (auto format = options.value("--format", "svg, pdf, png or html")) {
         figure.format = figureFormOf("figure." + *format);
         if (!figure.format || *figure.format == FigureForm::Hpgl)
-            throw UsageError{"--format takes svg, pdf or png, not " + quotedText(*format)};
+            throw UsageError{"--format takes svg, pdf, png or html, not " + quotedText(*format)};
         given();
     } else if (options.flag("--palette")) {
         given();
@@ -133,11 +134,34 @@ FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& 
     return options;
 }
 
+ReportWindow windowReport(const WindowView& built, const FigureOptions& options,
+                          const std::string& name) {
+    ViewInfo view = built.view;
+    ReportWindow window = viewReportWindow(view, options, name);
+    window.record = built.record;
+    window.firstPosition = built.firstPosition;
+    window.lastPosition =
+        built.firstPosition + std::max<long>(1, static_cast<long>(view.forwardStrand.size())) - 1;
+    window.origins = built.origins;
+    return window;
+}
+
+bool wantsMarkOrigins(const BuildFigure& figure) {
+    if (!figure.target)
+        return false;
+    if (isFigureFolder(*figure.target))
+        return figure.format == FigureForm::Html;
+    return figureFormOf(*figure.target) == FigureForm::Html;
+}
+
 std::string windowFigureBytes(const WindowView& built, FigureForm form,
                               const FigureOptions& options, const std::string& outputName) {
     ViewInfo view = built.view;
     const std::string drawing = "cannot draw the figure for " + quotedText(outputName);
     try {
+        if (form == FigureForm::Html)
+            return figureHtml(
+                windowReport(built, options, std::filesystem::path(outputName).stem().string()));
         return figureBytes(view, form, options);
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};

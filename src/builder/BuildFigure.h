@@ -41,8 +41,16 @@ std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
 FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& sources,
                                   const WindowView& built);
 
-// The bytes of a window's figure in a form; ToolFailure naming the output when it cannot be
-// drawn.
+// The window of a web page showing the window's figure, named `name`, with what placed its
+// marks.
+ReportWindow windowReport(const WindowView& built, const FigureOptions& options,
+                          const std::string& name);
+
+// Whether the figure asked for is a web page, whose marks tell what placed them.
+bool wantsMarkOrigins(const BuildFigure& figure);
+
+// The bytes of a window's figure in a form (a web page named after the output); ToolFailure naming
+// the output when it cannot be drawn.
 std::string windowFigureBytes(const WindowView& built, FigureForm form,
                               const FigureOptions& options, const std::string& outputName);
 

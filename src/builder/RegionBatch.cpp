@@ -14,14 +14,15 @@
 #include "core/Error.h"
 #include "core/MessageText.h"
 #include "figure/FigureBook.h"
+#include "figure/FigureHtml.h"
 #include "figure/FigureLayout.h"
 #include "figure/PageList.h"
-#include "sequences/CompressedByteSource.h"
-#include "sequences/FastaIndex.h"
 #include "files/FileAccess.h"
 #include "files/ReplacingFile.h"
-#include "sequences/SequenceName.h"
 #include "files/ViewFile.h"
+#include "sequences/CompressedByteSource.h"
+#include "sequences/FastaIndex.h"
+#include "sequences/SequenceName.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -30,8 +31,10 @@ namespace {
 // What became of one window.
 struct WindowOutcome {
     bool written = false;
-    // The view and what went into it, kept until its page of the book is drawn.
+    // The view and what went into it, kept until its page of the book (or report) is drawn,
+    // and the name of its files.
     std::optional<WindowView> built;
+    std::string name;
     // Why it was not: where (such as the marks file and line) and why.
     std::string problem;
     long cellsMarked = 0;
@@ -167,7 +170,8 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         if (const std::optional<std::string>& target = batch.figure.target) {
             if (isFigureFolder(*target)) {
                 const FigureForm form = batch.figure.format.value_or(FigureForm::Svg);
-                static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png"};
+                static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png", ".hpg",
+                                                              ".html"};
                 const std::string name =
                     folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
                 writeViewBytes(name,
@@ -177,6 +181,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                                none);
             } else {
                 outcome.built = built;
+                outcome.name = window.fileStem;
             }
         }
         if (batch.pageList) {
@@ -296,19 +301,37 @@ void drawBook(const RegionBatch& batch, const ViewSources& sources,
         }
     };
     try {
-        FigureBook book(write);
-        for (std::size_t index = 0; index < outcomes.size(); ++index) {
-            waitFor(index);
-            WindowOutcome& outcome = outcomes[index];
-            if (!outcome.built)
-                continue;
-            ViewInfo view = outcome.built->view;
-            const FigureLayout layout =
-                viewFigureLayout(view, windowFigureOptions(batch.figure, sources, *outcome.built));
-            book.addPage(layout, figurePageName(layout));
-            outcome.built.reset();
+        if (figureFormOf(name) == FigureForm::Html) {
+            const FigureOptions& options = batch.figure.options;
+            FigureReport report(write,
+                                options.figure.title.value_or(
+                                    std::filesystem::path(batch.regionsName).filename().string()));
+            for (std::size_t index = 0; index < outcomes.size(); ++index) {
+                waitFor(index);
+                WindowOutcome& outcome = outcomes[index];
+                if (!outcome.built)
+                    continue;
+                report.addWindow(windowReport(
+                    *outcome.built, windowFigureOptions(batch.figure, sources, *outcome.built),
+                    outcome.name));
+                outcome.built.reset();
+            }
+            report.finish();
+        } else {
+            FigureBook book(write);
+            for (std::size_t index = 0; index < outcomes.size(); ++index) {
+                waitFor(index);
+                WindowOutcome& outcome = outcomes[index];
+                if (!outcome.built)
+                    continue;
+                ViewInfo view = outcome.built->view;
+                const FigureLayout layout = viewFigureLayout(
+                    view, windowFigureOptions(batch.figure, sources, *outcome.built));
+                book.addPage(layout, figurePageName(layout));
+                outcome.built.reset();
+            }
+            book.finish();
         }
-        book.finish();
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
     } catch (const FigureTooNarrow&) {

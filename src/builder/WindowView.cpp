@@ -184,7 +184,10 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     const int length = static_cast<int>(view.forwardStrand.size());
     MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
     built.firstPosition = window.firstPosition;
+    built.record = record.recordName;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
+    if (sources.keepOrigins)
+        rows.keepOrigins();
     built.reports = readAllMarks(sources, window, rows, readMarks);
     WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
     built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
@@ -201,6 +204,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
         for (char cell : rows.row(row))
             built.cellsMarked += cell != ' ';
     }
+    built.origins = rows.origins();
     return built;
 }
 

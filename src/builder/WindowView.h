@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/MarkOrigin.h"
 #include "core/ViewInfo.h"
-#include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
 #include "reads/ReadsOptions.h"
+#include "sequences/SequenceRecord.h"
 #include "sites/SiteOptions.h"
 #include "tools/ToolCommand.h"
 
@@ -29,6 +30,8 @@ struct ViewSources {
     ReadsOptions reads;
     // The comment line in place of where the window lies.
     std::optional<std::string> comment;
+    // Keeps what placed each mark, for a figure that tells it.
+    bool keepOrigins = false;
 };
 
 // Reads the marks of source number `index` for a window into its rows: from the file, or
@@ -49,7 +52,8 @@ struct WindowView {
     ViewInfo view;
     // Where the window lies: chr2:1,000,101-1,000,180, or the file's name and base numbers.
     std::string where;
-    // The reference position of its first base.
+    // The record's name (empty for a GCG file) and the reference position of its first base.
+    std::string record;
     long firstPosition = 1;
     std::vector<MarksFileReport> reports;
     std::vector<SiteReport> siteReports;
@@ -58,6 +62,8 @@ struct WindowView {
     std::vector<std::string> readsLines;
     std::string pileup;
     long cellsMarked = 0;
+    // What placed each mark, when the sources ask for it kept.
+    MarkOrigins origins;
 };
 
 // The sequence a name on the command line means, read as the import reads it. ToolFailure

@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: duplora-export VIEW.DPL OUTPUT [OPTION...]\n"
-    "       duplora-export VIEW.DPL... BOOK.pdf [OPTION...]\n"
+    "       duplora-export VIEW.DPL... BOOK.pdf|REPORT.html [OPTION...]\n"
     "       duplora-export VIEW.DPL... -o DIR [--format svg|pdf|png] [OPTION...]\n"
     "       duplora-export --pages LIST... BOOK.pdf [OPTION...]\n"
     "\n"
@@ -38,10 +38,15 @@ constexpr std::string_view kHelp =
     "                  below add; the page is the figure's own box at the plot's\n"
     "                  scale\n"
     "  .hpg            the plot file, as the program's plot writer makes it\n"
+    "  .html           the figure in a web page that shows each mark's data on\n"
+    "                  hover, focus (Tab) or touch; self-contained, nothing fetched\n"
     "Several views before a .pdf make one book of their figures, a page each in\n"
     "their order, the fonts embedded once, each page in the outline (bookmarks) and\n"
-    "labelled by its view's comment. With -o DIR (made when missing) each view's\n"
-    "figure goes to DIR, named as the view with the extension of --format (svg).\n"
+    "labelled by its view's comment. Several views before an .html make one web\n"
+    "report: a table of the views, sortable and filtered by typing, each row (or\n"
+    "the address's #NAME, or the arrow keys) opening its view's figure. With\n"
+    "-o DIR (made when missing) each view's figure goes to DIR, named as the view\n"
+    "with the extension of --format (svg).\n"
     "With --pages LIST (may be repeated), the book of the views a page list of\n"
     "duplora-build --page-list names, in its order, each page numbered from its\n"
     "window's first base and given its legend (unless --legend is given) as\n"
@@ -218,7 +223,7 @@ void checkForm(ExportRequest& request, const std::string& outputName) {
 
 // The name a view's figure has in the folder: the view's file name with the form's extension.
 std::string folderOutputName(const ExportRequest& request, const std::string& viewName) {
-    static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png", ".hpg"};
+    static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png", ".hpg", ".html"};
     const std::string stem = std::filesystem::path(viewName).stem().string();
     const std::string& folder = *request.outputFolder;
     return (folder.ends_with('/') ? folder : folder + "/") + stem +
@@ -250,8 +255,10 @@ void checkRequest(ExportRequest& request) {
         throw UsageError{request.files.empty() ? "a view file and an output file are needed"
                                                : "an output file is needed after the view file"};
     const std::string& outputName = request.files.back();
-    if (request.files.size() > 2 && figureFormOf(outputName) != FigureForm::Pdf)
-        throw UsageError{"several views make one .pdf book, or a figure each with -o DIR, not " +
+    const std::optional<FigureForm> manyForm = figureFormOf(outputName);
+    if (request.files.size() > 2 && manyForm != FigureForm::Pdf && manyForm != FigureForm::Html)
+        throw UsageError{"several views make one .pdf book or .html report, or a figure each "
+                         "with -o DIR, not " +
                          quotedText(outputName)};
     checkForm(request, outputName);
     if (request.files.size() > 2 && request.options.style != FigureStyle::Figure)
@@ -284,6 +291,11 @@ ViewInfo readViewToExport(const std::string& viewName) {
     }
     view.sourceFileName = pcTextOrMarks(viewName);
     return view;
+}
+
+// The name a view has in a web page: its file's name without the folder and extension.
+std::string viewStem(const std::string& viewName) {
+    return std::filesystem::path(viewName).stem().string();
 }
 
 // Draws one figure: bytes of a form, or a page of a book; a failure names the output.
@@ -325,11 +337,52 @@ void exportFigure(const ExportRequest& request, const std::string& viewName,
     if (!form)
         throw ToolFailure{"cannot tell the form of " + quotedText(outputName) +
                               " from its extension",
-                          "use .svg, .pdf, .png or .hpg", kToolUsageError};
+                          "use .svg, .pdf, .png, .hpg or .html", kToolUsageError};
     ViewInfo view = readViewToExport(viewName);
-    const std::string bytes =
-        drawFor(request, outputName, [&] { return figureBytes(view, *form, request.options); });
+    const std::string bytes = drawFor(request, outputName, [&] {
+        if (*form == FigureForm::Html)
+            return figureHtml(viewReportWindow(view, request.options, viewStem(viewName)));
+        return figureBytes(view, *form, request.options);
+    });
     writeOutput(outputName, bytes);
+}
+
+// The views but the last, a window each of the web page named last.
+void exportReport(const ExportRequest& request) {
+    const std::string& outputName = request.files.back();
+    auto writeFailure = [&](const Error& error) {
+        return ToolFailure{"cannot write " + quotedText(outputName),
+                           fileFailureText(outputName, error)};
+    };
+    std::optional<ReplacingFile> file;
+    try {
+        file.emplace(outputName, NameForm::System);
+    } catch (const Error& error) {
+        throw writeFailure(error);
+    }
+    FigureReport report(
+        [&](std::string_view bytes) {
+            try {
+                file->writeThrough(bytes);
+            } catch (const Error& error) {
+                throw writeFailure(error);
+            }
+        },
+        request.options.figure.title.value_or("DUPLORA report"));
+    for (std::size_t index = 0; index + 1 < request.files.size(); ++index) {
+        const std::string& viewName = request.files[index];
+        ViewInfo view = readViewToExport(viewName);
+        drawFor(request, outputName, [&] {
+            report.addWindow(viewReportWindow(view, request.options, viewStem(viewName)));
+            return 0;
+        });
+    }
+    report.finish();
+    try {
+        file->commit();
+    } catch (const Error& error) {
+        throw writeFailure(error);
+    }
 }
 
 // The PDF named last, the pages addPages gives the book each written to it as it is drawn.
@@ -430,7 +483,9 @@ void exportRequest(const ExportRequest& request) {
             exportFigure(request, view, folderOutputName(request, view));
         return;
     }
-    if (request.files.size() > 2)
+    if (request.files.size() > 2 && figureFormOf(request.files.back()) == FigureForm::Html)
+        exportReport(request);
+    else if (request.files.size() > 2)
         exportBook(request);
     else
         exportFigure(request, request.files[0], request.files[1]);

@@ -1,5 +1,6 @@
 #include "figure/FigureExport.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Text.h"
@@ -23,10 +24,8 @@ struct FormName {
 };
 
 constexpr FormName kFormNames[] = {
-    {".SVG", FigureForm::Svg},
-    {".PDF", FigureForm::Pdf},
-    {".PNG", FigureForm::Png},
-    {".HPG", FigureForm::Hpgl},
+    {".SVG", FigureForm::Svg},  {".PDF", FigureForm::Pdf},   {".PNG", FigureForm::Png},
+    {".HPG", FigureForm::Hpgl}, {".HTML", FigureForm::Html}, {".HTM", FigureForm::Html},
 };
 
 // 640 columns twice over and 350 rows spread over 960: 1280 by 960, 4:3.
@@ -79,7 +78,20 @@ std::optional<FigureForm> figureFormOf(std::string_view outputName) {
     return std::nullopt;
 }
 
+ReportWindow viewReportWindow(ViewInfo& view, const FigureOptions& options,
+                              const std::string& name) {
+    ReportWindow window;
+    window.name = name;
+    window.layout = figureLayout(view, options);
+    const auto bases = static_cast<long long>(view.forwardStrand.size());
+    window.firstPosition = options.figure.firstBase.value_or(1);
+    window.lastPosition = window.firstPosition + std::max(bases, 1LL) - 1;
+    return window;
+}
+
 std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& options) {
+    if (form == FigureForm::Html)
+        return figureHtml(viewReportWindow(view, options, ""));
     if (options.style == FigureStyle::Figure && form != FigureForm::Hpgl) {
         const FigureLayout layout = figureLayout(view, options);
         if (form == FigureForm::Svg)
@@ -97,6 +109,8 @@ std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& op
         return screenPng(view, options.colours);
     case FigureForm::Hpgl:
         return hpglText(plotSteps(view, options), kFileLineEnd);
+    case FigureForm::Html:
+        break;
     }
     return std::string();
 }

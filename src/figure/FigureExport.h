@@ -5,6 +5,7 @@
 
 #include "figure/FigureCairo.h"
 #include "figure/FigureColours.h"
+#include "figure/FigureHtml.h"
 #include "figure/FigureLayout.h"
 
 namespace duplora {
@@ -23,9 +24,12 @@ enum class FigureForm {
     Png,
     // The plot file, byte for byte as the Options Menu's plot writes it to a file.
     Hpgl,
+    // The figure in a self-contained web page that tells each mark's data (FigureHtml.h).
+    Html,
 };
 
-// The form an output name asks for by its extension, in any case: .svg, .pdf, .png, .hpg.
+// The form an output name asks for by its extension, in any case: .svg, .pdf, .png, .hpg,
+// .html (or .htm).
 std::optional<FigureForm> figureFormOf(std::string_view outputName);
 
 // How .svg, .pdf and .png are drawn: the figure for a paper, the plot as the plotter draws it
@@ -47,6 +51,11 @@ struct FigureOptions {
 
 // The figure of a view laid out for a page, as the figure forms draw it.
 FigureLayout viewFigureLayout(ViewInfo& view, const FigureOptions& options);
+
+// The window of a web page that shows the view's figure, named `name` (bytes as read), its
+// marks telling what the view holds; numbered from the first base when one is given.
+ReportWindow viewReportWindow(ViewInfo& view, const FigureOptions& options,
+                              const std::string& name);
 
 // The bytes of the view's figure in a form. The screen view may store the column ruler in
 // an empty comment line, as it does in the program.

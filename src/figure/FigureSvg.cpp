@@ -113,8 +113,10 @@ void writeText(XmlWriter& xml, const FigureText& text, const FigureLayout* layou
     xml.textElement("text", attributes, text.text);
 }
 
-// The symbol's outline, drawn in the colour of its group; a mark of the view says which.
-void writeSymbol(XmlWriter& xml, const FigureSymbol& symbol) {
+// The symbol's outline, drawn in the colour of its group; a mark of the view says which and
+// carries its title.
+void writeSymbol(XmlWriter& xml, const FigureSymbol& symbol, const FigureLayout* layout = nullptr,
+                 const SvgMarkExtras* extras = nullptr) {
     const SymbolShape& shape = symbol.shape;
     std::vector<XmlAttribute> attributes;
     const char* element = "path";
@@ -145,9 +147,20 @@ void writeSymbol(XmlWriter& xml, const FigureSymbol& symbol) {
         break;
     }
     }
-    if (symbol.row >= 1)
-        addMarkData(attributes, symbol);
-    xml.empty(element, attributes);
+    if (symbol.row < 1 || !layout) {
+        xml.empty(element, attributes);
+        return;
+    }
+    addMarkData(attributes, symbol);
+    const auto index = static_cast<std::size_t>(&symbol - layout->symbols.data());
+    if (extras && index < extras->attributes.size())
+        attributes.insert(attributes.end(), extras->attributes[index].begin(),
+                          extras->attributes[index].end());
+    xml.open(element, attributes);
+    xml.textElement("title", {},
+                    extras && index < extras->titles.size() ? extras->titles[index]
+                                                            : markTitle(symbol));
+    xml.close();
 }
 
 bool filled(const SymbolShape& shape) {
@@ -164,7 +177,7 @@ std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first,
     return {{"class", name}, {"fill", filled(first.shape) ? colour : "none"}, {"stroke", colour}};
 }
 
-void writeRows(XmlWriter& xml, const FigureLayout& layout) {
+void writeRows(XmlWriter& xml, const FigureLayout& layout, const SvgMarkExtras* extras) {
     xml.open("g", {{"class", "symbols"},
                    {"stroke-width", xmlNumber(layout.penWidthMm)},
                    {"stroke-linecap", "round"},
@@ -190,7 +203,7 @@ void writeRows(XmlWriter& xml, const FigureLayout& layout) {
                 continue;
             xml.open("g", kindGroup(code, *ofKind.front()));
             for (const FigureSymbol* symbol : ofKind)
-                writeSymbol(xml, *symbol);
+                writeSymbol(xml, *symbol, &layout, extras);
             xml.close();
         }
         xml.close();
@@ -279,9 +292,30 @@ void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
     xml.close();
 }
 
+std::string writeFigureSvg(const FigureLayout& layout, const SvgMarkExtras* extras);
+
 }  // namespace
 
+std::string markTitle(const FigureSymbol& symbol) {
+    const SymbolKind* kind = symbolKindOf(symbol.shape.code);
+    return "base " + std::to_string(symbol.position) +
+           (symbol.row <= 4 ? ", forward strand, " : ", reverse strand, ") +
+           std::string(rowPlaceName(rowRole(symbol.row).place)) + ": " +
+           (kind ? std::string(kind->name) : std::string("symbol")) + " (" + symbol.shape.code +
+           ")";
+}
+
 std::string figureSvg(const FigureLayout& layout) {
+    return writeFigureSvg(layout, nullptr);
+}
+
+std::string figureSvg(const FigureLayout& layout, const SvgMarkExtras& extras) {
+    return writeFigureSvg(layout, &extras);
+}
+
+namespace {
+
+std::string writeFigureSvg(const FigureLayout& layout, const SvgMarkExtras* extras) {
     XmlWriter xml;
     const std::string viewBox = xmlNumber(layout.origin.x) + " " + xmlNumber(layout.origin.y) +
                                 " " + xmlNumber(layout.widthMm) + " " + xmlNumber(layout.heightMm);
@@ -350,11 +384,13 @@ std::string figureSvg(const FigureLayout& layout) {
     xml.close();
     xml.close();
 
-    writeRows(xml, layout);
+    writeRows(xml, layout, extras);
     writeTexts(xml, layout, "mark-labels", {FigureTextRole::MarkLabel});
     writeLegend(xml, layout);
     xml.close();
     return xml.text();
 }
+
+}  // namespace
 
 }  // namespace duplora

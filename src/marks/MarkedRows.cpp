@@ -50,7 +50,27 @@ const std::string& MarkedRows::row(int row) const {
     return rows_[static_cast<std::size_t>(row - 1)];
 }
 
-void MarkedRows::placeOne(int row, long column, char symbol, MarksCount& count) {
+void MarkedRows::setOrigin(MarkOrigin origin) {
+    if (!keeping_)
+        return;
+    origins_.origins.push_back(std::move(origin));
+    originSet_ = true;
+}
+
+void MarkedRows::addOriginNotes(std::size_t first, const std::vector<MarkNote>& notes,
+                                const std::string& kind) {
+    for (std::size_t index = first; index < origins_.origins.size(); ++index) {
+        MarkOrigin& origin = origins_.origins[index];
+        origin.kind = kind;
+        origin.notes.insert(origin.notes.end(), notes.begin(), notes.end());
+    }
+}
+
+void MarkedRows::placeOne(int row, long column, char symbol, MarksCount& count,
+                          std::vector<MarkNote> notes) {
+    if (keeping_ && originSet_)
+        origins_.placed.push_back(
+            {row, static_cast<int>(column), symbol, origins_.origins.size() - 1, std::move(notes)});
     char& cell = rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
     if (cell == ' ') {
         cell = symbol;
@@ -103,6 +123,14 @@ void MarkedRows::placeOnStrand(Strand strand, long column, const MarkedStretch& 
             return;
         }
         place = *attacked;
+        if (keeping_) {
+            const std::string_view atom = reagentAtom(*stretch.reagent, base);
+            placeOne(
+                rowNumber(strand, place), column, stretch.symbol, count,
+                {{"reagent", std::string(stretch.reagent->name)},
+                 {"target", std::string(1, base) + (atom.empty() ? "" : " " + std::string(atom))}});
+            return;
+        }
     }
     placeOne(rowNumber(strand, place), column, stretch.symbol, count);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/MarkOrigin.h"
 #include "core/ViewInfo.h"
 #include "marks/MarksLine.h"
 
@@ -56,6 +57,18 @@ public:
     // the strand under the mark: on the reverse strand, the complement of the forward base.
     void place(const MarkedStretch& stretch, MarksCount& count);
 
+    // From now on keeps what placed each mark, for a report that tells it; nothing is kept
+    // unless asked, as a view file needs none of it.
+    void keepOrigins() { keeping_ = true; }
+    bool keepsOrigins() const { return keeping_; }
+    // The origin of the marks placed from now on, until the next; ignored unless kept.
+    void setOrigin(MarkOrigin origin);
+    // Adds notes to every origin from number `first` on: what a source knows only after its
+    // lines are placed, such as the reads a file's counts came from.
+    void addOriginNotes(std::size_t first, const std::vector<MarkNote>& notes,
+                        const std::string& kind);
+    const MarkOrigins& origins() const { return origins_; }
+
     // Rows 1 to 8, each 80 columns long.
     const std::string& row(int row) const;
 
@@ -64,7 +77,8 @@ public:
     int length() const { return length_; }
 
 private:
-    void placeOne(int row, long column, char symbol, MarksCount& count);
+    void placeOne(int row, long column, char symbol, MarksCount& count,
+                  std::vector<MarkNote> notes = {});
 
     void placeOnStrand(Strand strand, long column, const MarkedStretch& stretch, MarksCount& count);
 
@@ -72,6 +86,10 @@ private:
     int length_;
     std::string bases_;
     std::array<std::string, kModificationRowCount> rows_;
+    bool keeping_ = false;
+    // Whether the last origin set is the one marks now come from.
+    bool originSet_ = false;
+    MarkOrigins origins_;
 };
 
 }  // namespace duplora

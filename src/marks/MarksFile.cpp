@@ -1,6 +1,7 @@
 #include "marks/MarksFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +28,86 @@ constexpr std::size_t kChunkSize = 1 << 20;
 
 std::string lineWhere(long lineNumber) {
     return "line " + std::to_string(lineNumber);
+}
+
+// The columns of a data line: split at tabs, or at runs of blanks in a line without a tab;
+// bedMethyl's columns 10 on are split at blanks too, as some writers of it separate them.
+std::vector<std::string_view> lineColumns(std::string_view line, MarksForm form) {
+    std::vector<std::string_view> columns;
+    const bool tabs = line.find('\t') != std::string_view::npos;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(tabs ? '\t' : ' ', start);
+        if (end == std::string_view::npos)
+            end = line.size();
+        if (!tabs && end == start) {
+            start = end + 1;
+            continue;
+        }
+        std::string_view column = line.substr(start, end - start);
+        if (form == MarksForm::BedMethyl && columns.size() >= 9 &&
+            column.find(' ') != std::string_view::npos) {
+            for (std::string_view part : lineColumns(column, MarksForm::Table))
+                columns.push_back(part);
+        } else {
+            columns.push_back(column);
+        }
+        start = end + 1;
+    }
+    while (!columns.empty() && columns.back().empty())
+        columns.pop_back();
+    return columns;
+}
+
+// The columns of a bedMethyl line that tell its call, as modkit names them, from column 4.
+constexpr std::string_view kBedMethylNames[] = {"code",
+                                                "score",
+                                                "strand",
+                                                "start of thick part",
+                                                "end of thick part",
+                                                "colour",
+                                                "coverage",
+                                                "percent modified",
+                                                "modified",
+                                                "canonical",
+                                                "other modified",
+                                                "deleted",
+                                                "failed",
+                                                "differing",
+                                                "no call"};
+constexpr std::size_t kBedMethylShown[] = {0, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+
+// What a data line tells of the marks it places: the file, the line, and its columns by name.
+MarkOrigin lineOrigin(const std::string& name, MarksForm form, std::string_view line,
+                      std::string where, const MarkedStretch& stretch) {
+    MarkOrigin origin{std::string(marksFormName(form)), name, std::move(where), {}, {}};
+    const std::vector<std::string_view> columns = lineColumns(line, form);
+    auto column = [&columns](std::size_t index) {
+        return index < columns.size() ? std::string(columns[index]) : std::string();
+    };
+    if (form == MarksForm::BedMethyl) {
+        origin.notes.push_back({"record", column(0)});
+        for (std::size_t shown : kBedMethylShown)
+            if (shown + 3 < columns.size())
+                origin.notes.push_back({std::string(kBedMethylNames[shown]), column(shown + 3)});
+        char* end = nullptr;
+        const std::string percent = column(10);
+        const double value = std::strtod(percent.c_str(), &end);
+        if (!percent.empty() && end && *end == '\0')
+            origin.percent = value;
+    } else if (form == MarksForm::Bed) {
+        origin.notes.push_back({"record", column(0)});
+        if (columns.size() > 3)
+            origin.notes.push_back({"name", column(3)});
+        if (columns.size() > 4)
+            origin.notes.push_back({"score", column(4)});
+        if (columns.size() > 5)
+            origin.notes.push_back({"strand", column(5)});
+    }
+    origin.notes.push_back({"bases", std::to_string(stretch.firstPosition) + "-" +
+                                         std::to_string(stretch.lastPosition)});
+    origin.notes.push_back({"text", std::string(line)});
+    return origin;
 }
 
 // The reading of one file's lines, whichever way they come.
@@ -65,6 +146,8 @@ public:
             ++report_.count.otherCodeLines;
             return;
         }
+        if (rows_.keepsOrigins())
+            rows_.setOrigin(lineOrigin(report_.name, report_.form, line, where(), stretch));
         if (report_.form == MarksForm::BedMethyl) {
             try {
                 placeMethylCall(stretch, settings_.code, window_.reference, rows_, report_.count);

@@ -16,19 +16,23 @@ constexpr std::optional<RowPlace> kBackbone = RowPlace::Backbone;
 constexpr Reagent kReagents[] = {
     // Dimethyl sulfate methylates guanine at N7, which faces the major groove, and adenine
     // at N3, which faces the minor groove.
-    {"dms", {kMinor, kNone, kMajor, kNone}},
+    {"dms", {kMinor, kNone, kMajor, kNone}, {"N3", "", "N7", ""}},
     // Permanganate oxidises the C5=C6 double bond of thymine, whose C5 methyl lies in the
     // major groove; in a duplex it reaches it only where the helix is opened or distorted.
-    {"kmno4", {kNone, kNone, kNone, kMajor}},
+    {"kmno4", {kNone, kNone, kNone, kMajor}, {"", "", "", "C5=C6"}},
     // Diethyl pyrocarbonate carbethoxylates N7 of both purines, in the major groove.
-    {"depc", {kMajor, kNone, kMajor, kNone}},
+    {"depc", {kMajor, kNone, kMajor, kNone}, {"N7", "", "N7", ""}},
     // Hydroxyl radicals take a hydrogen from the deoxyribose and break the backbone at any
     // base.
-    {"hydroxyl", {kBackbone, kBackbone, kBackbone, kBackbone}},
+    {"hydroxyl",
+     {kBackbone, kBackbone, kBackbone, kBackbone},
+     {"C5'/C4' H", "C5'/C4' H", "C5'/C4' H", "C5'/C4' H"}},
     // Ethylnitrosourea ethylates the phosphate oxygens of the backbone at any base.
-    {"enu", {kBackbone, kBackbone, kBackbone, kBackbone}},
+    {"enu",
+     {kBackbone, kBackbone, kBackbone, kBackbone},
+     {"phosphate O", "phosphate O", "phosphate O", "phosphate O"}},
     // Bisulfite adds to C6 of cytosine and deaminates it at N4, on the major-groove edge.
-    {"bisulfite", {kNone, kMajor, kNone, kNone}},
+    {"bisulfite", {kNone, kMajor, kNone, kNone}, {"", "C6", "", ""}},
 };
 
 }  // namespace
@@ -64,6 +68,16 @@ std::optional<RowPlace> reagentPlace(const Reagent& reagent, char base) {
     default:
         return std::nullopt;
     }
+}
+
+std::string_view reagentAtom(const Reagent& reagent, char base) {
+    constexpr std::string_view kBases = "ACGT";
+    char upper = base >= 'a' && base <= 'z' ? static_cast<char>(base - 'a' + 'A') : base;
+    if (upper == 'U')
+        upper = 'T';
+    const std::size_t index = kBases.find(upper);
+    return index == std::string_view::npos || !reagentPlace(reagent, base) ? std::string_view()
+                                                                           : reagent.atoms[index];
 }
 
 }  // namespace duplora

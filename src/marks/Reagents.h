@@ -14,7 +14,12 @@ struct Reagent {
     // The place of a mark on a base A, C, G or T (in that order); none where the reagent
     // leaves the base alone.
     std::array<std::optional<RowPlace>, 4> places;
+    // The atom or bond it attacks on each of those bases, where a mark is placed.
+    std::array<std::string_view, 4> atoms;
 };
+
+// The atom the reagent attacks on a base (as for reagentPlace); empty where it attacks none.
+std::string_view reagentAtom(const Reagent& reagent, char base);
 
 // dms, kmno4, depc, hydroxyl, enu, bisulfite.
 std::span<const Reagent> reagentTable();

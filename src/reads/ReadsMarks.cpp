@@ -1,5 +1,7 @@
 #include "reads/ReadsMarks.h"
 
+#include <cstdio>
+
 #include "core/Error.h"
 #include "core/MessageText.h"
 #include "files/FileAccess.h"
@@ -9,6 +11,26 @@
 #include "tools/ToolCommand.h"
 
 namespace duplora {
+namespace {
+
+// What a mark of a reads file's counts tells beside its counts: the window's reads used and
+// passed by, the calls counted and filtered, and the threshold that filtered them.
+std::vector<MarkNote> readsNotes(const ReadsSummary& summary) {
+    const long passedBy = summary.unmapped + summary.secondary + summary.supplementary +
+                          summary.duplicate + summary.qcFail + summary.lowMapq +
+                          summary.withoutTags + summary.lengthDiffers + summary.hardClipped +
+                          summary.tagsPastBases;
+    char threshold[32];
+    std::snprintf(threshold, sizeof threshold, "%.3g", summary.threshold);
+    return {
+        {"reads used", std::to_string(summary.readsUsed)},
+        {"reads passed by", std::to_string(passedBy)},
+        {"calls counted", std::to_string(summary.callsCounted)},
+        {"calls below the threshold", std::to_string(summary.callsFiltered)},
+        {"threshold", std::string(threshold) + (summary.thresholdEstimated ? " (estimated)" : "")}};
+}
+
+}  // namespace
 
 WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string& sequenceName,
                                    const MarksWindow& window, MarkedRows& rows) {
@@ -26,8 +48,11 @@ WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string&
             throw ToolFailure{quotedText(source.name), failure.reason};
         }
         try {
+            const std::size_t firstOrigin = rows.origins().origins.size();
             MarksFileReport report =
                 readMarksText(source.name, counted.bedMethyl, source.marks, window, rows);
+            if (rows.keepsOrigins())
+                rows.addOriginNotes(firstOrigin, readsNotes(counted.summary), "reads");
             report.fromReads = true;
             result.reports.push_back(report);
         } catch (const MarksFileFailure& failure) {

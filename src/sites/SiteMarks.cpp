@@ -130,6 +130,26 @@ void addReadingStrandMarks(const SiteRequest& request, const SiteMatch& match, S
     }
 }
 
+// What a site's marks tell: the request, its pattern, the bases found and where, and the cuts.
+MarkOrigin siteOrigin(const SiteRequest& request, const SiteMatch& match, std::string_view bases,
+                      long firstPosition) {
+    MarkOrigin origin{"site", request.label, "", {}, {}};
+    const long first = firstPosition + static_cast<long>(match.index);
+    const long last = first + static_cast<long>(match.length) - 1;
+    origin.notes.push_back({"pattern", request.pattern});
+    origin.notes.push_back({"site", std::string(bases.substr(match.index, match.length))});
+    origin.notes.push_back({"bases", std::to_string(first) + "-" + std::to_string(last)});
+    origin.notes.push_back({"read on", match.strands == SiteStrands::Forward   ? "forward strand"
+                                       : match.strands == SiteStrands::Reverse ? "reverse strand"
+                                                                               : "both strands"});
+    if (request.cuts)
+        origin.notes.push_back({"cut", "top strand " + std::to_string(request.cuts->top) +
+                                           ", bottom strand " +
+                                           std::to_string(request.cuts->bottom) +
+                                           " bases from the site's first base"});
+    return origin;
+}
+
 }  // namespace
 
 SiteRequest motifRequest(std::string_view text) {
@@ -238,6 +258,8 @@ SiteReport placeSites(const SiteRequest& request, std::string_view bases, long f
             ++report.bothStrandSites;
             break;
         }
+        if (rows.keepsOrigins())
+            rows.setOrigin(siteOrigin(request, site.match, bases, firstPosition));
         for (const SiteMark& mark : site.marks) {
             MarkedStretch stretch;
             stretch.firstPosition = stretch.lastPosition = firstPosition + mark.index;

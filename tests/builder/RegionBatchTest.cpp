@@ -239,9 +239,10 @@ TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
          "with --regions, -o names the folder the views go to, such as -o views/"},
         {{"g.fa", "--palette", "-o", "v.dpl"}, "--palette is for a figure: give --figure FILE"},
         {{"g.fa", "--figure", "f/", "-o", "v.dpl"},
-         "--figure names an .svg, .pdf or .png file for one window, not 'f/'"},
+         "--figure names an .svg, .pdf, .png or .html file for one window, not 'f/'"},
         {{"g.fa", "--regions", "w.bed", "--figure", "f.svg", "-o", "v/"},
-         "with --regions, --figure names a .pdf book or a folder, such as --figure figures/, not "
+         "with --regions, --figure names a .pdf book, an .html report or a folder, such as "
+         "--figure figures/, not "
          "'f.svg'"},
         {{"g.fa", "--regions", "w.bed", "--figure", "f.pdf", "--format", "png", "-o", "v/"},
          "--format is for --figure DIR/; otherwise the extension tells the form"},

@@ -141,7 +141,8 @@ TEST_F(ExportBook, SeveralViewsNeedABookOrAFolder) {
     };
     const UsageCase cases[] = {
         {{"a.dpl", "b.dpl", "book.svg"},
-         "several views make one .pdf book, or a figure each with -o DIR, not 'book.svg'"},
+         "several views make one .pdf book or .html report, or a figure each with -o DIR, not "
+         "'book.svg'"},
         {{"a.dpl", "b.dpl", "book.pdf", "--plot"},
          "a book of several views holds figures, not the plot"},
         {{"a.dpl", "-o", "figures", "--format", "hpg"},

@@ -45,7 +45,8 @@ const UsageCase kUsageCases[] = {
     {{}, "duplora-export: a view file and an output file are needed\n" + kTryHelp},
     {{"view.dpl"}, "duplora-export: an output file is needed after the view file\n" + kTryHelp},
     {{"view.dpl", "a.svg", "b.svg"},
-     "duplora-export: several views make one .pdf book, or a figure each with -o DIR, not "
+     "duplora-export: several views make one .pdf book or .html report, or a figure each with -o "
+     "DIR, not "
      "'b.svg'\n" +
          kTryHelp},
     {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},

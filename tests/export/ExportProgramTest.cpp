@@ -100,11 +100,11 @@ const BadInputCase kBadInputs[] = {
      "duplora-export: cannot write 'made.svg': Path/File access error (error 75): it is a "
      "directory\n"},
     {"unknown extension", "view.dpl", BadInputCase::Bytes, export_views::fullView(), "out.txt", 2,
-     "duplora-export: cannot tell the form of 'out.txt' from its extension: use .svg, .pdf, .png "
-     "or .hpg\n"},
+     "duplora-export: cannot tell the form of 'out.txt' from its extension: use .svg, .pdf, .png, "
+     ".hpg or .html\n"},
     {"no extension", "view.dpl", BadInputCase::Bytes, export_views::fullView(), "out", 2,
-     "duplora-export: cannot tell the form of 'out' from its extension: use .svg, .pdf, .png or "
-     ".hpg\n"},
+     "duplora-export: cannot tell the form of 'out' from its extension: use .svg, .pdf, .png, "
+     ".hpg or .html\n"},
 };
 
 TEST(ExportProgram, BadInputSaysWhichFileAndWhyAndWritesNothing) {

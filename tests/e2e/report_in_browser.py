@@ -1,0 +1,485 @@
+#!/usr/bin/python3
+"""The web pages of duplora-build and duplora-export, opened from disk in Debian's chromium
+through its chromedriver and python3-selenium.
+
+    report_in_browser.py BUILD_PROGRAM EXPORT_PROGRAM SOURCE_DIR [TEST...]
+
+Exits 77 (skipped) with the reason when chromium, its driver or selenium is missing.
+"""
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from urllib.parse import quote
+
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+SKIPPED = 77
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import NoAlertPresentException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    webdriver = None
+
+BUILD, EXPORT, SOURCE = (sys.argv[1:4] + [None, None, None])[:3]
+
+
+def missing_reason():
+    if webdriver is None:
+        return "python3-selenium is not installed"
+    for path in (CHROMIUM, DRIVER):
+        if not os.access(path, os.X_OK):
+            return path + " is not installed"
+    return None
+
+
+def browser(user_data):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + user_data,
+                     "--window-size=1400,1100", "--force-device-scale-factor=1",
+                     "--hide-scrollbars", "--font-render-hinting=none"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def run(*arguments, cwd):
+    done = subprocess.run(list(arguments), cwd=cwd, capture_output=True)
+    if done.returncode != 0:
+        raise AssertionError("%s failed: %s" % (arguments, done.stderr.decode("utf-8", "replace")))
+    return done
+
+
+def write_fasta(path, name, bases):
+    with open(path, "w") as fasta:
+        fasta.write(">%s\n" % name)
+        for at in range(0, len(bases), 60):
+            fasta.write(bases[at:at + 60] + "\n")
+
+
+def thresholds_symbol(coverage, percent):
+    """The symbol a call gets by default: closed at 50 %, open at 20 %, none below coverage 5."""
+    if coverage < 5:
+        return None
+    if percent >= 50:
+        return "C"
+    if percent >= 20:
+        return "c"
+    return None
+
+
+class Page:
+    """What the page shows, read through the driver."""
+
+    def __init__(self, driver):
+        self.driver = driver
+
+    def marks(self):
+        found = []
+        for node in self.driver.find_elements(By.CSS_SELECTOR, "#figure [data-mark]"):
+            found.append({
+                "node": node,
+                "rank": int(node.get_attribute("data-mark")),
+                "position": int(node.get_attribute("data-position")),
+                "strand": node.get_attribute("data-strand"),
+                "symbol": node.get_attribute("data-symbol"),
+            })
+        return sorted(found, key=lambda mark: mark["rank"])
+
+    def pop(self):
+        """The pop-up: its own rows, and each origin's heading and rows."""
+        pop = self.driver.find_element(By.ID, "pop")
+        if not pop.is_displayed():
+            return None
+        rows = lambda table: {row.find_element(By.TAG_NAME, "th").text:
+                              row.find_element(By.TAG_NAME, "td").text
+                              for row in table.find_elements(By.TAG_NAME, "tr")}
+        told = {"mark": rows(pop.find_element(By.CSS_SELECTOR, "table.mark")), "origins": []}
+        for section in pop.find_elements(By.CSS_SELECTOR, "section.origin"):
+            told["origins"].append({
+                "heading": section.find_element(By.TAG_NAME, "h3").text,
+                "notes": rows(section.find_element(By.TAG_NAME, "table")),
+            })
+        return told
+
+    def hover(self, mark):
+        # The pointer goes to the mark's centre as a reader's would, from where it was.
+        ActionChains(self.driver, duration=50).move_to_element(mark["node"]).perform()
+        WebDriverWait(self.driver, 5).until(
+            lambda driver: (self.pop() or {}).get("mark", {}).get("position")
+            == "{:,}".format(mark["position"]))
+        return self.pop()
+
+
+class ReportTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="duplora-report-")
+        cls.driver = browser(os.path.join(cls.folder, "chromium-profile"))
+        cls.page = Page(cls.driver)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def open(self, path, fragment=""):
+        self.driver.get("file://" + os.path.abspath(path) + fragment)
+        WebDriverWait(self.driver, 60).until(
+            lambda driver: driver.execute_script("return document.readyState") == "complete")
+
+    def work(self, name):
+        folder = os.path.join(self.folder, name)
+        os.makedirs(folder, exist_ok=True)
+        return folder
+
+    # A window of bedMethyl calls on both strands, some below the thresholds, some outside.
+    def bedmethyl_view(self):
+        folder = self.work("bedmethyl")
+        rng = random.Random(7)
+        bases = "".join(rng.choice("ACGT") for _ in range(200))
+        bases = "".join("CG" if at % 9 == 3 else bases[at:at + 2] for at in range(0, 200, 2))
+        write_fasta(os.path.join(folder, "g.fa"), "chr7", bases)
+        lines = []
+        for at in range(len(bases) - 1):
+            if bases[at:at + 2] != "CG":
+                continue
+            for start, strand in ((at, "+"), (at + 1, "-")):
+                coverage = rng.randint(2, 40)
+                modified = rng.randint(0, coverage)
+                other = rng.randint(0, 3)
+                lines.append("\t".join(str(value) for value in (
+                    "chr7", start, start + 1, "m", coverage, strand, start, start + 1, "255,0,0",
+                    coverage, "%.2f" % (100.0 * modified / coverage), modified,
+                    coverage - modified, 0, other, rng.randint(0, 2), 0, rng.randint(0, 4))))
+        with open(os.path.join(folder, "calls.bed"), "w") as calls:
+            calls.write("#chrom\tstart\tend\tcode\n" + "\n".join(lines) + "\n")
+        run(BUILD, "g.fa", "--start", "11", "--marks", "calls.bed", "-o", "v.dpl",
+            "--figure", "v.html", cwd=folder)
+        return folder
+
+    def test_every_bedmethyl_mark_tells_its_line(self):
+        folder = self.bedmethyl_view()
+        # The test's own reading of the calls: a + line marks the forward base, a - line the
+        # reverse strand's base at that position; the window is bases 11 to 90.
+        calls = {}
+        with open(os.path.join(folder, "calls.bed")) as text:
+            for number, line in enumerate(text, start=1):
+                if line.startswith("#"):
+                    continue
+                columns = line.rstrip("\n").split("\t")
+                position = int(columns[1]) + 1
+                strand = "forward" if columns[5] == "+" else "reverse"
+                symbol = thresholds_symbol(int(columns[9]), float(columns[10]))
+                if 11 <= position <= 90 and symbol:
+                    calls[(position, strand)] = (number, columns, symbol)
+        self.open(os.path.join(folder, "v.html"))
+        marks = self.page.marks()
+        self.assertEqual({key: call[2] for key, call in calls.items()},
+                         {(mark["position"], mark["strand"]): mark["symbol"] for mark in marks})
+        for mark in marks:
+            number, columns, symbol = calls[(mark["position"], mark["strand"])]
+            told = self.page.hover(mark)
+            self.assertEqual(str(mark["position"]), told["mark"]["position"])
+            self.assertEqual(mark["strand"], told["mark"]["strand"])
+            self.assertIn("(%s)" % symbol, told["mark"]["symbol"])
+            self.assertEqual(1, len(told["origins"]), told)
+            origin = told["origins"][0]
+            self.assertEqual("bedMethyl: calls.bed, line %d" % number, origin["heading"])
+            expected = {"record": columns[0], "code": columns[3], "strand": columns[5],
+                        "coverage": columns[9], "percent modified": columns[10],
+                        "modified": columns[11], "canonical": columns[12],
+                        "other modified": columns[13], "deleted": columns[14],
+                        "failed": columns[15], "differing": columns[16], "no call": columns[17]}
+            self.assertEqual(expected, {label: origin["notes"].get(label) for label in expected})
+            # The SVG's own title tells the same, for a reader without the script.
+            title = mark["node"].find_element(By.TAG_NAME, "title").get_attribute("textContent")
+            self.assertIn("line %d" % number, title)
+            self.assertIn("coverage %s" % columns[9], title)
+
+    def test_tab_goes_through_the_marks_in_the_references_order(self):
+        folder = self.bedmethyl_view()
+        self.open(os.path.join(folder, "v.html"))
+        marks = self.page.marks()
+        self.assertGreater(len(marks), 5)
+        self.driver.execute_script("document.activeElement.blur()")
+        reached = []
+        for _ in marks:
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            active = self.driver.switch_to.active_element
+            reached.append((int(active.get_attribute("data-position")),
+                            active.get_attribute("data-strand")))
+            told = self.page.pop()
+            self.assertIsNotNone(told, "no pop-up on focus")
+            self.assertEqual(str(reached[-1][0]), told["mark"]["position"])
+        expected = sorted(((mark["position"], mark["strand"]) for mark in marks),
+                          key=lambda key: (key[0], key[1] != "forward"))
+        self.assertEqual(expected, reached)
+
+    def test_every_mark_of_reads_tells_its_counts(self):
+        folder = self.work("reads")
+        run("/usr/bin/python3", os.path.join(SOURCE, "tests/reads/synthetic_modbam.py"), folder,
+            cwd=folder)
+        run(BUILD, "ref.fa", "--start", "41", "--min-coverage", "5", "--reads", "reads.bam",
+            "-o", "v.dpl", "--figure", "v.html", cwd=folder)
+        truth = {}
+        with open(os.path.join(folder, "truth.tsv")) as text:
+            for line in text:
+                start, strand, modified, canonical = line.split()
+                truth[(int(start) + 1, "forward" if strand == "+" else "reverse")] = (
+                    int(modified), int(canonical))
+        expected = {}
+        for (position, strand), (modified, canonical) in truth.items():
+            symbol = thresholds_symbol(modified + canonical,
+                                       100.0 * modified / max(1, modified + canonical))
+            if 41 <= position <= 120 and symbol:
+                expected[(position, strand)] = symbol
+        self.open(os.path.join(folder, "v.html"))
+        marks = self.page.marks()
+        self.assertTrue(expected)
+        self.assertEqual(expected, {(mark["position"], mark["strand"]): mark["symbol"]
+                                    for mark in marks})
+        for mark in marks:
+            told = self.page.hover(mark)
+            self.assertEqual(1, len(told["origins"]), told)
+            origin = told["origins"][0]
+            self.assertTrue(origin["heading"].startswith("reads: reads.bam"), origin["heading"])
+            modified, canonical = truth[(mark["position"], mark["strand"])]
+            notes = origin["notes"]
+            self.assertEqual((str(modified), str(canonical)), (notes["modified"], notes["canonical"]))
+            for label in ("reads used", "reads passed by", "calls counted", "threshold"):
+                self.assertIn(label, notes)
+            self.assertGreater(int(notes["reads used"]), 0)
+
+    def test_every_mark_of_an_enzyme_tells_its_site(self):
+        folder = self.work("enzymes")
+        rng = random.Random(3)
+        bases = "".join(rng.choice("ACT") for _ in range(100))
+        bases = bases[:12] + "GAATTC" + bases[18:40] + "GGATCC" + bases[46:70] + "GAATTC" + bases[76:]
+        write_fasta(os.path.join(folder, "g.fa"), "chrE", bases)
+        run(BUILD, "g.fa", "--enzyme", "EcoRI,BamHI", "-o", "v.dpl", "--figure", "v.html",
+            cwd=folder)
+        # The test's own search: each site's bases on both strands, each read from its start.
+        sites = {}
+        for enzyme, site in (("EcoRI", "GAATTC"), ("BamHI", "GGATCC")):
+            for match in re.finditer(site, bases[:80]):
+                sites[(match.start() + 1, match.end())] = (enzyme, site)
+        self.open(os.path.join(folder, "v.html"))
+        marks = self.page.marks()
+        site_marks = {(mark["position"], mark["strand"]) for mark in marks if mark["symbol"] == "t"}
+        self.assertEqual({(position, strand) for first, last in sites
+                          for position in range(first, last + 1)
+                          for strand in ("forward", "reverse")}, site_marks)
+        for mark in marks:
+            told = self.page.hover(mark)
+            self.assertEqual(1, len(told["origins"]), told)
+            origin = told["origins"][0]
+            first, last = (int(value) for value in origin["notes"]["bases"].split("-"))
+            enzyme, site = sites[(first, last)]
+            self.assertTrue(origin["heading"].startswith("site: " + enzyme), origin["heading"])
+            self.assertEqual(site, origin["notes"]["site"])
+            self.assertIn("cut", origin["notes"])
+            if mark["symbol"] == "t":
+                self.assertTrue(first <= mark["position"] <= last)
+            else:
+                self.assertEqual("^", mark["symbol"])
+                self.assertTrue(first - 1 <= mark["position"] <= last + 1)
+
+    def regions_report(self):
+        folder = self.work("regions")
+        rng = random.Random(11)
+        bases = "".join(rng.choice("ACGT") for _ in range(600))
+        write_fasta(os.path.join(folder, "g.fa"), "chr3", bases)
+        with open(os.path.join(folder, "w.bed"), "w") as windows:
+            windows.write("chr3\t0\t80\talpha\nchr3\t200\t280\tbeta\nchr3\t400\t480\tgamma\n")
+        os.makedirs(os.path.join(folder, "views"), exist_ok=True)
+        run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
+            "--figure", "report.html", cwd=folder)
+        return folder
+
+    def current(self):
+        return self.driver.find_element(By.ID, "current").text
+
+    def test_the_address_names_a_window_and_the_table_finds_one(self):
+        folder = self.regions_report()
+        self.open(os.path.join(folder, "report.html"), "#beta")
+        self.assertTrue(self.current().startswith("beta"), self.current())
+        positions = [mark["position"] for mark in self.page.marks()]
+        self.assertTrue(positions and all(201 <= position <= 280 for position in positions))
+
+        search = self.driver.find_element(By.ID, "filter")
+        search.send_keys("gam")
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.windows tbody tr")
+        self.assertEqual(["gamma"], [row.find_elements(By.TAG_NAME, "td")[0].text for row in rows])
+        search.send_keys(Keys.ENTER)
+        self.assertTrue(self.current().startswith("gamma"))
+        self.assertEqual("#gamma", self.driver.execute_script("return location.hash"))
+        search.clear()
+        search.send_keys(" ")
+        search.send_keys(Keys.BACKSPACE)
+        search.send_keys(Keys.ARROW_UP)
+        self.assertTrue(self.current().startswith("beta"), self.current())
+        self.driver.find_element(By.CSS_SELECTOR, "table.windows tbody tr").click()
+        self.assertTrue(self.current().startswith("alpha"))
+        # Sorting by name, twice, puts the last name first.
+        heading = self.driver.find_element(By.CSS_SELECTOR, "table.windows thead th")
+        heading.click()
+        heading.click()
+        first = self.driver.find_element(By.CSS_SELECTOR, "table.windows tbody tr td")
+        self.assertEqual("gamma", first.text)
+        # An address naming no window leaves the one shown.
+        self.driver.execute_script("location.hash = '#nowhere'")
+        time.sleep(0.2)
+        self.assertTrue(self.current().startswith("alpha"))
+
+    def test_nothing_but_the_file_is_requested(self):
+        folder = self.regions_report()
+        views = os.path.join(folder, "views")
+        # Even a view whose marks file named a page to fetch fetches nothing.
+        with open(os.path.join(folder, "fetch.bed"), "w") as marks:
+            marks.write('chr3\t5\t6\t<img src="http://127.0.0.1:9/x.png">\t0\t+\n')
+        run(BUILD, "g.fa", "--symbol", "S", "--place", "major", "--marks", "fetch.bed",
+            "-o", "fetch.dpl", "--figure", "fetch.html", cwd=folder)
+        self.driver.get_log("performance")
+        pages = [(os.path.join(folder, "report.html"), "#gamma"),
+                 (os.path.join(folder, "fetch.html"), "")]
+        for path, fragment in pages:
+            self.open(path, fragment)
+            self.assertEqual([], self.driver.execute_script(
+                "return performance.getEntriesByType('resource').map(e => e.name)"))
+            for mark in self.page.marks():
+                self.page.hover(mark)
+            if fragment:
+                self.driver.find_element(By.ID, "filter").send_keys("al" + Keys.ENTER)
+        # Every request our pages made (the browser's own pages, such as its new tab, aside).
+        ours = {"file://" + os.path.abspath(path) for path, _ in pages}
+        requested = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] != "Network.requestWillBeSent":
+                continue
+            if message["params"].get("documentURL", "").split("#")[0] in ours:
+                requested.append(message["params"]["request"]["url"].split("#")[0])
+            self.assertEqual([], self.driver.execute_script(
+                "return performance.getEntriesByType('resource').map(e => e.name)"))
+        self.assertEqual(ours, set(requested))
+
+    def test_the_figure_in_the_page_matches_the_png_export(self):
+        folder = self.bedmethyl_view()
+        run(EXPORT, "v.dpl", "v.png", "--dpi", "96", "--first-base", "11", cwd=folder)
+        run(EXPORT, "v.dpl", "e.html", "--first-base", "11", cwd=folder)
+        self.open(os.path.join(folder, "e.html"))
+        svg = self.driver.find_element(By.CSS_SELECTOR, "#figure svg")
+        svg.screenshot(os.path.join(folder, "shot.png"))
+        size = lambda name: [int(value) for value in run(
+            "identify", "-format", "%w %h", name, cwd=folder).stdout.split()]
+        width, height = (min(pair) for pair in zip(size("shot.png"), size("v.png")))
+        for name in ("shot.png", "v.png"):
+            run("convert", name, "-alpha", "off", "-crop", "%dx%d+0+0" % (width, height),
+                "+repage", "-colorspace", "Gray", "c-" + name, cwd=folder)
+        compared = subprocess.run(["compare", "-metric", "AE", "-fuzz", "35%", "c-shot.png",
+                                   "c-v.png", "null:"], cwd=folder, capture_output=True)
+        differing = float(compared.stderr.split()[0])
+        # Text is drawn by two font engines and edges are smoothed apart: a few pixels in a
+        # hundred may differ, never the drawing.
+        self.assertLess(differing / (width * height), 0.02,
+                        "%d of %d pixels differ" % (differing, width * height))
+
+    def test_thirty_thousand_windows_open_and_filter(self):
+        folder = self.work("many")
+        rng = random.Random(5)
+        count = 30000
+        bases = "".join(rng.choice("ACGT") for _ in range(count * 100 + 100))
+        write_fasta(os.path.join(folder, "g.fa"), "chrM", bases)
+        with open(os.path.join(folder, "w.bed"), "w") as windows:
+            for number in range(count):
+                windows.write("chrM\t%d\t%d\tw%05d\n" % (number * 100, number * 100 + 80, number))
+        os.makedirs(os.path.join(folder, "views"), exist_ok=True)
+        run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
+            "--figure", "many.html", cwd=folder)
+        self.open(os.path.join(folder, "many.html"))
+        shown = self.driver.find_element(By.ID, "shown")
+        self.assertTrue(shown.text.startswith("30,000 of 30,000 windows"), shown.text)
+        self.driver.find_element(By.ID, "filter").send_keys("w29876")
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.windows tbody tr")
+        self.assertEqual(1, len(rows))
+        rows[0].click()
+        self.assertTrue(self.current().startswith("w29876"), self.current())
+        positions = [mark["position"] for mark in self.page.marks()]
+        self.assertTrue(all(2987601 <= position <= 2987680 for position in positions))
+
+    def test_hostile_names_and_comments_stand_as_text(self):
+        folder = self.work("hostile")
+        hostile = b'</svg><script>window.pwned=1</script><img src=x onerror="window.pwned=2">\'"\x80\xff'
+        write_fasta(os.path.join(folder, "g.fa"), "chrH", "ACGT" * 30)
+        with open(os.path.join(folder, "hostile.bed"), "wb") as marks:
+            marks.write(b"chrH\t4\t5\t" + hostile + b"\t0\t+\n")
+        comment = '</svg><script>window.pwned=3</script>"\''
+        # A view file holds no double quote: the view read back has a single quote for it.
+        read_back = comment.replace('"', "'")
+        run(BUILD, "g.fa", "--symbol", "S", "--place", "major", "--marks", "hostile.bed",
+            "--comment", comment, "-o", "h.dpl", "--figure", "h.html", cwd=folder)
+        view_name = '<img src=x onerror="window.pwned=4">\'"'
+        shutil.copy(os.path.join(folder, "h.dpl"), os.path.join(folder, view_name + ".dpl"))
+        run(EXPORT, "h.dpl", view_name + ".dpl", "many.html", cwd=folder)
+        shown_bytes = '</svg><script>window.pwned=1</script><img src=x onerror="window.pwned=2">\'"\\x80\\xFF'
+        for page, fragment in (("h.html", ""), ("many.html", "#" + quote(view_name))):
+            self.open(os.path.join(folder, page), fragment)
+            try:
+                alert = self.driver.switch_to.alert
+                self.fail("an alert: " + alert.text)
+            except NoAlertPresentException:
+                pass
+            self.assertIsNone(self.driver.execute_script("return window.pwned"))
+            self.assertEqual(
+                self.driver.execute_script("return document.scripts.length"),
+                len(self.driver.find_elements(By.CSS_SELECTOR, "script")))
+            self.assertEqual(0, len(self.driver.find_elements(By.CSS_SELECTOR, "img")))
+            comment_text = self.driver.find_element(By.CSS_SELECTOR, "#figure text.comment")
+            kept_comment = comment if page == "h.html" else read_back
+            self.assertEqual(kept_comment, comment_text.get_attribute("textContent"))
+            marks = self.page.marks()
+            self.assertEqual(1, len(marks))
+            told = self.page.hover(marks[0])
+            self.assertEqual(kept_comment, told["mark"]["comment"])
+            title = marks[0]["node"].find_element(By.TAG_NAME, "title")
+            if page == "h.html":
+                self.assertEqual(shown_bytes, told["origins"][0]["notes"]["name"])
+                self.assertIn(shown_bytes, title.get_attribute("textContent"))
+            else:
+                # A view read from its file tells what the view holds, no more.
+                self.assertEqual([], told["origins"])
+            if page == "many.html":
+                names = [row.find_element(By.TAG_NAME, "td").text for row in
+                         self.driver.find_elements(By.CSS_SELECTOR, "table.windows tbody tr")]
+                self.assertEqual(["h", view_name], names)
+                self.assertTrue(self.current().startswith(view_name), self.current())
+
+
+if __name__ == "__main__":
+    reason = missing_reason()
+    if reason:
+        print("skipped: " + reason)
+        sys.exit(SKIPPED)
+    names = sys.argv[4:]
+    suite = (unittest.TestSuite(ReportTest(name) for name in names) if names
+             else unittest.defaultTestLoader.loadTestsFromTestCase(ReportTest))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
