@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -222,6 +223,17 @@ std::vector<ModGroup> modGroups(const bam1_t& read, const std::vector<MmGroup>& 
     return groups;
 }
 
+// The read's bases its CIGAR takes (matches, insertions, soft clips), counted in 64 bits: a
+// CIGAR of nine 268435455I operations is more than an int holds.
+std::int64_t cigarQueryLength(const bam1_t& read) {
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    std::int64_t length = 0;
+    for (std::uint32_t index = 0; index < read.core.n_cigar; ++index)
+        if (bam_cigar_type(bam_cigar_op(cigar[index])) & 1)
+            length += bam_cigar_oplen(cigar[index]);
+    return length;
+}
+
 bool isHardClipped(const bam1_t& read) {
     const std::uint32_t* cigar = bam_get_cigar(&read);
     for (std::uint32_t index = 0; index < read.core.n_cigar; ++index)
@@ -267,6 +279,13 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
     const std::uint8_t* mm = tagOf(read, "MM", "Mm");
     if (!mm)
         return ReadOutcome::NoModificationTags;
+    // SEQ "*" keeps no bases for the calls to stand on, whatever the CIGAR says; and a CIGAR
+    // that takes more or fewer bases than SEQ has (htslib reads such a BAM record) would have
+    // them read past the read's end.
+    if (read.core.l_qseq == 0)
+        return ReadOutcome::WithoutSequence;
+    if (cigarQueryLength(read) != read.core.l_qseq)
+        return ReadOutcome::CigarDiffersFromSequence;
     // htslib takes the tags as made for SEQ whatever MN says; a read whose SEQ has changed
     // since (hard-clipped by an aligner, trimmed) would have its calls on the wrong bases.
     if (const std::uint8_t* length = bam_aux_get(&read, "MN")) {
@@ -288,34 +307,39 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
     const std::uint8_t* sequence = bam_get_seq(&read);
     const std::uint32_t* cigar = bam_get_cigar(&read);
     hts_base_mod mods[kMostModsAtABase];
-    long position = read.core.pos + 1;
-    int queryIndex = 0;
+    const std::int64_t bases = read.core.l_qseq;
+    std::int64_t position = read.core.pos + 1;
+    std::int64_t queryIndex = 0;
     for (std::uint32_t index = 0; index < read.core.n_cigar && position <= pileup.lastPosition();
          ++index) {
         const int operation = bam_cigar_op(cigar[index]);
-        const long length = bam_cigar_oplen(cigar[index]);
+        const std::int64_t length = bam_cigar_oplen(cigar[index]);
         const int type = bam_cigar_type(operation);
         if (type == 1) {  // soft clip, insertion: query only
-            queryIndex += static_cast<int>(length);
+            queryIndex += length;
             continue;
         }
         if (type == 2) {  // deletion, skipped region: reference only
-            if (operation == BAM_CDEL)
-                for (long step = 0; step < length; ++step)
-                    if (pileup.covers(position + step))
-                        for (const ModGroup& group : groups)
-                            ++pileup.at(position + step, group.strand).of(group.strandBase).deleted;
+            if (operation == BAM_CDEL) {
+                const std::int64_t from = std::max<std::int64_t>(position, pileup.firstPosition());
+                const std::int64_t to =
+                    std::min<std::int64_t>(position + length - 1, pileup.lastPosition());
+                for (std::int64_t at = from; at <= to; ++at)
+                    for (const ModGroup& group : groups)
+                        ++pileup.at(at, group.strand).of(group.strandBase).deleted;
+            }
             position += length;
             continue;
         }
         if (type != 3)
             continue;  // hard clip, padding
-        for (long step = 0; step < length; ++step, ++position, ++queryIndex) {
+        for (std::int64_t step = 0; step < length && queryIndex < bases;
+             ++step, ++position, ++queryIndex) {
             if (!pileup.covers(position))
                 continue;
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
-            const int modCount =
-                bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
+            const int modCount = bam_mods_at_qpos(&read, static_cast<int>(queryIndex), &state, mods,
+                                                  kMostModsAtABase);
             if (modCount < 0)
                 throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
             for (const ModGroup& group : groups) {

@@ -74,6 +74,10 @@ enum class ReadOutcome {
     HardClippedWithoutLength,
     // Its MM tag counts more bases than it has: made for another sequence.
     TagsPastTheBases,
+    // It has an MM tag but SEQ "*": no bases for the calls to stand on.
+    WithoutSequence,
+    // Its CIGAR takes another number of bases than SEQ has.
+    CigarDiffersFromSequence,
 };
 
 // MM and ML tags htslib cannot read, or that do not fit the read: the read's name and why.

@@ -363,6 +363,12 @@ WindowReads readWindowReads(const std::string& readsName,
         case ReadOutcome::TagsPastTheBases:
             ++summary.tagsPastBases;
             break;
+        case ReadOutcome::WithoutSequence:
+            ++summary.withoutSequence;
+            break;
+        case ReadOutcome::CigarDiffersFromSequence:
+            ++summary.cigarDiffers;
+            break;
         }
     }
     if (status < -1)

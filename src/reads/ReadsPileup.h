@@ -33,6 +33,8 @@ struct ReadsSummary {
     long lengthDiffers = 0;
     long hardClipped = 0;
     long tagsPastBases = 0;
+    long withoutSequence = 0;
+    long cigarDiffers = 0;
     // Calls of the window's rows that count, and those below the threshold.
     long callsCounted = 0;
     long callsFiltered = 0;
