@@ -261,7 +261,20 @@ BaseCounts& StrandCounts::of(char canonical) {
 
 ReadPileup::ReadPileup(long firstPosition, long lastPosition)
     : firstPosition_(firstPosition), lastPosition_(lastPosition),
-      counts_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1)) * 2) {}
+      counts_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1)) * 2),
+      readBases_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1))) {}
+
+void ReadPileup::noteReadBase(long position, char base) {
+    assert(covers(position));
+    const std::size_t index = std::string_view("ACGT").find(base);
+    if (index != std::string_view::npos)
+        ++readBases_[static_cast<std::size_t>(position - firstPosition_)][index];
+}
+
+const std::array<long, 4>& ReadPileup::readBases(long position) const {
+    assert(covers(position));
+    return readBases_[static_cast<std::size_t>(position - firstPosition_)];
+}
 
 StrandCounts& ReadPileup::at(long position, Strand strand) {
     assert(covers(position));
@@ -338,6 +351,7 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
             if (!pileup.covers(position))
                 continue;
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
+            pileup.noteReadBase(position, base);
             const int modCount = bam_mods_at_qpos(&read, static_cast<int>(queryIndex), &state, mods,
                                                   kMostModsAtABase);
             if (modCount < 0)

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,11 +55,16 @@ public:
     // The counts of a covered position's strand.
     StrandCounts& at(long position, Strand strand);
     const StrandCounts& at(long position, Strand strand) const;
+    // The bases A, C, G and T the reads have at a covered position (as SEQ holds them, the
+    // forward strand's), whatever their calls: what the reference is judged by.
+    void noteReadBase(long position, char base);
+    const std::array<long, 4>& readBases(long position) const;
 
 private:
     long firstPosition_;
     long lastPosition_;
     std::vector<StrandCounts> counts_;
+    std::vector<std::array<long, 4>> readBases_;
 };
 
 // What became of one read.

@@ -105,7 +105,7 @@ std::string readsSummaryText(const ReadsSummary& summary) {
             std::to_string(summary.callsFiltered) + " filtered below " + threshold;
     if (summary.callsOffReference > 0)
         text += ", " + std::to_string(summary.callsOffReference) +
-                " where the reference has another base";
+                " where the reference has another base (the reads' errors or variants)";
     return text;
 }
 
