@@ -337,8 +337,12 @@ WindowReads readWindowReads(const std::string& readsName,
     if (!header)
         throw ToolFailure{"", "its header cannot be read"};
     checkSorted(*header, readsName);
+    checkReadsEndOfFile(file.get(), readsName);
     checkReadsIndexes(readsName);
-    HtsIndex index(sam_index_load(file.get(), local.c_str()));
+    const std::string indexName = freshReadsIndex(readsName, format == cram);
+    HtsIndex index(indexName.empty() ? nullptr
+                                     : sam_index_load2(file.get(), local.c_str(),
+                                                       htslibFileName(indexName).c_str()));
     if (!index)
         throw ToolFailure{"", "it has no index beside it: make one with 'samtools index " +
                                   escapedText(readsName) + "'"};
