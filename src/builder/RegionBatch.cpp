@@ -139,7 +139,7 @@ void makeFolder(const std::string& folder) {
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                          const std::vector<SourceLines>& kept, const RecordLengths& lengths,
-                         const RegionWindow& window, std::size_t index) {
+                         const RegionWindow& window) {
     WindowOutcome outcome;
     if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
         outcome.problem = *problem;
@@ -157,7 +157,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                 const WindowMarksLines& lines = *kept[source].lines;
                 if (lines.report.empty)
                     return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.lines[index],
+                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
                                      marks.settings, marksWindow, rows);
             });
         // A file in a folder, never standard output.
@@ -347,11 +347,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     auto work = [&] {
         for (std::size_t index; (index = next++) < windows.size();) {
             if (outcomes[index].problem.empty())
-                outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index], index);
-            // Each window's lines are read by that window alone.
-            for (SourceLines& source : kept)
-                if (source.lines && index < source.lines->lines.size())
-                    std::vector<KeptMarksLine>().swap(source.lines->lines[index]);
+                outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index]);
             std::lock_guard<std::mutex> hold(doneMutex);
             done[index] = 1;
             doneChanged.notify_all();
