@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -212,6 +213,30 @@ bool isHardClipped(const bam1_t& read) {
     return false;
 }
 
+// The pileups that may cover a position, for positions that only rise along a read: those
+// begun at or before it and not all ended before it (each still asked whether it covers).
+class CoveringPileups {
+public:
+    explicit CoveringPileups(std::span<ReadPileup> pileups) : pileups_(pileups) {
+        for (const ReadPileup& pileup : pileups)
+            lastPosition_ = std::max(lastPosition_, pileup.lastPosition());
+    }
+    long lastPosition() const { return lastPosition_; }
+    std::span<ReadPileup> at(long position) {
+        while (high_ < pileups_.size() && pileups_[high_].firstPosition() <= position)
+            ++high_;
+        while (low_ < high_ && pileups_[low_].lastPosition() < position)
+            ++low_;
+        return pileups_.subspan(low_, high_ - low_);
+    }
+
+private:
+    std::span<ReadPileup> pileups_;
+    long lastPosition_ = std::numeric_limits<long>::min();
+    std::size_t low_ = 0;
+    std::size_t high_ = 0;
+};
+
 }  // namespace
 
 std::string modCodeText(ModCode code) {
@@ -246,6 +271,11 @@ const StrandCounts& ReadPileup::at(long position, Strand strand) const {
 }
 
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
+    return addReadCalls(read, state, std::span<ReadPileup>(&pileup, 1));
+}
+
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
+                         std::span<ReadPileup> pileups) {
     const std::uint8_t* mm = tagOf(read, "MM", "Mm");
     if (!mm)
         return ReadOutcome::NoModificationTags;
@@ -269,9 +299,10 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
     const std::uint8_t* sequence = bam_get_seq(&read);
     const std::uint32_t* cigar = bam_get_cigar(&read);
     hts_base_mod mods[kMostModsAtABase];
+    CoveringPileups covering(pileups);
     long position = read.core.pos + 1;
     int queryIndex = 0;
-    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= pileup.lastPosition();
+    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= covering.lastPosition();
          ++index) {
         const int operation = bam_cigar_op(cigar[index]);
         const long length = bam_cigar_oplen(cigar[index]);
@@ -283,30 +314,38 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
         if (type == 2) {  // deletion, skipped region: reference only
             if (operation == BAM_CDEL)
                 for (long step = 0; step < length; ++step)
-                    if (pileup.covers(position + step))
-                        for (const ModGroup& group : groups)
-                            ++pileup.at(position + step, group.strand).of(group.strandBase).deleted;
+                    for (ReadPileup& pileup : covering.at(position + step))
+                        if (pileup.covers(position + step))
+                            for (const ModGroup& group : groups)
+                                ++pileup.at(position + step, group.strand)
+                                      .of(group.strandBase)
+                                      .deleted;
             position += length;
             continue;
         }
         if (type != 3)
             continue;  // hard clip, padding
         for (long step = 0; step < length; ++step, ++position, ++queryIndex) {
-            if (!pileup.covers(position))
+            const std::span<ReadPileup> reached = covering.at(position);
+            if (reached.empty())
                 continue;
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
             const int modCount =
                 bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
             if (modCount < 0)
                 throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
-            for (const ModGroup& group : groups) {
-                BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
-                if (group.canonical != 'N' && base != group.seqBase) {
-                    ++counts.otherBase;
+            for (ReadPileup& pileup : reached) {
+                if (!pileup.covers(position))
                     continue;
+                for (const ModGroup& group : groups) {
+                    BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
+                    if (group.canonical != 'N' && base != group.seqBase) {
+                        ++counts.otherBase;
+                        continue;
+                    }
+                    noteCodes(counts, group);
+                    callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
                 }
-                noteCodes(counts, group);
-                callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
             }
         }
     }
