@@ -33,7 +33,9 @@ std::string escapedText(std::string_view text) {
         if (!character)
             index = start + 1;
         const std::string_view bytes = text.substr(start, index - start);
-        if (!character || isControlCharacter(*character))
+        if (character == U'\t')
+            escaped += "\\t";
+        else if (!character || isControlCharacter(*character))
             appendHex(escaped, bytes);
         else
             escaped += bytes;

@@ -6,9 +6,10 @@ namespace duplora {
 
 class Error;
 
-// A text for a message on a terminal: control characters (C0, DEL, and C1 as a UTF-8
-// character) and every byte that begins no well-formed UTF-8 character written as \xNN, so
-// that nothing from a file or a command line can steer the terminal.
+// A text for a message on a terminal: a tab written as \t (the column separator of the lines
+// messages quote), other control characters (C0, DEL, and C1 as a UTF-8 character) and every
+// byte that begins no well-formed UTF-8 character as \xNN, so that nothing from a file or a
+// command line can steer the terminal.
 std::string escapedText(std::string_view text);
 
 // The escaped text in single quotes, as names stand in messages.

@@ -55,7 +55,7 @@ const UsageCase kUsageCases[] = {
      "the plot lacks\n" +
          kTryHelp},
     {{"view.dpl", "a.svg", "--plot", "--label=tab\there"},
-     "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
+     "duplora-export: the label 'tab\\there' has a character that the PC character set of "
      "the plot lacks\n" +
          kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "\xC3"},
@@ -83,7 +83,7 @@ const UsageCase kUsageCases[] = {
      "duplora-export: unknown option '--cut\\xE2\\x9B1'\n" + kTryHelp},
     // A figure's title may hold any character but a control character.
     {{"view.dpl", "a.svg", "--label=tab\there"},
-     "duplora-export: the label 'tab\\x09here' has a control character or a byte that is not "
+     "duplora-export: the label 'tab\\there' has a control character or a byte that is not "
      "UTF-8\n" +
          kTryHelp},
     {{"view.dpl", "a.pdf", "--label", "\xC3"},
