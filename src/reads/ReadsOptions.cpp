@@ -90,7 +90,7 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         why += (why.empty() ? "" : ", ") + std::to_string(reason.count) + " " + reason.words;
     }
     std::string text =
-        std::to_string(summary.readsUsed) + (summary.readsUsed == 1 ? " read used" : " reads used");
+        counted(summary.readsUsed, "read", "reads") + " used";
     if (passedBy > 0)
         text += ", " + std::to_string(passedBy) + " passed by (" + why + ")";
     char threshold[64];
