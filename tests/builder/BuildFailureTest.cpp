@@ -111,34 +111,34 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
     const BadFileCase cases[] = {
         {"missing sequence",
          {"none.seq", "-o", "view.dpl"},
-         "cannot read the sequence 'none.seq': File not found (error 53)"},
+         "cannot read the sequence 'none.seq': File not found"},
         {"sequence without its divider line",
          {"plain.seq", "-o", "view.dpl"},
-         "cannot read the sequence 'plain.seq': Input past end of file (error 62)"},
+         "cannot read the sequence 'plain.seq': Input past end of file"},
         {"start past the last base",
          {"demo.seq", "--start", "101", "-o", "view.dpl"},
          "--start 101 lies beyond the 100 bases of 'demo.seq'"},
         {"missing marks file",
          {"demo.seq", "--marks", "none.bed", "-o", "view.dpl"},
-         "cannot read the marks file 'none.bed': File not found (error 53)"},
+         "cannot read the marks file 'none.bed': File not found"},
         {"marks file is a folder",
          {"demo.seq", "--marks", "folder", "-o", "view.dpl"},
-         "cannot read the marks file 'folder': Path/File access error (error 75): it is a "
+         "cannot read the marks file 'folder': Path/File access error: it is a "
          "directory"},
         {"marks from a device",
          {"demo.seq", "--marks", "/dev/null", "-o", "view.dpl"},
-         "cannot read the marks file '/dev/null': Path/File access error (error 75): it is not a "
+         "cannot read the marks file '/dev/null': Path/File access error: it is not a "
          "plain file"},
         {"output in a missing folder",
          {"demo.seq", "-o", "nowhere/view.dpl"},
-         "cannot write 'nowhere/view.dpl': Path not found (error 76)"},
+         "cannot write 'nowhere/view.dpl': Path not found"},
         {"output is a device",
          {"demo.seq", "-o", "/dev/null"},
          "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
          "output"},
         {"output is a folder",
          {"demo.seq", "-o", "folder"},
-         "cannot write 'folder': Path/File access error (error 75): it is a directory"},
+         "cannot write 'folder': Path/File access error: it is a directory"},
     };
     for (const BadFileCase& c : cases) {
         TempDir folder;
