@@ -48,8 +48,7 @@ std::string quotedText(std::string_view text) {
 }
 
 std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " + std::to_string(error.number()) +
-           ")";
+    return std::string(errorMessage(error.number()));
 }
 
 std::string counted(long count, std::string_view one, std::string_view many) {

@@ -15,8 +15,8 @@ std::string escapedText(std::string_view text);
 // The escaped text in single quotes, as names stand in messages.
 std::string quotedText(std::string_view text);
 
-// The error's message and number, as the command-line tools give them: "File not found
-// (error 53)".
+// The error's message as the command-line tools give it, in words without the number that
+// only the interactive program's fatal report shows: "File not found".
 std::string errorText(const Error& error);
 
 // A count with its noun, one or many: "1 mark", "2 marks", "0 marks".

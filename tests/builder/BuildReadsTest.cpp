@@ -194,7 +194,7 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
     };
     const FailureCase cases[] = {
         {"missing", "ref.fa", "none.bam",
-         "duplora-build: cannot read the reads file 'none.bam': File not found (error 53)\n"},
+         "duplora-build: cannot read the reads file 'none.bam': File not found\n"},
         {"SAM", "ref.fa", "reads.sam",
          "duplora-build: 'reads.sam': it is not a BAM or CRAM file: make one with 'samtools "
          "sort -o FILE.bam reads.sam' and index it with 'samtools index FILE.bam'\n"},
