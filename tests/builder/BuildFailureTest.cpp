@@ -74,9 +74,10 @@ const BadMarksCase kBadMarks[] = {
      "'marks', line 1: byte 0x1B at byte 9 of the line is not text: is it a binary file?"},
     {"C1 and broken UTF-8 are escaped", "30\t+\tmaj\xC2\x9Bor\xFF\tC\n",
      "'marks', line 1: unknown place 'maj\\xC2\\x9Bor\\xFF': use beside, backbone, major or minor"},
-    {"compressed without an index", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
-     "'marks': it is compressed and has no index beside it ('marks.tbi' or 'marks.csi'): "
-     "compress it with bgzip and index it with 'tabix -p bed', or give it uncompressed"},
+    // Without an index a compressed file is streamed, so a gzip header and nothing after it
+    // is read as the bytes it holds.
+    {"a gzip header alone", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
+     "'marks', line 1: byte 0x1F at byte 1 of the line is not text: is it a binary file?"},
     {"a GCG sequence and two sequence names",
      "chr1\t1\t2\tmajor:C\nchr1\t5\t6\tmajor:C\nchr2\t3\t4\tmajor:C\n",
      "'marks', line 3: it is on 'chr2' while line 1 is on 'chr1': a GCG sequence has no name to "

@@ -60,8 +60,8 @@ const BadInputCase kBadInputs[] = {
     {"missing file", "missing.dpl", BadInputCase::Missing, "", "out.svg", 1,
      "duplora-export: cannot read the view file 'missing.dpl': File not found\n"},
     {"directory", "folder.dpl", BadInputCase::Folder, "", "out.svg", 1,
-     "duplora-export: cannot read the view file 'folder.dpl': Path/File access error (error "
-     "75): it is a directory\n"},
+     "duplora-export: cannot read the view file 'folder.dpl': Path/File access error"
+     ": it is a directory\n"},
     {"nine records", "nine.dpl", BadInputCase::Bytes, nineRecords(), "out.pdf", 1,
      "duplora-export: 'nine.dpl' is not a view file: it ends before its tenth record\n"},
     {"empty file", "empty.dpl", BadInputCase::Bytes, "", "out.svg", 1,
@@ -265,7 +265,7 @@ TEST(ExportProgram, HelpAndVersion) {
     const ProcessResult wrong = runExport({"--colours"}, folder.path().string());
     EXPECT_EQ(2, wrong.status);
     EXPECT_EQ("", wrong.out);
-    EXPECT_EQ("duplora-export: unknown option '--colours'\n"
+    EXPECT_EQ("duplora-export: unknown option '--colours'; did you mean '--colour'?\n"
               "Try 'duplora-export --help' for more information.\n",
               wrong.err);
 }
