@@ -400,8 +400,15 @@ WindowReads readWindowReads(const std::string& readsName,
             break;
         }
     }
+    // htslib cannot tell a CRAM file's reference that does not fit it (its MD5 sums differ from
+    // the header's) from damage; the reference is by far the likelier, so it is named first.
+    if (status < -1 && format == cram)
+        throw ToolFailure{"", "its reference " + quotedText(*referenceName) +
+                                  " does not fit it (a CRAM file holds its reads' bases against "
+                                  "the reference it was made with: give that FASTA with "
+                                  "--reference), or its data is damaged"};
     if (status < -1)
-        throw ToolFailure{"", "its data is damaged, or a CRAM file's reference does not fit it"};
+        throw ToolFailure{"", "its data is damaged"};
 
     summary.thresholdEstimated = !settings.filterThreshold;
     summary.threshold =

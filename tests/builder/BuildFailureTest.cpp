@@ -180,11 +180,15 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
          "--low cannot be above --high (for 'm')"},
         {{"demo.seq", "-o", "-", "--min-coverage", "-1", "--marks", "m"},
          "--min-coverage needs a whole number of at least 0, not '-1'"},
-        {{"demo.seq", "-o", "-", "--marks", "m", "--code", "h"},
-         "--code comes after the last --marks or --reads and applies to no file: put it before "
+        // A setting after the last of several files, or after the one file with settings
+        // before it, could be meant for more than one.
+        {{"demo.seq", "-o", "-", "--marks", "m", "--marks", "m", "--code", "h"},
+         "--code comes after the last --marks or --reads and applies to no file: with several "
+         "files, or settings before them, each file takes the settings before it; put it before "
          "the --marks or --reads it is for"},
-        {{"demo.seq", "-o", "-", "--reads", "m", "--high", "60"},
-         "--high comes after the last --marks or --reads and applies to no file: put it before "
+        {{"demo.seq", "-o", "-", "--low", "10", "--reads", "m", "--high", "60"},
+         "--high comes after the last --marks or --reads and applies to no file: with several "
+         "files, or settings before them, each file takes the settings before it; put it before "
          "the --marks or --reads it is for"},
         {{"demo.seq", "-o", "-", "--low", "60", "--reads", "m"},
          "--low cannot be above --high (for 'm')"},

@@ -48,7 +48,7 @@ const UsageCase kUsageCases[] = {
      "duplora-export: several views make one .pdf book, or a figure each with -o DIR, not "
      "'b.svg'\n" +
          kTryHelp},
-    {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'; did you mean '--colour'?\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "5\xE2\x82\xAC"},
      "duplora-export: the label '5\xE2\x82\xAC' has a character that the PC character set of "
