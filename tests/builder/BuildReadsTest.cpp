@@ -283,10 +283,10 @@ TEST(BuildReads, ACramsReferenceIsBlamedForItsOwnFailures) {
         const char* reason;
     };
     const ReferenceCase cases[] = {
-        {"none.fa", "File not found (error 53)"},
-        {"folder.fa", "Path/File access error (error 75): it is a directory"},
-        {"pipe.fa", "Path/File access error (error 75): it is not a plain file"},
-        {"https://example.org/ref.fa", "Path not found (error 76)"},
+        {"none.fa", "File not found"},
+        {"folder.fa", "Path/File access error: it is a directory"},
+        {"pipe.fa", "Path/File access error: it is not a plain file"},
+        {"https://example.org/ref.fa", "Path not found"},
     };
     WorkingDirectory inside(folder.path());
     for (const ReferenceCase& c : cases) {
