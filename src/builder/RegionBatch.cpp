@@ -99,10 +99,6 @@ private:
     mutable std::map<std::string, std::optional<long>> lengths_;
 };
 
-std::string regionText(const std::string& record, long first, long last) {
-    return record + ":" + positionText(first) + "-" + positionText(last);
-}
-
 // Why the FASTA cannot give the window, when its index tells.
 std::optional<std::string> placeProblem(const RegionWindow& window, const RecordLengths& lengths,
                                         const std::string& path) {
@@ -115,7 +111,7 @@ std::optional<std::string> placeProblem(const RegionWindow& window, const Record
                counted(1 - window.firstPosition, "base", "bases") + " before the first base of " +
                quotedText(window.record);
     if (length && last > *length)
-        return "the window " + escapedText(regionText(window.record, window.firstPosition, last)) +
+        return "the window " + escapedText(referenceLocation(window.record, window.firstPosition, last)) +
                " runs past the end of " + quotedText(window.record) + " (" + positionText(*length) +
                " bases)";
     return std::nullopt;
@@ -302,7 +298,7 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
         const MarksSource& source = sources.marks[index];
         try {
-            if (!isCompressedMarksFile(source.name))
+            if (!isIndexedMarksFile(source.name))
                 kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
         } catch (...) {
             raiseNamingMarksFile(source.name);
