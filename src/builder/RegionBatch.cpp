@@ -19,6 +19,7 @@
 #include "sequences/CompressedByteSource.h"
 #include "sequences/FastaIndex.h"
 #include "files/FileAccess.h"
+#include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceName.h"
 #include "files/ViewFile.h"
@@ -126,14 +127,18 @@ std::string folderFile(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
+// The folder and those on the way made where missing, through no other user's link in a
+// shared folder.
 void makeFolder(const std::string& folder) {
     std::error_code failed;
-    if (std::filesystem::is_directory(folder, failed))
-        return;
-    if (std::filesystem::exists(folder, failed))
+    if (std::filesystem::exists(folder, failed) && !std::filesystem::is_directory(folder, failed))
         throw ToolFailure{"cannot write into " + quotedText(folder), "it is not a folder"};
-    if (!std::filesystem::create_directories(folder, failed) || failed)
-        throw ToolFailure{"cannot make the folder " + quotedText(folder), failed.message()};
+    try {
+        makeFoldersForWriting(folder);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot write into " + quotedText(folder),
+                          fileFailureText(folder, error)};
+    }
 }
 
 // One window, as a window alone is made and written.

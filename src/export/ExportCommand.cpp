@@ -18,6 +18,7 @@
 #include "figure/FigureExport.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
+#include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
@@ -421,11 +422,18 @@ void exportRequest(const ExportRequest& request) {
     if (!request.pageLists.empty())
         return exportListedBook(request);
     if (request.outputFolder) {
+        const std::string& folder = *request.outputFolder;
         std::error_code failed;
-        if (!std::filesystem::is_directory(*request.outputFolder, failed) &&
-            !std::filesystem::create_directories(*request.outputFolder, failed))
-            throw ToolFailure{"cannot make the folder " + quotedText(*request.outputFolder),
-                              failed ? failed.message() : "it is not a folder"};
+        if (std::filesystem::exists(folder, failed) &&
+            !std::filesystem::is_directory(folder, failed))
+            throw ToolFailure{"cannot make the folder " + quotedText(folder), "it is not a folder"};
+        try {
+            // Through no other user's link in a shared folder.
+            makeFoldersForWriting(folder);
+        } catch (const Error& error) {
+            throw ToolFailure{"cannot make the folder " + quotedText(folder),
+                              fileFailureText(folder, error)};
+        }
         for (const std::string& view : request.files)
             exportFigure(request, view, folderOutputName(request, view));
         return;
