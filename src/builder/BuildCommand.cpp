@@ -12,6 +12,7 @@
 #include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "sequences/OutputFileName.h"
 #include "sequences/SequenceName.h"
 #include "sequences/SequenceRecord.h"
 #include "files/ViewFile.h"
@@ -56,8 +57,10 @@ constexpr std::string_view kHelp =
     "  --comment TEXT     the comment line (default: where the window lies, such as\n"
     "                     chr2:1,000,101-1,000,180, or the file name and the base\n"
     "                     numbers)\n"
-    "  -o, --output VIEW  the view file to write, replaced whole or not at all; not\n"
-    "                     the sequence or a marks file; - for standard output\n"
+    "  -o, --output VIEW  the view file to write, replaced whole or not at all, the\n"
+    "                     old one kept as VIEW~; not the sequence or a marks file;\n"
+    "                     - for standard output; a folder DIR/ gets the view under\n"
+    "                     the save's default name, such as GENOME_chrA_5001.DPL\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "Many windows at once, a view for each line of a BED file:\n"
@@ -387,14 +390,31 @@ void checkOutputIsNoInput(const BuildRequest& request) {
                              quotedText(source.name)};
 }
 
+// A folder given as -o gets the view under the name the program's save would give it by
+// default: the sequence file's name, and for a named record the record and the first base.
+std::string viewOutputName(const std::string& output, const std::string& sequenceName,
+                           const SequenceRecord& record, const WindowView& built) {
+    std::error_code failed;
+    if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
+        return output;
+    ViewInfo named;
+    named.sourceFileName = sequenceName;
+    if (record.format != SequenceFormat::Gcg) {
+        named.windowRecord = record.recordName;
+        named.windowFirstPosition = built.firstPosition;
+    }
+    std::string name = defaultViewFileName(named);
+    name.erase(0, name.find_last_of('/') + 1);
+    return output.ends_with('/') ? output + name : output + "/" + name;
+}
+
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
-    const std::string& output = *request.output;
-    if (isSpecialFile(output)) {
+    if (isSpecialFile(*request.output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
-        throw ToolFailure{"cannot write " + quotedText(output),
+        throw ToolFailure{"cannot write " + quotedText(*request.output),
                           "it is not a plain file; -o - writes the view to standard output"};
     }
     const SequenceRecord record = readBuildSequence(sequenceName);
@@ -407,7 +427,12 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
                            return readSourceMarks(request.sources.marks[index], window, rows);
                        });
-    writeViewBytes(output, viewFileBytes(built.view), out);
+    const std::string output = viewOutputName(*request.output, sequenceName, record, built);
+    // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
+    if (writeViewBytes(output, viewFileBytes(built.view), out, Backup::Kept) ==
+        BackupOutcome::AnotherUsersLeft)
+        err << prefix << quotedText(output + "~")
+            << " belongs to another user: no backup was made\n";
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
         writeViewBytes(*pileupOut, built.pileup, out);
     if (const std::optional<std::string>& figure = request.figure.target)

@@ -168,7 +168,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
         writeViewBytes(folderFile(batch.outputFolder, window.fileStem + ".DPL"),
-                       viewFileBytes(built.view), none);
+                       viewFileBytes(built.view), none, Backup::Kept);
         if (const std::optional<std::string>& target = batch.figure.target) {
             if (isFigureFolder(*target)) {
                 const FigureForm form = batch.figure.format.value_or(FigureForm::Svg);

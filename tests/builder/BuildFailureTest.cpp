@@ -136,16 +136,16 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
          {"demo.seq", "-o", "/dev/null"},
          "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
          "output"},
-        {"output is a folder",
+        {"output is a folder whose view's default name is a folder",
          {"demo.seq", "-o", "folder"},
-         "cannot write 'folder': Path/File access error (error 75): it is a directory"},
+         "cannot write 'folder/DEMO.DPL': Path/File access error (error 75): it is a directory"},
     };
     for (const BadFileCase& c : cases) {
         TempDir folder;
         WorkingDirectory inside(folder.path());
         folder.write("demo.seq", demoSequenceFile());
         folder.write("plain.seq", "acgt\r\nacgt\r\n");
-        std::filesystem::create_directory(folder.path() / "folder");
+        std::filesystem::create_directories(folder.path() / "folder" / "DEMO.DPL");
         BuildRun run = runBuild(c.arguments);
         EXPECT_EQ(1, run.status) << c.name;
         EXPECT_EQ("duplora-build: " + c.err + "\n", run.err) << c.name;

@@ -220,6 +220,18 @@ TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) 
     EXPECT_NE(std::string::npos, third.find("Wrong page range")) << third;
 }
 
+// A view the batch replaces is kept as NAME~, as a single window's view is.
+TEST_F(RegionBatch, AReplacedViewIsKeptAsABackup) {
+    folder_.write("windows.bed", "chrA\t0\t80\tfirst\n");
+    std::filesystem::create_directory(folder_.path() / "views");
+    folder_.write("views/first.DPL", "edited by hand");
+    const BuildRun run = runBuild({folder_.file("genome.fa"), "--regions",
+                                   folder_.file("windows.bed"), "-o", folder_.file("views/")});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("edited by hand", folder_.read("views/first.DPL~"));
+    EXPECT_EQ(10u, viewRecords(folder_.read("views/first.DPL")).size());
+}
+
 TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
     struct UsageCase {
         std::vector<std::string> arguments;
