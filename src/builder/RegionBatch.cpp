@@ -1,5 +1,6 @@
 #include "builder/RegionBatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -281,9 +282,10 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
 }
 
 // The book of the windows' figures, a page for each window written, drawn as each comes done
-// and written to the file as it is drawn.
+// and written to the file as it is drawn. False when no window was written: an old book is
+// then left as it was rather than replaced by a blank one.
 template <typename WaitFor>
-void drawBook(const RegionBatch& batch, const ViewSources& sources,
+bool drawBook(const RegionBatch& batch, const ViewSources& sources,
               std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
     const std::string& name = *batch.figure.target;
     const std::string drawing = "cannot draw the book " + quotedText(name);
@@ -313,6 +315,8 @@ void drawBook(const RegionBatch& batch, const ViewSources& sources,
             book.addPage(layout, figurePageName(layout));
             outcome.built.reset();
         }
+        if (book.pages() == 0)
+            return false;
         book.finish();
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
@@ -324,6 +328,7 @@ void drawBook(const RegionBatch& batch, const ViewSources& sources,
     } catch (const Error& error) {
         throw writeFailure(name, error);
     }
+    return true;
 }
 
 }  // namespace
@@ -366,10 +371,11 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     for (unsigned count = book ? 0 : 1; count < batch.threads; ++count)
         workers.emplace_back(work);
     std::optional<ToolFailure> bookFailure;
+    bool bookWritten = false;
     if (book) {
         // The pages go in the BED's order as the windows come done, while the others are made.
         try {
-            drawBook(batch, sources, outcomes, [&](std::size_t index) {
+            bookWritten = drawBook(batch, sources, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
                 doneChanged.wait(hold, [&] { return done[index] != 0; });
             });
@@ -383,7 +389,15 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         worker.join();
     if (bookFailure)
         throw *bookFailure;
-    if (batch.pageList) {
+    const bool anyWritten = std::any_of(outcomes.begin(), outcomes.end(),
+                                        [](const WindowOutcome& outcome) { return outcome.written; });
+    if (book && !bookWritten)
+        err << "duplora-build: " << quotedText(*batch.figure.target)
+            << " is not written: no window was made\n";
+    if (batch.pageList && !anyWritten)
+        err << "duplora-build: " << quotedText(kPageListName)
+            << " is not written: no window was made\n";
+    if (batch.pageList && anyWritten) {
         std::string list;
         for (const WindowOutcome& outcome : outcomes)
             list += outcome.pageLine;

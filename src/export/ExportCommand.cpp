@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
@@ -355,6 +357,10 @@ void writeBook(const ExportRequest& request, AddPages addPages) {
         }
     });
     addPages(book);
+    // An old book is not replaced by a blank one.
+    if (book.pages() == 0)
+        throw ToolFailure{"cannot write " + quotedText(outputName),
+                          "the page lists name no view, and a book needs a page"};
     drawFor(request, outputName, [&] {
         book.finish();
         return 0;
@@ -383,10 +389,22 @@ void exportBook(const ExportRequest& request) {
 std::string readPageListText(const std::string& listName) {
     try {
         InputFile file(listName);
+        const auto tooLarge = [&] {
+            return ToolFailure{"cannot read the page list " + quotedText(listName),
+                               "it is larger than " + std::to_string(kLargestPageList >> 20) +
+                                   " MB: is it a page list?"};
+        };
+        struct stat status {};
+        if (::fstat(file.descriptor(), &status) == 0 &&
+            static_cast<std::uintmax_t>(status.st_size) > kLargestPageList)
+            throw tooLarge();
         std::string text;
         char buffer[65536];
-        while (const std::size_t count = file.read(buffer, sizeof buffer))
+        while (const std::size_t count = file.read(buffer, sizeof buffer)) {
             text.append(buffer, count);
+            if (text.size() > kLargestPageList)
+                throw tooLarge();
+        }
         return text;
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the page list " + quotedText(listName),

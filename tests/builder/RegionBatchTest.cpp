@@ -232,6 +232,28 @@ TEST_F(RegionBatch, AReplacedViewIsKeptAsABackup) {
     EXPECT_EQ(10u, viewRecords(folder_.read("views/first.DPL")).size());
 }
 
+// When no window can be made, no book and no page list is written: an old book and an old
+// list stay as they were, not replaced by blank ones, and no temporary file is left.
+TEST_F(RegionBatch, NoWindowMadeLeavesTheOldBookAndPageList) {
+    folder_.write("windows.bed", "chrZ\t0\t80\nchrA\t290\t300\n");
+    std::filesystem::create_directory(folder_.path() / "views");
+    folder_.write("views/pages.tsv", "the old list");
+    folder_.write("old.pdf", "the old book");
+    const BuildRun run =
+        runBuild({folder_.file("genome.fa"), "--regions", folder_.file("windows.bed"), "-o",
+                  folder_.file("views/"), "--figure", folder_.file("old.pdf"), "--page-list"});
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("the old book", folder_.read("old.pdf"));
+    EXPECT_EQ("the old list", folder_.read("views/pages.tsv"));
+    EXPECT_NE(std::string::npos, run.err.find("old.pdf' is not written: no window was made"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("wrote 0 of 2 windows")) << run.err;
+    EXPECT_EQ((std::set<std::string>{"pages.tsv"}), filesIn(folder_.path() / "views"));
+    EXPECT_EQ((std::set<std::string>{"calls.bed", "genome.fa", "genome.fa.fai", "marks.bed",
+                                     "old.pdf", "views", "windows.bed"}),
+              filesIn(folder_.path()));
+}
+
 TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
     struct UsageCase {
         std::vector<std::string> arguments;
