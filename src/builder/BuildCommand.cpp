@@ -12,6 +12,7 @@
 #include "core/MessageText.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/InputOverwrite.h"
 #include "sequences/OutputFileName.h"
 #include "sequences/SequenceName.h"
 #include "sequences/SequenceRecord.h"
@@ -365,29 +366,42 @@ void checkRegionRequest(const BuildRequest& request) {
         throw UsageError{"with --regions, -o names the folder the views go to, such as -o views/"};
 }
 
-// Whether two names lead to one existing file.
-bool sameFile(const std::string& first, const std::string& second) {
-    std::error_code failed;
-    return std::filesystem::equivalent(first, second, failed) && !failed;
-}
-
-// A view written over its own input would lose the data it came from.
+// An output written over an input, or over an index beside one (which the run may read, or
+// make, as a FASTA's .fai), would lose the data the run reads. By name and by file.
 void checkOutputIsNoInput(const BuildRequest& request) {
-    const std::string& output = *request.output;
+    struct Input {
+        std::string name;
+        std::string what;
+    };
+    std::vector<Input> inputs{{sequenceFilePath(request.sequences.front()), "the sequence file"}};
+    for (const MarksSource& source : request.sources.marks)
+        inputs.push_back({source.name, "the marks file " + quotedText(source.name)});
     const ReadsOptions& reads = request.sources.reads;
     for (const ReadsSource& source : reads.sources)
-        for (const std::optional<std::string>& written : {request.output, reads.pileupOut})
-            if (written && *written != "-" && sameFile(*written, source.name))
-                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
-                                 quotedText(source.name)};
-    if (output == "-")
-        return;
-    if (sameFile(output, sequenceFilePath(request.sequences.front())))
-        throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
-    for (const MarksSource& source : request.sources.marks)
-        if (sameFile(output, source.name))
-            throw UsageError{"the output " + quotedText(output) + " is the marks file " +
-                             quotedText(source.name)};
+        inputs.push_back({source.name, "the reads file " + quotedText(source.name)});
+    if (reads.reference)
+        inputs.push_back({*reads.reference, "the reference " + quotedText(*reads.reference)});
+    if (request.regions.regions)
+        inputs.push_back(
+            {*request.regions.regions, "the BED of windows " + quotedText(*request.regions.regions)});
+
+    std::vector<std::string> outputs;
+    const std::string& output = *request.output;
+    if (!request.regions.regions && output != "-")
+        outputs.push_back(output);
+    if (request.regions.regions && request.regions.pageList)
+        outputs.push_back((std::filesystem::path(output) / kPageListName).string());
+    if (reads.pileupOut && *reads.pileupOut != "-")
+        outputs.push_back(*reads.pileupOut);
+    if (request.figure.target && !isFigureFolder(*request.figure.target))
+        outputs.push_back(*request.figure.target);
+    for (const std::string& written : outputs)
+        for (const Input& input : inputs)
+            if (const std::optional<std::string> hit = inputWrittenOver(written, input.name))
+                throw UsageError{"the output " + quotedText(written) + " is " +
+                                 (*hit == input.name ? input.what
+                                                     : quotedText(*hit) + ", the index of " +
+                                                           input.what)};
 }
 
 // A folder given as -o gets the view under the name the program's save would give it by

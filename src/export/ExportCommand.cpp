@@ -20,6 +20,7 @@
 #include "figure/FigureExport.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
+#include "files/InputOverwrite.h"
 #include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
 #include "tools/OptionReader.h"
@@ -261,6 +262,30 @@ void checkRequest(ExportRequest& request) {
         throw UsageError{"a book of several views holds figures, not the plot"};
 }
 
+// The output named for an input would lose the view it is drawn from: refused by name and by
+// file (a view named v.pdf given as its own figure, a page list as the book).
+void checkOutputIsNoInput(const ExportRequest& request) {
+    std::vector<std::string> outputs;
+    std::vector<std::string> views = request.files;
+    if (request.outputFolder) {
+        for (const std::string& view : request.files)
+            outputs.push_back(folderOutputName(request, view));
+    } else {
+        outputs.push_back(request.files.back());
+        views.pop_back();
+    }
+    for (const std::string& output : outputs) {
+        for (const std::string& view : views)
+            if (inputWrittenOver(output, view))
+                throw UsageError{"the output " + quotedText(output) + " is the view file " +
+                                 quotedText(view)};
+        for (const std::string& list : request.pageLists)
+            if (inputWrittenOver(output, list))
+                throw UsageError{"the output " + quotedText(output) + " is the page list " +
+                                 quotedText(list)};
+    }
+}
+
 // "85 mm wide" for the width asked for, in whole millimetres where it is one.
 std::string narrowWidthText(const FigureTooNarrow& narrow) {
     char text[32];
@@ -420,8 +445,13 @@ void exportListedBook(const ExportRequest& request) {
             const std::filesystem::path folder = std::filesystem::path(listName).parent_path();
             for (const ListedPage& page : parsePageList(readPageListText(listName), listName)) {
                 const std::filesystem::path viewPath(page.view);
-                ViewInfo view = readViewToExport(
-                    viewPath.is_absolute() ? page.view : (folder / viewPath).string());
+                const std::string viewName =
+                    viewPath.is_absolute() ? page.view : (folder / viewPath).string();
+                if (inputWrittenOver(outputName, viewName))
+                    throw ToolFailure{"cannot write " + quotedText(outputName),
+                                      "it is the view " + quotedText(page.view) + " of " +
+                                          quotedText(listName)};
+                ViewInfo view = readViewToExport(viewName);
                 FigureOptions options = request.options;
                 options.figure.firstBase = page.firstBase;
                 if (options.figure.legend.empty())
@@ -471,6 +501,7 @@ int runExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
                               [&request](OptionReader& options) { takeArgument(options, request); },
                               [&request](std::ostream&, std::ostream&) {
                                   checkRequest(request);
+                                  checkOutputIsNoInput(request);
                                   exportRequest(request);
                               }};
     return runToolCommand(command, arguments, out, err);
