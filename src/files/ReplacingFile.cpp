@@ -12,6 +12,7 @@
 #include "core/WriteAll.h"
 #include "files/FileAccess.h"
 #include "files/LinkGuard.h"
+#include "files/SignalCleanup.h"
 
 namespace duplora {
 namespace {
@@ -102,22 +103,27 @@ void makeRoom(int fd, off_t oldSize, std::size_t size) {
         throw Error(ErrorNumber::DiskFull);
 }
 
-// A new file of a free temporary name in the folder, written only by its maker: its
-// descriptor, or -1 with errno.
-int openNewTemporary(int folderFd, mode_t mode, std::string& name) {
+// A new file of a free temporary name in the folder, written only by its maker and removed
+// by the handler of a signal that ends the process: its descriptor, or -1 with errno.
+int openNewTemporary(int folderFd, mode_t mode, std::string& name, TemporaryFileEntry& entry) {
     std::random_device seed;
     std::mt19937 generator(seed());
+    entry.begin(folderFd);
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         std::string tried = ".duplora-" + randomSuffix(generator);
         int fd = ::openat(folderFd, tried.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            entry.made(tried);
             name = tried;
             return fd;
         }
         if (errno != EEXIST)
-            return -1;
+            break;
     }
+    const int failure = errno;
+    entry.made(std::string());
+    errno = failure;
     return -1;
 }
 
@@ -203,12 +209,13 @@ void ReplacingFile::discardTemporary() {
     if (!temporaryName_.empty())
         ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
     temporaryName_.clear();
+    temporaryEntry_.forget();
 }
 
 void ReplacingFile::openTemporary() {
     // Nobody but the writer reads a new content before it is whole and has its mode.
     const mode_t creationMode = exists_ ? 0600 : 0666;
-    fd_ = openNewTemporary(folderFd_, creationMode, temporaryName_);
+    fd_ = openNewTemporary(folderFd_, creationMode, temporaryName_, temporaryEntry_);
     const int failure = fd_ < 0 ? errno : 0;
     if (fd_ < 0) {
         // A directory that takes no new file still lets an existing file be written.
@@ -292,7 +299,8 @@ BackupOutcome ReplacingFile::keepBackup() {
             return BackupOutcome::AsAsked;
     }
     std::string temporary;
-    int fd = openNewTemporary(folderFd_, 0600, temporary);
+    TemporaryFileEntry entry;
+    int fd = openNewTemporary(folderFd_, 0600, temporary, entry);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM)
             return BackupOutcome::AsAsked;
@@ -346,6 +354,7 @@ void ReplacingFile::commitByRename() {
         throw Error(openErrorNumber(target_, failure));
     }
     temporaryName_.clear();
+    temporaryEntry_.forget();
     flushDirectory(folderFd_);
 }
 

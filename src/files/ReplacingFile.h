@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "files/FileName.h"
 #include "files/LinkGuard.h"
+#include "files/SignalCleanup.h"
 
 namespace duplora {
 
@@ -83,8 +84,10 @@ private:
     std::string content_;
     // Whether some of the new content is in the temporary file already.
     bool writtenThrough_ = false;
-    // The temporary file's name in the folder.
+    // The temporary file's name in the folder, and its place among the files a signal's
+    // handler removes.
     std::string temporaryName_;
+    TemporaryFileEntry temporaryEntry_;
     int fd_ = -1;
     bool inPlace_ = false;
 };
