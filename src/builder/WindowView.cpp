@@ -154,7 +154,8 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
 }
 
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks) {
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          const WindowReadsCounter& countReads) {
     WindowView built;
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
@@ -179,7 +180,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
-    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
     built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
     built.readsLines = std::move(reads.lines);
     built.pileup = std::move(reads.pileup);

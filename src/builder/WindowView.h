@@ -10,6 +10,7 @@
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
+#include "reads/ReadsMarks.h"
 #include "reads/ReadsOptions.h"
 #include "sites/SiteOptions.h"
 #include "tools/ToolCommand.h"
@@ -66,11 +67,12 @@ struct WindowView {
 SequenceRecord readBuildSequence(const std::string& sequenceName);
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
-// marks of every source through readMarks, then the --reads files, then the sites, then the
-// comment. ToolFailure
-// naming the marks file that stops it.
+// marks of every source through readMarks, then the --reads files (counted through
+// countReads when given), then the sites, then the comment. ToolFailure naming the marks file
+// that stops it.
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks);
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          const WindowReadsCounter& countReads = {});
 
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
 // Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure
