@@ -26,8 +26,11 @@ struct Slot {
 };
 
 Slot slots[kSlots];
+// Set by the handler before it looks at the table: a file begun after that is never made.
+std::atomic<bool> ending{false};
 
 void removeAndEnd(int signalNumber) {
+    ending.store(true);
     for (Slot& slot : slots) {
         long waited = 0;
         while (slot.state.load(std::memory_order_acquire) == kMaking && waited < kMakingWait)
@@ -69,11 +72,20 @@ void TemporaryFileEntry::begin(int folderFd) {
     blocked_ = ::pthread_sigmask(SIG_BLOCK, &set, &previous_) == 0;
     for (int index = 0; index < kSlots; ++index) {
         int free = kFree;
-        if (slots[index].state.compare_exchange_strong(free, kMaking, std::memory_order_acq_rel)) {
+        if (slots[index].state.compare_exchange_strong(free, kMaking)) {
             slots[index].folderFd = folderFd;
             slot_ = index;
-            return;
+            break;
         }
+    }
+    // The handler of another thread has looked at the table or is looking at it: a place
+    // taken before it began is waited for, one taken after would be missed, so the file is
+    // not made; the process ends in a moment.
+    if (ending.load()) {
+        if (slot_ >= 0)
+            slots[slot_].state.store(kFree);
+        for (;;)
+            ::pause();
     }
 }
 
