@@ -2,6 +2,7 @@
 // threads, the problems of single windows named while the others are written.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "builder/BuildRun.h"
 #include "reads/ReadsRun.h"
 #include "support/FolderContents.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -298,6 +300,77 @@ TEST_F(RegionBatch, NoWindowMadeLeavesTheOldBookAndPageList) {
     EXPECT_EQ((std::set<std::string>{"calls.bed", "genome.fa", "genome.fa.fai", "marks.bed",
                                      "old.pdf", "views", "windows.bed"}),
               filesIn(folder_.path()));
+}
+
+// A disk that fills during the run: every window that cannot be written is named, the page
+// list's own failure is said after them, and the summary counts the views and figures that
+// are on the disk; no temporary file is left.
+TEST_F(RegionBatch, AFullDiskNamesEveryFailureAndCountsWhatIsOnTheDisk) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+    constexpr long kWindows = 40;
+    std::string bed;
+    for (long window = 0; window < kWindows; ++window)
+        bed += "chrA\t" + std::to_string(window * 5) + "\t" + std::to_string(window * 5 + 80) +
+               "\n";
+    folder_.write("windows.bed", bed);
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* figureExtension;
+    } cases[] = {
+        {"page list", {"--page-list"}, nullptr},
+        {"figures", {"--figure", "figures/", "--format", "png"}, ".png"},
+    };
+    for (const auto& c : cases) {
+        const std::string small = folder_.file(std::string("small-") + c.what);
+        SmallFileSystem disk(small);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
+        std::vector<std::string> arguments{folder_.file("genome.fa"), "--regions",
+                                           folder_.file("windows.bed"), "-j", "1", "-o",
+                                           small + "/views/"};
+        for (const std::string& option : c.options)
+            arguments.push_back(option == "figures/" ? small + "/figures/" : option);
+        const BuildRun run = runBuild(arguments);
+        EXPECT_EQ(1, run.status) << c.what << "\n" << run.err;
+        const auto countIn = [](const std::string& folder, const char* extension) {
+            long count = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".duplora-"))
+                    << entry.path();
+                count += entry.path().extension() == extension;
+            }
+            return count;
+        };
+        const long views = countIn(small + "/views", ".DPL");
+        ASSERT_GT(views, 0) << c.what;
+        ASSERT_LT(views, kWindows) << c.what;
+        long named = 0;
+        for (std::size_t at = run.err.find("windows.bed', line "); at != std::string::npos;
+             at = run.err.find("windows.bed', line ", at + 1))
+            ++named;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("wrote " + std::to_string(views) + " of 40 windows into"))
+            << c.what << "\n" << run.err;
+        if (c.figureExtension == nullptr) {
+            EXPECT_EQ(kWindows - views, named) << c.what << "\n" << run.err;
+            EXPECT_NE(std::string::npos, run.err.find("cannot write '" + small +
+                                                      "/views/pages.tsv': Disk full (error 61)"))
+                << run.err;
+            EXPECT_NE(std::string::npos,
+                      run.err.find(std::to_string(kWindows - views) +
+                                   (kWindows - views == 1 ? " window" : " windows") +
+                                   " could not be made (named above)"))
+                << run.err;
+        } else {
+            const long figures = countIn(small + "/figures", c.figureExtension);
+            EXPECT_EQ(kWindows - figures, named) << c.what << "\n" << run.err;
+            EXPECT_NE(std::string::npos,
+                      run.err.find("wrote " + std::to_string(figures) + " of 40 figures into"))
+                << c.what << "\n" << run.err;
+        }
+    }
 }
 
 TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {
