@@ -132,6 +132,16 @@ void makeFolder(const std::string& folder) {
         throw ToolFailure{"cannot make the folder " + quotedText(folder), failed.message()};
 }
 
+// The figure options of a window's page in the book: those of the window alone, its page named
+// by its BED line.
+FigureOptions namedFigureOptions(const RegionBatch& batch, const ViewSources& sources,
+                                 const WindowView& built, const RegionWindow& window) {
+    FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+    if (!window.name.empty())
+        options.figure.name = window.name;
+    return options;
+}
+
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                          const std::vector<SourceLines>& kept, const RecordLengths& lengths,
@@ -179,7 +189,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
             FigureOptions options = windowFigureOptions(batch.figure, sources, built);
             outcome.pageLine =
                 pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
-                              std::move(options.figure.legend)});
+                              std::move(options.figure.legend), window.name});
         }
         outcome.written = true;
         outcome.cellsMarked = built.cellsMarked;
@@ -275,7 +285,8 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
 // and written to the file as it is drawn.
 template <typename WaitFor>
 void drawBook(const RegionBatch& batch, const ViewSources& sources,
-              std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
+              const std::vector<RegionWindow>& windows, std::vector<WindowOutcome>& outcomes,
+              WaitFor waitFor) {
     const std::string& name = *batch.figure.target;
     const std::string drawing = "cannot draw the book " + quotedText(name);
     std::optional<ReplacingFile> file;
@@ -300,7 +311,8 @@ void drawBook(const RegionBatch& batch, const ViewSources& sources,
                 continue;
             ViewInfo view = outcome.built->view;
             const FigureLayout layout =
-                viewFigureLayout(view, windowFigureOptions(batch.figure, sources, *outcome.built));
+                viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.built,
+                                                          windows[index]));
             book.addPage(layout, figurePageName(layout));
             outcome.built.reset();
         }
@@ -360,7 +372,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     if (book) {
         // The pages go in the BED's order as the windows come done, while the others are made.
         try {
-            drawBook(batch, sources, outcomes, [&](std::size_t index) {
+            drawBook(batch, sources, windows, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
                 doneChanged.wait(hold, [&] { return done[index] != 0; });
             });

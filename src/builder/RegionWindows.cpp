@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/MessageText.h"
+#include "figure/FigureArguments.h"
 #include "files/FileAccess.h"
 #include "marks/MarksLine.h"
 #include "tools/ToolCommand.h"
@@ -101,6 +102,8 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
     const std::string_view name = columns.size() >= 4 ? columns[3] : std::string_view();
     window.placeStem = safeStemOf(window.record, window.firstPosition);
     window.fileStem = isSafeFileStem(name) ? std::string(name) : window.placeStem;
+    if (name != "." && isFigureText(name))
+        window.name = std::string(name);
     return window;
 }
 

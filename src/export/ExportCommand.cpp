@@ -407,6 +407,8 @@ void exportListedBook(const ExportRequest& request) {
                 options.figure.firstBase = page.firstBase;
                 if (options.figure.legend.empty())
                     options.figure.legend = page.legend;
+                if (!page.name.empty())
+                    options.figure.name = page.name;
                 drawFor(request, outputName, [&] {
                     const FigureLayout layout = viewFigureLayout(view, options);
                     book.addPage(layout, figurePageName(layout));

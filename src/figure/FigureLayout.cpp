@@ -785,10 +785,14 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
 
     Extent extent = extentOf(layout);
     const double strandSizeMm = sizes.strandMm;
-    if (choices.title) {
+    layout.name = choices.name.value_or("");
+    if (choices.title || choices.name) {
         const double size = strandSizeMm * kTitleScale;
+        std::string words = choices.title && choices.name ? *choices.title + " \u2014 " + *choices.name
+                            : choices.title            ? *choices.title
+                                                       : *choices.name;
         FigureText title =
-            textOf(FigureTextRole::Title, *choices.title,
+            textOf(FigureTextRole::Title, std::move(words),
                    {layout.bandLeftMm, extent.minY() - kTitleGapMm - kTextDescent * size},
                    TextAnchor::Start, size);
         layout.texts.push_back(std::move(title));

@@ -84,6 +84,9 @@ struct FigureChoices {
     bool okabeIto = false;
     // A title above the figure (UTF-8); none when not given.
     std::optional<std::string> title;
+    // The name of what the figure shows, such as the gene of a BED line (UTF-8): it titles the
+    // figure, after the title when both are given, and names its page in a book.
+    std::optional<std::string> name;
     FigureColours colours = FigureColours::Paper;
     MarkTie tie = MarkTie::Leader;
     // The width of the page in millimetres: the figure is scaled to it, and set in tiers of
@@ -188,6 +191,8 @@ struct FigureTie {
 };
 
 struct FigureLayout {
+    // What the figure shows by name (FigureChoices::name); empty when it has none.
+    std::string name;
     // The figure's page on the plot's page: its top left corner and size. Everything is laid
     // out in the plot's millimetres; the page is that, times `scale`, on paper.
     PagePoint origin;

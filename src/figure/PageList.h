@@ -14,10 +14,13 @@ struct ListedPage {
     std::string view;
     long long firstBase = 1;
     std::vector<LegendEntry> legend;
+    // The name of the window (a BED line's name column), titling its page; empty for none.
+    std::string name;
 };
 
-// A line of a page list: the view, its first base and its legend in the form --legend takes,
-// split by tabs, ending in a newline.
+// A line of a page list: the view, its first base, its legend in the form --legend takes and,
+// when it has one, its name, split by tabs, ending in a newline. Lists without names read as
+// before.
 std::string pageListLine(const ListedPage& page);
 
 // The pages of a list in its order. Raises ToolFailure naming the list and the line for a
