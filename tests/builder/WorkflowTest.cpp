@@ -49,11 +49,11 @@ TEST(Workflow, ThreeChunksMakeOneBookOfEveryWindowInOrder) {
                                        folder.path().string())
                                 .out;
     EXPECT_NE(std::string::npos, xml.find("<outline>\n"
-                                          "<item page=\"1\">chrA:101-180</item>\n"
+                                          "<item page=\"1\">first chrA:101-180</item>\n"
                                           "<item page=\"2\">chrA:1-80</item>\n"
-                                          "<item page=\"3\">chrA:301-380</item>\n"
+                                          "<item page=\"3\">third chrA:301-380</item>\n"
                                           "<item page=\"4\">chrA:201-280</item>\n"
-                                          "<item page=\"5\">chrA:51-130</item>\n"
+                                          "<item page=\"5\">fifth chrA:51-130</item>\n"
                                           "</outline>"))
         << xml;
 
