@@ -22,9 +22,6 @@
 namespace duplora {
 namespace {
 
-// The longest comment the comment line holds on the screen.
-constexpr std::size_t kCommentColumns = 80;
-
 // The import takes names as the keyboard types them (code page 437); a command line holds
 // them as the file system spells them. Empty when the name has a letter the PC lacks.
 std::optional<std::string> typedSequenceName(const std::string& name) {
@@ -152,10 +149,6 @@ void raiseNamingMarksFile(const std::string& name) {
     }
 }
 
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows) {
     return readMarksFile(source.name, source.settings, window, rows);
@@ -180,7 +173,8 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
 }
 
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks) {
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          const WindowReadsCounter& countReads) {
     WindowView built;
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
@@ -207,7 +201,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     built.reports = readAllMarks(sources, window, rows, readMarks, built.markSources);
     WindowReadsReport reads;
     noteSource("reads", rows, built.markSources, [&] {
-        reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+        reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
     });
     built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
     built.readsLines = std::move(reads.lines);
@@ -221,7 +215,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
 
     built.where = windowText(record, sequenceName, window);
     view.commentLine =
-        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kCommentColumns);
+        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))
