@@ -55,6 +55,8 @@ constexpr double kDashMm = 0.6;
 constexpr double kStrandBandGapMm = 0.9;
 constexpr double kCommentGapMm = 1.5;
 constexpr double kSiteGapMm = 0.6;
+// The cells a site's name keeps after it for the count of names left out (" +9").
+constexpr int kCountCells = 3;
 // The lines of the names beside the band's end, against their size, and the room between two
 // names against a line's.
 constexpr double kNamePitch = 1.2;
@@ -968,7 +970,8 @@ void layOutSites(const FigureChoices& choices, const Tier& tier, const TierSizes
                 continue;
             }
             text.at.y = firstBaseline + outward * line * pitch;
-            lineRight[line] = centre + half;
+            // Room for a count of the names after it that find no room.
+            lineRight[line] = centre + half + kCountCells * advance;
             named.push_back({layout.texts.size(), 0});
             layout.texts.push_back(std::move(text));
         }
@@ -1093,9 +1096,9 @@ void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
 
 // The comment over the whole figure, in the strands' font: in the columns of the bases over a
 // figure of one tier, else set in lines of a tier's width, broken at spaces, so that the tiers
-// never cut it. `cells` is that width; 0 for one tier, whose comment stands no lower than the
-// plot has it.
-void layOutComment(const PlotParts& parts, int cells, const TierSizes& sizes,
+// never cut it. `cells` is that width; 0 for one tier. In the plot's layout the comment of one
+// tier stands no lower than the plot has it.
+void layOutComment(const PlotParts& parts, int cells, const TierSizes& sizes, bool plot,
                    FigureLayout& layout) {
     if (!parts.comment)
         return;
@@ -1109,7 +1112,7 @@ void layOutComment(const PlotParts& parts, int cells, const TierSizes& sizes,
     const double left = columnX(1) - sizes.cellMm / 2.0;
     double baseline = extentOf(layout).minY() - kCommentGapMm - kTextDescent * sizes.strandMm -
                       pitch * static_cast<double>(lines.size() - 1);
-    if (cells == 0)
+    if (cells == 0 && plot)
         baseline = std::min(baseline, pageOfUser(parts.comment->at).y);
     for (const std::string& line : lines) {
         layout.texts.push_back({FigureTextRole::Comment, line, {left, baseline}, TextAnchor::Start,
@@ -1217,7 +1220,7 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     layout.bandRightMm = layout.bands.front().rightMm;
 
     const double strandSizeMm = sizes.strandMm;
-    layOutComment(parts, tiers == 1 ? 0 : perTier, sizes, layout);
+    layOutComment(parts, tiers == 1 ? 0 : perTier, sizes, !strands, layout);
     Extent extent = extentOf(layout);
     layout.name = choices.name.value_or("");
     if (choices.title || choices.name) {
