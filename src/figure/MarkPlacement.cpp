@@ -21,6 +21,7 @@ constexpr double kPastMiddleCost = 2.0;
 constexpr double kAsideSquareCost = 0.15;
 // How often every mark is placed again once all are placed.
 constexpr int kRepairRounds = 4;
+constexpr std::size_t kManyMarks = 200;
 // A mark goes no further than this from its base along the band.
 constexpr double kFarthestMm = 40.0;
 
@@ -100,16 +101,35 @@ std::vector<Interval> spotRanges(const MarkBand& band, BandSpot spot, double y, 
     return ranges;
 }
 
+// The box of a mark's drawing and its leader's end: two marks whose boxes do not meet can
+// neither overlap nor cross each other's leaders.
+struct Reach {
+    double left;
+    double top;
+    double right;
+    double bottom;
+    bool meets(const Reach& other) const {
+        return left <= other.right && other.left <= right && top <= other.bottom &&
+               other.top <= bottom;
+    }
+};
+
+Reach reachOf(PagePoint at, double reach, PagePoint base) {
+    return {std::min(at.x - reach, base.x), std::min(at.y - reach, base.y),
+            std::max(at.x + reach, base.x), std::max(at.y + reach, base.y)};
+}
+
 struct Placed {
     PagePoint at;
     double reach;
     std::optional<PageSegment> leader;
+    Reach box;
 };
 
 std::optional<PageSegment> leaderFrom(PagePoint at, double reach, PagePoint base) {
     const double dx = base.x - at.x;
     const double dy = base.y - at.y;
-    const double length = std::hypot(dx, dy);
+    const double length = std::sqrt(dx * dx + dy * dy);
     if (length <= reach + kMarkGapMm)
         return std::nullopt;
     return PageSegment{{at.x + dx * reach / length, at.y + dy * reach / length}, base};
@@ -152,8 +172,11 @@ double distanceToSegment(PagePoint point, const PageSegment& segment) {
         share = std::clamp(
             ((point.x - segment.from.x) * dx + (point.y - segment.from.y) * dy) / lengthSquared,
             0.0, 1.0);
-    return std::hypot(point.x - (segment.from.x + share * dx),
-                      point.y - (segment.from.y + share * dy));
+    // std::hypot guards against overflow the page's millimetres never reach, at many times
+    // the cost.
+    const double x = point.x - (segment.from.x + share * dx);
+    const double y = point.y - (segment.from.y + share * dy);
+    return std::sqrt(x * x + y * y);
 }
 
 std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
@@ -176,18 +199,27 @@ std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
         const double reach = mark.reachMm;
         const double first = reach + edgePen + kMarkGapMm;
         const double step = std::max(reach, 0.2);
-        const auto costOf = [&](PagePoint at, double depth) {
+        // What a spot costs by where it lies alone, before the other marks are looked at.
+        const auto plainCost = [&](PagePoint at, double depth) {
             const double aside = std::abs(at.x - mark.baseX);
             double cost = aside + kAsideSquareCost * aside * aside + kDepthCost * (depth - first);
             if (depth > height / 2.0)
                 cost += kPastMiddleCost * (depth - height / 2.0);
+            return cost;
+        };
+        // The cost of a spot, or any cost from `limit` up once it reaches that: costs only grow.
+        const auto costOf = [&](PagePoint at, double depth, double limit) {
+            double cost = plainCost(at, depth);
             const std::optional<PageSegment> leader = leaderFrom(at, reach, base);
+            const Reach box = reachOf(at, reach, base);
             for (std::size_t other = 0; other < marks.size(); ++other) {
-                if (other == index || !isPlaced[other])
+                if (other == index || !isPlaced[other] || !placed[other].box.meets(box))
                     continue;
                 const Placed& them = placed[other];
-                if (std::hypot(them.at.x - at.x, them.at.y - at.y) <
-                    them.reach + reach + kMarkGapMm / 2.0)
+                const double apart = them.reach + reach + kMarkGapMm / 2.0;
+                const double dx = them.at.x - at.x;
+                const double dy = them.at.y - at.y;
+                if (dx * dx + dy * dy < apart * apart)
                     cost += kOverlapCost;
                 if (them.leader && distanceToSegment(at, *them.leader) < reach)
                     cost += kThroughMarkCost;
@@ -197,6 +229,8 @@ std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
                     cost += kLeaderCrossCost;
                 if (distanceToSegment(them.at, *leader) < them.reach)
                     cost += kThroughMarkCost;
+                if (cost >= limit)
+                    return cost;
             }
             if (leader)
                 for (const PageSegment* line : lines)
@@ -207,8 +241,13 @@ std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
         double bestCost = std::numeric_limits<double>::max();
         PagePoint best{mark.baseX, edge + direction * first};
         for (double depth = first; depth <= height - first + 1e-9; depth += step) {
+            // Deeper spots cost more on their own than the best one found.
+            if (plainCost({mark.baseX, 0.0}, depth) >= bestCost)
+                break;
             const double y = edge + direction * depth;
             for (const Interval& range : spotRanges(band, mark.spot, y, reach)) {
+                if (range.high < mark.baseX - kFarthestMm || range.low > mark.baseX + kFarthestMm)
+                    continue;
                 std::vector<double> xs{std::clamp(mark.baseX, range.low, range.high)};
                 // Beside each mark near this height, to spread the crowd along the band.
                 for (std::size_t other = 0; other < marks.size(); ++other) {
@@ -217,7 +256,7 @@ std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
                     const Placed& them = placed[other];
                     const double apart = them.reach + reach + kMarkGapMm;
                     const double dy = them.at.y - y;
-                    if (std::abs(dy) >= apart)
+                    if (std::abs(dy) >= apart || std::abs(them.at.x - mark.baseX) > kFarthestMm + apart)
                         continue;
                     const double dx = std::sqrt(apart * apart - dy * dy);
                     for (double x : {them.at.x - dx, them.at.x + dx})
@@ -225,9 +264,10 @@ std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
                             xs.push_back(x);
                 }
                 for (double x : xs) {
-                    if (std::abs(x - mark.baseX) > kFarthestMm)
+                    if (std::abs(x - mark.baseX) > kFarthestMm ||
+                        plainCost({x, y}, depth) >= bestCost)
                         continue;
-                    const double cost = costOf({x, y}, depth);
+                    const double cost = costOf({x, y}, depth, bestCost);
                     if (cost < bestCost) {
                         bestCost = cost;
                         best = {x, y};
@@ -235,13 +275,15 @@ std::vector<PlacedBandMark> placeBandMarks(const MarkBand& band,
                 }
             }
         }
-        placed[index] = {best, reach, leaderFrom(best, reach, base)};
+        placed[index] = {best, reach, leaderFrom(best, reach, base), reachOf(best, reach, base)};
         isPlaced[index] = 1;
     };
     for (std::size_t index = 0; index < marks.size(); ++index)
         place(index);
-    // Each mark placed again among all the others, which a first pass could not see yet.
-    for (int round = 0; round < kRepairRounds; ++round)
+    // Each mark placed again among all the others, which a first pass could not see yet; a
+    // band crowded in every cell has room for little but its first pass.
+    const int rounds = marks.size() > kManyMarks ? 1 : kRepairRounds;
+    for (int round = 0; round < rounds; ++round)
         for (std::size_t index = 0; index < marks.size(); ++index)
             place(index);
     std::vector<PlacedBandMark> result;
