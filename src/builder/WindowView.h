@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "figure/FigureLayout.h"
+#include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
 #include "reads/ReadsMarks.h"
@@ -68,6 +69,12 @@ struct WindowView {
 // naming the sequence when it cannot be read or holds no bases.
 SequenceRecord readBuildSequence(const std::string& sequenceName);
 
+// When the typed name's stretch ends past its record's last base ("chrS:2990-3100" of a
+// 3,000-base record), which leaves the view shorter than it asked for: the warning that says
+// where the record ends and what the view holds.
+std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
+                                                 const std::string& sequenceName);
+
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files (counted through
 // countReads when given), then the sites, then the comment. ToolFailure naming the marks file
@@ -76,9 +83,11 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
                           const ViewSources& sources, const WindowMarksReader& readMarks,
                           const WindowReadsCounter& countReads = {});
 
-// Writes the view file's bytes to the named file, replaced whole, or to out for "-".
-// ToolFailure when the file cannot be written.
-void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out);
+// Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
+// Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure
+// when the file cannot be written.
+BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
+                             std::ostream& out, Backup backup = Backup::None);
 // The ToolFailure of writeViewBytes for a file that could not be written.
 ToolFailure writeFailure(const std::string& output, const Error& error);
 

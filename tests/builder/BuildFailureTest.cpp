@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "builder/BuildRun.h"
 #include "support/FolderContents.h"
@@ -74,9 +75,10 @@ const BadMarksCase kBadMarks[] = {
      "'marks', line 1: byte 0x1B at byte 9 of the line is not text: is it a binary file?"},
     {"C1 and broken UTF-8 are escaped", "30\t+\tmaj\xC2\x9Bor\xFF\tC\n",
      "'marks', line 1: unknown place 'maj\\xC2\\x9Bor\\xFF': use beside, backbone, major or minor"},
-    {"compressed without an index", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
-     "'marks': it is compressed and has no index beside it ('marks.tbi' or 'marks.csi'): "
-     "compress it with bgzip and index it with 'tabix -p bed', or give it uncompressed"},
+    // Without an index a compressed file is streamed, so a gzip header and nothing after it
+    // is read as the bytes it holds.
+    {"a gzip header alone", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
+     "'marks', line 1: byte 0x1F at byte 1 of the line is not text: is it a binary file?"},
     {"a GCG sequence and two sequence names",
      "chr1\t1\t2\tmajor:C\nchr1\t5\t6\tmajor:C\nchr2\t3\t4\tmajor:C\n",
      "'marks', line 3: it is on 'chr2' while line 1 is on 'chr1': a GCG sequence has no name to "
@@ -111,41 +113,41 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
     const BadFileCase cases[] = {
         {"missing sequence",
          {"none.seq", "-o", "view.dpl"},
-         "cannot read the sequence 'none.seq': File not found (error 53)"},
+         "cannot read the sequence 'none.seq': File not found"},
         {"sequence without its divider line",
          {"plain.seq", "-o", "view.dpl"},
-         "cannot read the sequence 'plain.seq': Input past end of file (error 62)"},
+         "cannot read the sequence 'plain.seq': Input past end of file"},
         {"start past the last base",
          {"demo.seq", "--start", "101", "-o", "view.dpl"},
          "--start 101 lies beyond the 100 bases of 'demo.seq'"},
         {"missing marks file",
          {"demo.seq", "--marks", "none.bed", "-o", "view.dpl"},
-         "cannot read the marks file 'none.bed': File not found (error 53)"},
+         "cannot read the marks file 'none.bed': File not found"},
         {"marks file is a folder",
          {"demo.seq", "--marks", "folder", "-o", "view.dpl"},
-         "cannot read the marks file 'folder': Path/File access error (error 75): it is a "
+         "cannot read the marks file 'folder': Path/File access error: it is a "
          "directory"},
         {"marks from a device",
          {"demo.seq", "--marks", "/dev/null", "-o", "view.dpl"},
-         "cannot read the marks file '/dev/null': Path/File access error (error 75): it is not a "
+         "cannot read the marks file '/dev/null': Path/File access error: it is not a "
          "plain file"},
         {"output in a missing folder",
          {"demo.seq", "-o", "nowhere/view.dpl"},
-         "cannot write 'nowhere/view.dpl': Path not found (error 76)"},
+         "cannot write 'nowhere/view.dpl': Path not found"},
         {"output is a device",
          {"demo.seq", "-o", "/dev/null"},
          "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
          "output"},
-        {"output is a folder",
+        {"output is a folder whose view's default name is a folder",
          {"demo.seq", "-o", "folder"},
-         "cannot write 'folder': Path/File access error (error 75): it is a directory"},
+         "cannot write 'folder/DEMO.DPL': Path/File access error: it is a directory"},
     };
     for (const BadFileCase& c : cases) {
         TempDir folder;
         WorkingDirectory inside(folder.path());
         folder.write("demo.seq", demoSequenceFile());
         folder.write("plain.seq", "acgt\r\nacgt\r\n");
-        std::filesystem::create_directory(folder.path() / "folder");
+        std::filesystem::create_directories(folder.path() / "folder" / "DEMO.DPL");
         BuildRun run = runBuild(c.arguments);
         EXPECT_EQ(1, run.status) << c.name;
         EXPECT_EQ("duplora-build: " + c.err + "\n", run.err) << c.name;
@@ -179,11 +181,15 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
          "--low cannot be above --high (for 'm')"},
         {{"demo.seq", "-o", "-", "--min-coverage", "-1", "--marks", "m"},
          "--min-coverage needs a whole number of at least 0, not '-1'"},
-        {{"demo.seq", "-o", "-", "--marks", "m", "--code", "h"},
-         "--code comes after the last --marks or --reads and applies to no file: put it before "
+        // A setting after the last of several files, or after the one file with settings
+        // before it, could be meant for more than one.
+        {{"demo.seq", "-o", "-", "--marks", "m", "--marks", "m", "--code", "h"},
+         "--code comes after the last --marks or --reads and applies to no file: with several "
+         "files, or settings before them, each file takes the settings before it; put it before "
          "the --marks or --reads it is for"},
-        {{"demo.seq", "-o", "-", "--reads", "m", "--high", "60"},
-         "--high comes after the last --marks or --reads and applies to no file: put it before "
+        {{"demo.seq", "-o", "-", "--low", "10", "--reads", "m", "--high", "60"},
+         "--high comes after the last --marks or --reads and applies to no file: with several "
+         "files, or settings before them, each file takes the settings before it; put it before "
          "the --marks or --reads it is for"},
         {{"demo.seq", "-o", "-", "--low", "60", "--reads", "m"},
          "--low cannot be above --high (for 'm')"},
@@ -224,6 +230,61 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
                   run.err);
         EXPECT_EQ("", run.out);
     }
+}
+
+// No output may be written over an input or an index beside one, which the run reads (or
+// makes, as a FASTA's .fai), whatever name leads to it: refused before anything is read.
+TEST(BuildUsage, AnOutputIsNoInputAndNoIndexOfOne) {
+    const UsageCase cases[] = {
+        {{"demo.seq", "--reads", "reads.bam", "-o", "reads.bam.bai"},
+         "the output 'reads.bam.bai' is 'reads.bam.bai', the index of the reads file 'reads.bam'"},
+        {{"demo.seq", "--reads", "reads.bam", "-o", "reads.bai"},
+         "the output 'reads.bai' is 'reads.bai', the index of the reads file 'reads.bam'"},
+        {{"genome.fa", "-o", "genome.fa.fai"},
+         "the output 'genome.fa.fai' is 'genome.fa.fai', the index of the sequence file"},
+        {{"genome.fa:chrA:1-80", "-o", "./genome.fa.fai"},
+         "the output './genome.fa.fai' is 'genome.fa.fai', the index of the sequence file"},
+        {{"demo.seq", "--reads", "reads.cram", "--reference", "ref.fa.gz", "-o", "ref.fa.gz.gzi"},
+         "the output 'ref.fa.gz.gzi' is 'ref.fa.gz.gzi', the index of the reference 'ref.fa.gz'"},
+        {{"demo.seq", "--marks", "calls.bed.gz", "-o", "calls.bed.gz.tbi"},
+         "the output 'calls.bed.gz.tbi' is 'calls.bed.gz.tbi', the index of the marks file "
+         "'calls.bed.gz'"},
+        {{"demo.seq", "--reads", "reads.bam", "--pileup-out", "reads.bam.csi", "-o", "v.dpl"},
+         "the output 'reads.bam.csi' is 'reads.bam.csi', the index of the reads file 'reads.bam'"},
+        {{"demo.seq", "-o", "hard.dpl"}, "the output 'hard.dpl' is the sequence file"},
+        {{"demo.seq", "-o", "v.dpl", "--figure", "figure.svg"},
+         "the output 'figure.svg' is the sequence file"},
+        {{"genome.fa", "--regions", "views/pages.tsv", "--page-list", "-o", "views/"},
+         "the output 'views/pages.tsv' is the BED of windows 'views/pages.tsv'"},
+        {{"genome.fa", "--regions", "views/pages.tsv", "-o", "views/", "--figure",
+          "genome.fa.pdf"},
+         "the output 'genome.fa.pdf' is the sequence file"},
+    };
+    TempDir folder;
+    WorkingDirectory inside(folder.path());
+    folder.write("demo.seq", demoSequenceFile());
+    folder.write("genome.fa", ">chrA\n" + std::string(100, 'A') + "\n");
+    folder.write("genome.fa.fai", "chrA\t100\t6\t100\t101\n");
+    for (const char* name : {"reads.bam", "reads.cram", "ref.fa.gz", "calls.bed.gz"})
+        folder.write(name, "not read");
+    std::filesystem::create_directory(folder.path() / "views");
+    folder.write("views/pages.tsv", "chrA\t0\t10\n");
+    ASSERT_EQ(0, ::link("demo.seq", "hard.dpl"));
+    ASSERT_EQ(0, ::symlink("demo.seq", "figure.svg"));
+    ASSERT_EQ(0, ::symlink("genome.fa", "genome.fa.pdf"));
+    for (const UsageCase& c : cases) {
+        BuildRun run = runBuild(c.arguments);
+        EXPECT_EQ(2, run.status) << c.reason;
+        EXPECT_EQ("duplora-build: " + c.reason +
+                      "\nTry 'duplora-build --help' for more information.\n",
+                  run.err);
+    }
+    EXPECT_EQ("chrA\t100\t6\t100\t101\n", folder.read("genome.fa.fai"));
+    EXPECT_EQ("chrA\t0\t10\n", folder.read("views/pages.tsv"));
+    EXPECT_EQ(demoSequenceFile(), folder.read("demo.seq"));
+    for (const char* name : {"reads.bam.bai", "reads.bai", "reads.bam.csi", "ref.fa.gz.gzi",
+                             "calls.bed.gz.tbi"})
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
 }
 
 }  // namespace
