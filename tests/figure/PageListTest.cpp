@@ -78,7 +78,7 @@ TEST(PageList, ABadLineIsNamed) {
         {"a.DPL\t1\tQ=text", "--legend 'Q=text' does not name a symbol: write CODE=TEXT with a "
                              "code of C c S s t ^"},
         {"a.DPL\t1\tC=x\tname\tmore",
-         "the name 'name\\x09more' has a control character or a byte that is not UTF-8"},
+         "the name 'name\\tmore' has a control character or a byte that is not UTF-8"},
         {"a.DPL\t1\t\tbad \xff byte",
          "the name 'bad \\xFF byte' has a control character or a byte that is not UTF-8"},
     };
