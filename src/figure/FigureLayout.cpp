@@ -441,6 +441,11 @@ void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes
                 cut->push_back(*inside);
 }
 
+// Whether the marks of the band are placed by their strands, or left where the plot has them
+// for a sketch that only measures the figure's texts and width: the marks of the band never
+// reach past it.
+enum class Placing { Marks, Sketch };
+
 // The band of a tier as the placing of marks sees it: its edges and its backbone lines from
 // edge to edge.
 MarkBand markBandOf(const PlotParts& parts, const FigureLayout::Band& band,
@@ -500,7 +505,7 @@ void moveSide(FigureLayout& layout, Strand strand, double dy) {
 // one's directly below, each with the marks beside it; then, unless nothing ties them, the
 // band's marks by their strands' edges, each with its leader to its base there.
 void arrangeStrands(const PlotParts& parts, const FigureChoices& choices, const TierSizes& sizes,
-                    FigureLayout& layout) {
+                    Placing placing, FigureLayout& layout) {
     const FigureLayout::Band band = layout.bands.back();
     const double top = band.topLine.from.y;
     const double bottom = band.bottomLine.from.y;
@@ -512,7 +517,7 @@ void arrangeStrands(const PlotParts& parts, const FigureChoices& choices, const 
         moveSide(layout, Strand::Reverse,
                  bottom + kStrandBandGapMm + kCapitals * sizes.strandMm -
                      pageOfUser(parts.reverse->at).y);
-    if (choices.tie == MarkTie::None)
+    if (choices.tie == MarkTie::None || placing == Placing::Sketch)
         return;
     std::vector<std::size_t> order;
     for (std::size_t index = 0; index < layout.symbols.size(); ++index)
@@ -1144,7 +1149,7 @@ double layOutStrandKey(const FigureChoices& choices, double top, double strandSi
 
 // One tier laid out where the plot has its columns.
 FigureLayout layOutTier(const PlotParts& parts, const FigureChoices& choices, const Tier& tier,
-                        const TierSizes& sizes, const FigureLayout& look) {
+                        const TierSizes& sizes, Placing placing, const FigureLayout& look) {
     FigureLayout piece = look;
     const bool strands = choices.arrangement == FigureArrangement::Strands;
     layOutMarks(parts, choices, tier, sizes, piece);
@@ -1153,7 +1158,7 @@ FigureLayout layOutTier(const PlotParts& parts, const FigureChoices& choices, co
     if (choices.firstBase)
         layOutNumbering(parts, *choices.firstBase, tier, sizes, piece);
     if (strands)
-        arrangeStrands(parts, choices, sizes, piece);
+        arrangeStrands(parts, choices, sizes, placing, piece);
     layOutTies(choices, sizes, piece);
     layOutNames(parts, choices, sizes, piece);
     layOutSites(choices, tier, sizes, piece);
@@ -1164,7 +1169,8 @@ FigureLayout layOutTier(const PlotParts& parts, const FigureChoices& choices, co
 
 // The figure in `tiers` tiers of as many columns each as may be, one under the other, all
 // starting at the first's left end.
-FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, int tiers) {
+FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, int tiers,
+                         Placing placing) {
     FigureLayout layout{};
     layout.ground = choices.colours == FigureColours::Screen ? kBlackInk : kWhiteInk;
     layout.ink = inkOf(choices);
@@ -1204,7 +1210,7 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     for (int firstColumn = 1; firstColumn <= kColumns; firstColumn += perTier) {
         const int lastColumn = std::min(kColumns, firstColumn + perTier - 1);
         const Tier tier{firstColumn, lastColumn, firstColumn == 1, lastColumn == kColumns};
-        FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, look);
+        FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, placing, look);
         const Extent extent = extentOf(piece);
         PagePoint by{0.0, 0.0};
         if (left) {
@@ -1307,15 +1313,26 @@ std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at) {
 FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices) {
     const PlotParts parts = collectParts(steps, choices);
     if (!choices.widthMm)
-        return layOutTiers(parts, choices, 1);
-    double least = std::numeric_limits<double>::max();
-    for (int tiers = 1; tiers <= kMostTiers; ++tiers) {
-        FigureLayout layout = layOutTiers(parts, choices, tiers);
+        return layOutTiers(parts, choices, 1, Placing::Marks);
+    // Beside the strands the tiers are counted on sketches, and the marks placed once.
+    const bool sketch = choices.arrangement == FigureArrangement::Strands;
+    const auto fits = [&choices](FigureLayout& layout, double& least) {
         const double natural = smallestTextPoints(layout);
         layout.scale = *choices.widthMm / layout.widthMm;
-        if (natural * layout.scale >= kLeastTextPoints - 1e-9)
-            return layout;
         least = std::min(least, layout.widthMm * kLeastTextPoints / natural);
+        return natural * layout.scale >= kLeastTextPoints - 1e-9;
+    };
+    double least = std::numeric_limits<double>::max();
+    for (int tiers = 1; tiers <= kMostTiers; ++tiers) {
+        FigureLayout layout =
+            layOutTiers(parts, choices, tiers, sketch ? Placing::Sketch : Placing::Marks);
+        if (!fits(layout, least))
+            continue;
+        if (!sketch)
+            return layout;
+        FigureLayout placed = layOutTiers(parts, choices, tiers, Placing::Marks);
+        if (fits(placed, least))
+            return placed;
     }
     throw FigureTooNarrow{*choices.widthMm, std::ceil(least)};
 }
