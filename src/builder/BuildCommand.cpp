@@ -21,6 +21,7 @@
 #include "reads/ReadsOptions.h"
 #include "builder/RegionBatch.h"
 #include "builder/RegionOptions.h"
+#include "builder/StretchBuild.h"
 #include "sites/SiteOptions.h"
 #include "builder/WindowView.h"
 #include "tools/OptionReader.h"
@@ -189,6 +190,8 @@ struct BuildRequest {
     BuildFigure figure;
     ViewSources sources;
     std::optional<std::string> output;
+    // --features: drawn between the rows of a stretch's figure.
+    std::vector<std::string> features;
     // The settings for the --marks files still to come, and the last one given since the
     // last --marks.
     MarksSettings settings;
@@ -217,9 +220,9 @@ double percentOption(std::string_view option, const std::string& value) {
 }
 
 // The options that take a value; each reads it from "--name VALUE" or "--name=VALUE".
-constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",     "--output",
-                                              "-o",      "--place", "--symbol",      "--code",
-                                              "--high",  "--low",   "--min-coverage"};
+constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",      "--output",
+                                              "-o",      "--place", "--symbol",       "--code",
+                                              "--high",  "--low",   "--min-coverage", "--features"};
 
 void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
     MarksSettings& settings = request.settings;
@@ -232,6 +235,10 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         request.sources.marks.push_back({value, settings});
         request.pendingSetting.clear();
         return;
+    } else if (option == "--features") {
+        if (value.empty())
+            throw UsageError{"the --features name is empty"};
+        request.features.push_back(value);
     } else if (option == "--comment") {
         std::optional<std::string> text = pcTextOf(value);
         if (!text)
@@ -319,6 +326,24 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
     if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+    if (!request.features.empty() && !request.figure.target)
+        throw UsageError{"--features are drawn in the figure of a stretch: give --figure FILE"};
+    if (!request.features.empty() && request.regions.regions)
+        throw UsageError{"--features are for the figure of a stretch, not for --regions"};
+}
+
+// A stretch longer than a window makes a view per 80 bases, into a folder.
+void buildStretch(const BuildRequest& request, const SequenceRecord& record, std::ostream& err) {
+    const std::string& output = *request.output;
+    std::error_code failed;
+    if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
+        throw UsageError{"the stretch of " + positionText(record.positionCount()) +
+                         " bases makes a view for each 80 of them: -o names the folder they go "
+                         "to, such as -o views/ (--start N takes one window of it)"};
+    if (request.sources.reads.pileupOut)
+        throw UsageError{"--pileup-out is for one window, not for a stretch"};
+    runStretchBuild({request.sequences.front(), output, request.figure, request.features}, record,
+                    request.sources, err);
 }
 
 // --figure: a file of a form for one window; a .pdf book or a folder for many.
@@ -398,6 +423,13 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                           "it is not a plain file; -o - writes the view to standard output"};
     }
     const SequenceRecord record = readBuildSequence(sequenceName);
+    if (!request.startGiven && isLongStretch(sequenceName, record)) {
+        buildStretch(request, record, err);
+        return;
+    }
+    if (!request.features.empty())
+        throw UsageError{"--features are drawn between the rows of a stretch longer than 80 "
+                         "bases, such as genome.fa:chr2:1,000,001-1,002,000"};
     if (request.start > record.positionCount())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +

@@ -55,18 +55,6 @@ bool isPosition(std::string_view text) {
     return true;
 }
 
-std::string safeStemOf(std::string_view record, long firstPosition) {
-    std::string stem;
-    for (char character : record.substr(0, kLongestStem))
-        stem += std::isalnum(static_cast<unsigned char>(character)) || character == '.' ||
-                        character == '-' || character == '+'
-                    ? character
-                    : '_';
-    if (stem.empty() || !std::isalnum(static_cast<unsigned char>(stem[0])))
-        stem.insert(0, "_");
-    return stem + "_" + std::to_string(firstPosition);
-}
-
 RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace place) {
     const std::vector<std::string_view> columns = columnsOf(line);
     const auto refuse = [&](const std::string& reason) {
@@ -99,12 +87,24 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
                                ? start + 1
                                : start + (end - start - 1) / 2 + 1 - kRegionWindowBases / 2;
     const std::string_view name = columns.size() >= 4 ? columns[3] : std::string_view();
-    window.placeStem = safeStemOf(window.record, window.firstPosition);
+    window.placeStem = placeFileStem(window.record, window.firstPosition);
     window.fileStem = isSafeFileStem(name) ? std::string(name) : window.placeStem;
     return window;
 }
 
 }  // namespace
+
+std::string placeFileStem(std::string_view record, long firstPosition) {
+    std::string stem;
+    for (char character : record.substr(0, kLongestStem))
+        stem += std::isalnum(static_cast<unsigned char>(character)) || character == '.' ||
+                        character == '-' || character == '+'
+                    ? character
+                    : '_';
+    if (stem.empty() || !std::isalnum(static_cast<unsigned char>(stem[0])))
+        stem.insert(0, "_");
+    return stem + "_" + std::to_string(firstPosition);
+}
 
 bool isSafeFileStem(std::string_view name) {
     if (name.empty() || name.size() > kLongestStem ||

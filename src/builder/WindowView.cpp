@@ -161,7 +161,8 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
 }
 
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks) {
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          int length) {
     WindowView built;
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
@@ -170,19 +171,19 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
         std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
     std::string around;
     try {
-        view.forwardStrand = record.readBases(windowFirst, kColumns);
+        view.forwardStrand = record.readBases(windowFirst, length);
         reference =
             referenceAround(record, windowFirst, static_cast<int>(view.forwardStrand.size()));
         if (!sources.sites.requests.empty())
             around =
-                record.readBases(aroundFirst, windowFirst + kColumns + kSiteMargin - aroundFirst);
+                record.readBases(aroundFirst, windowFirst + length + kSiteMargin - aroundFirst);
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
                           fileFailureText(sequenceName, error)};
     }
     view.reverseStrand = complementStrand(view.forwardStrand);
-    const int length = static_cast<int>(view.forwardStrand.size());
-    MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
+    MarksWindow window{record.recordName, windowFirst, static_cast<int>(view.forwardStrand.size()),
+                       std::move(reference)};
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);

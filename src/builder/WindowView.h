@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
@@ -66,10 +67,11 @@ SequenceRecord readBuildSequence(const std::string& sequenceName);
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files, then the sites, then the
-// comment. ToolFailure
-// naming the marks file that stops it.
+// comment. ToolFailure naming the marks file that stops it. The window holds `length` bases
+// where the record has them (the last window of a stretch may hold fewer than 80).
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks);
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          int length = kColumns);
 
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-".
 // ToolFailure when the file cannot be written.
