@@ -13,6 +13,7 @@
 
 #include "core/Error.h"
 #include "core/MessageText.h"
+#include "core/Sizes.h"
 #include "figure/FigureBook.h"
 #include "figure/FigureLayout.h"
 #include "figure/PageList.h"
@@ -99,7 +100,7 @@ std::string regionText(const std::string& record, long first, long last) {
 // Why the FASTA cannot give the window, when its index tells.
 std::optional<std::string> placeProblem(const RegionWindow& window, const RecordLengths& lengths,
                                         const std::string& path) {
-    const long last = window.firstPosition + kRegionWindowBases - 1;
+    const long last = window.firstPosition + kColumns - 1;
     const std::optional<long> length = lengths.length(window.record);
     if (length && *length < 0)
         return "the FASTA " + quotedText(path) + " has no record " + quotedText(window.record);
@@ -119,7 +120,7 @@ std::string windowSequenceName(const std::string& path, const RegionWindow& wind
     const std::string record =
         window.record.find(':') != std::string::npos ? "{" + window.record + "}" : window.record;
     return path + ":" + record + ":" + std::to_string(window.firstPosition) + "-" +
-           std::to_string(window.firstPosition + kRegionWindowBases - 1);
+           std::to_string(window.firstPosition + kColumns - 1);
 }
 
 std::string folderFile(const std::string& folder, const std::string& name) {
@@ -215,7 +216,7 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
                                              const std::vector<RegionWindow>& windows) {
     std::vector<MarksWindow> marksWindows;
     for (const RegionWindow& window : windows)
-        marksWindows.push_back({window.record, window.firstPosition, kRegionWindowBases, {}});
+        marksWindows.push_back({window.record, window.firstPosition, kColumns, {}});
     std::vector<SourceLines> kept(sources.marks.size());
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
         const MarksSource& source = sources.marks[index];

@@ -21,9 +21,6 @@
 namespace duplora {
 namespace {
 
-// The longest comment the comment line holds on the screen.
-constexpr std::size_t kCommentColumns = 80;
-
 // The import takes names as the keyboard types them (code page 437); a command line holds
 // them as the file system spells them. Empty when the name has a letter the PC lacks.
 std::optional<std::string> typedSequenceName(const std::string& name) {
@@ -133,10 +130,6 @@ void raiseNamingMarksFile(const std::string& name) {
     }
 }
 
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows) {
     return readMarksFile(source.name, source.settings, window, rows);
@@ -196,7 +189,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
 
     built.where = windowText(record, sequenceName, window);
     view.commentLine =
-        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kCommentColumns);
+        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))

@@ -82,7 +82,4 @@ ToolFailure writeFailure(const std::string& output, const Error& error);
 // The summary of one window's marks and sites, a line each, as the program ends its run.
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);
 
-// "1 line", "2 lines".
-std::string counted(long count, std::string_view one, std::string_view many);
-
 }  // namespace duplora

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,11 +55,16 @@ public:
     // The counts of a covered position's strand.
     StrandCounts& at(long position, Strand strand);
     const StrandCounts& at(long position, Strand strand) const;
+    // The bases A, C, G and T the reads have at a covered position (as SEQ holds them, the
+    // forward strand's), whatever their calls: what the reference is judged by.
+    void noteReadBase(long position, char base);
+    const std::array<long, 4>& readBases(long position) const;
 
 private:
     long firstPosition_;
     long lastPosition_;
     std::vector<StrandCounts> counts_;
+    std::vector<std::array<long, 4>> readBases_;
 };
 
 // What became of one read.
@@ -74,6 +80,10 @@ enum class ReadOutcome {
     HardClippedWithoutLength,
     // Its MM tag counts more bases than it has: made for another sequence.
     TagsPastTheBases,
+    // It has an MM tag but SEQ "*": no bases for the calls to stand on.
+    WithoutSequence,
+    // Its CIGAR takes another number of bases than SEQ has.
+    CigarDiffersFromSequence,
 };
 
 // MM and ML tags htslib cannot read, or that do not fit the read: the read's name and why.

@@ -1,9 +1,11 @@
 #include "reads/ReadsPileup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -51,6 +53,33 @@ void checkCramReference(const std::string& name, const MarksWindow& window) {
 // The share of the window's listed calls that an estimated threshold filters, as modkit
 // filters by default.
 constexpr double kEstimatedShare = 0.1;
+
+// The reference is judged by the reads' bases, not by their calls: a handful of calls
+// where a read's error has put a C is noise, while reads aligned to another sequence
+// differ from it at about three bases in four. Sequencers' errors stay far below half;
+// fewer bases than this are too few to judge by.
+constexpr long kFewestBasesJudged = 40;
+
+struct BaseAgreement {
+    long compared = 0;
+    long differing = 0;
+};
+
+// How the reads' bases agree with the reference's where both have A, C, G or T.
+BaseAgreement baseAgreement(const ReadPileup& pileup, const ReferenceBases& reference) {
+    BaseAgreement agreement;
+    for (long position = pileup.firstPosition(); position <= pileup.lastPosition(); ++position) {
+        const std::size_t expected = std::string_view("ACGT").find(reference.at(position));
+        if (expected == std::string_view::npos)
+            continue;
+        const std::array<long, 4>& seen = pileup.readBases(position);
+        for (std::size_t base = 0; base < seen.size(); ++base) {
+            agreement.compared += seen[base];
+            agreement.differing += base == expected ? 0 : seen[base];
+        }
+    }
+    return agreement;
+}
 
 // The reference sequences of a header, for messages: the first few.
 std::string headerNames(const sam_hdr_t& header) {
@@ -363,6 +392,12 @@ WindowReads readWindowReads(const std::string& readsName,
         case ReadOutcome::TagsPastTheBases:
             ++summary.tagsPastBases;
             break;
+        case ReadOutcome::WithoutSequence:
+            ++summary.withoutSequence;
+            break;
+        case ReadOutcome::CigarDiffersFromSequence:
+            ++summary.cigarDiffers;
+            break;
         }
     }
     if (status < -1)
@@ -372,13 +407,13 @@ WindowReads readWindowReads(const std::string& readsName,
     summary.threshold =
         settings.filterThreshold ? *settings.filterThreshold : estimatedThreshold(pileup);
     result.bedMethyl = pileupRows(pileup, name, settings, window, summary.threshold, summary);
-    const long calls = summary.callsCounted + summary.callsFiltered + summary.callsOffReference;
-    if (summary.callsOffReference * 10 > calls)
-        throw ToolFailure{"", std::to_string(summary.callsOffReference) + " of the " +
-                                  std::to_string(calls) +
-                                  " calls of its reads in the window are "
-                                  "on a base the reference does not have there: the reference, "
-                                  "the record name or the reads' alignment do not match"};
+    const BaseAgreement agreement = baseAgreement(pileup, window.reference);
+    if (agreement.compared >= kFewestBasesJudged && agreement.differing * 2 > agreement.compared)
+        throw ToolFailure{"", std::to_string(agreement.differing) + " of the " +
+                                  std::to_string(agreement.compared) +
+                                  " bases of its reads in the window differ from the "
+                                  "reference's: the reference, the record name or the reads' "
+                                  "alignment do not match"};
     return result;
 }
 

@@ -33,6 +33,8 @@ struct ReadsSummary {
     long lengthDiffers = 0;
     long hardClipped = 0;
     long tagsPastBases = 0;
+    long withoutSequence = 0;
+    long cigarDiffers = 0;
     // Calls of the window's rows that count, and those below the threshold.
     long callsCounted = 0;
     long callsFiltered = 0;
@@ -56,8 +58,10 @@ struct WindowReads {
 // file given to htslib so that it never looks for one elsewhere. For a window without a
 // record name (a GCG file) the file must have one reference sequence. Rows are written for
 // the window's positions where the reference has the modified base (on the reverse strand
-// its complement), and for combined strands the CpG whose G is the first base. More than a
-// tenth of the calls elsewhere means the reference does not fit the reads: ToolFailure. Raises
+// its complement), and for combined strands the CpG whose G is the first base. Calls
+// elsewhere (a read's error, a variant) give no row and are counted. The reference is judged
+// by the reads' bases: when more than half of those compared (at least 40) differ from
+// the reference's, the reads belong to another sequence: ToolFailure. Raises
 // ToolFailure (where empty, the reason naming what to do) for a file that cannot be used:
 // not BAM or CRAM, unsorted, without an index, without the record, a read whose tags cannot
 // be read.
