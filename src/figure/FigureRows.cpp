@@ -139,14 +139,15 @@ double leastTextMm(const std::vector<Row>& rows) {
     return least;
 }
 
-// The width the rows take side by side with their bands' left ends lined up.
+// The width the rows take one under the other with their strands' first bases lined up (a
+// band grows past its bases where a mark would stand outside it).
 double rowsWidthMm(const std::vector<Row>& rows) {
     double left = std::numeric_limits<double>::max();
     double right = std::numeric_limits<double>::lowest();
-    const double anchor = rows.front().layout.bands.front().leftMm;
+    const double anchor = rows.front().strandLeftMm;
     for (const Row& row : rows) {
         const FigureBox box = figureBox(row.layout);
-        const double shift = anchor - row.layout.bands.front().leftMm;
+        const double shift = anchor - row.strandLeftMm;
         left = std::min(left, box.left + shift);
         right = std::max(right, box.right + shift);
     }
@@ -389,7 +390,7 @@ std::vector<FigureLayout> layOutRows(const RowsStretch& stretch, const FigureOpt
         used += height;
     }
 
-    const double anchor = rows.front().layout.bands.front().leftMm;
+    const double anchor = rows.front().strandLeftMm;
     const double widthMm = rowsWidthMm(rows);
     std::vector<FigureLayout> layouts;
     for (std::size_t page = 0; page < pages.size(); ++page) {
@@ -412,7 +413,7 @@ std::vector<FigureLayout> layOutRows(const RowsStretch& stretch, const FigureOpt
         for (std::size_t index : pages[page]) {
             Row& row = rows[index];
             const FigureBox box = figureBox(row.layout);
-            const PagePoint by{anchor - row.layout.bands.front().leftMm, cursor - box.top};
+            const PagePoint by{anchor - row.strandLeftMm, cursor - box.top};
             right = std::max(right, box.right + by.x);
             cursor += box.bottom - box.top + laneHeights[index] + kRowGapMm;
             appendFigure(row.layout, by, layout);

@@ -145,8 +145,11 @@ TEST_F(BuildStretch, RowsAreTheReferenceAndViewsAreTheWindowsAlone) {
         ranges.push_back({first, last, number(*strands[row], "y"), left,
                           left + number(*strands[row], "textLength")});
     }
-    // The last row is short: 40 bases.
+    // The last row is short: 40 bases. Every row's first base stands under the first row's,
+    // whether or not a mark has grown its band past its bases.
     EXPECT_EQ(40u, strands.back()->text.size());
+    for (const Range& range : ranges)
+        EXPECT_NEAR(ranges.front().left, range.left, 1e-3) << range.first;
 
     int marks = 0;
     for (const SvgElement& element : svg) {
