@@ -213,7 +213,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
                 return readKeptMarks(marks.name, lines.report.form, lines.lines[window],
                                      marks.settings, marksWindow, rows);
             },
-            lengths[window]);
+            {}, lengths[window]);
         for (std::optional<WindowMarksLines>& lines : kept)
             if (lines)
                 std::vector<KeptMarksLine>().swap(lines->lines[window]);

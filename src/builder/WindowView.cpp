@@ -40,8 +40,7 @@ std::string windowText(const SequenceRecord& record, const std::string& sequence
     const long last = window.firstPosition + window.length - 1;
     std::string text;
     if (!record.recordName.empty())
-        text =
-            record.recordName + ":" + positionText(window.firstPosition) + "-" + positionText(last);
+        text = referenceLocation(record.recordName, window.firstPosition, last);
     else
         text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
                " bases " + positionText(window.firstPosition) + "-" + positionText(last);
@@ -155,7 +154,7 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
 
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
-                          int length) {
+                          const WindowReadsCounter& countReads, int length) {
     WindowView built;
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
@@ -180,7 +179,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
-    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
     built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
     built.readsLines = std::move(reads.lines);
     built.pileup = std::move(reads.pileup);

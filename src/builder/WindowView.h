@@ -10,6 +10,7 @@
 #include "core/ViewInfo.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
+#include "reads/ReadsMarks.h"
 #include "reads/ReadsOptions.h"
 #include "sites/SiteOptions.h"
 #include "tools/ToolCommand.h"
@@ -66,12 +67,13 @@ struct WindowView {
 SequenceRecord readBuildSequence(const std::string& sequenceName);
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
-// marks of every source through readMarks, then the --reads files, then the sites, then the
-// comment. ToolFailure naming the marks file that stops it. The window holds `length` bases
-// where the record has them (the last window of a stretch may hold fewer than 80).
+// marks of every source through readMarks, then the --reads files (counted through
+// countReads when given), then the sites, then the comment. ToolFailure naming the marks file
+// that stops it. The window holds `length` bases where the record has them (the last window
+// of a stretch may hold fewer than 80).
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
-                          int length = kColumns);
+                          const WindowReadsCounter& countReads = {}, int length = kColumns);
 
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-".
 // ToolFailure when the file cannot be written.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -242,6 +243,30 @@ bool isHardClipped(const bam1_t& read) {
     return false;
 }
 
+// The pileups that may cover a position, for positions that only rise along a read: those
+// begun at or before it and not all ended before it (each still asked whether it covers).
+class CoveringPileups {
+public:
+    explicit CoveringPileups(std::span<ReadPileup> pileups) : pileups_(pileups) {
+        for (const ReadPileup& pileup : pileups)
+            lastPosition_ = std::max(lastPosition_, pileup.lastPosition());
+    }
+    long lastPosition() const { return lastPosition_; }
+    std::span<ReadPileup> at(std::int64_t position) {
+        while (high_ < pileups_.size() && pileups_[high_].firstPosition() <= position)
+            ++high_;
+        while (low_ < high_ && pileups_[low_].lastPosition() < position)
+            ++low_;
+        return pileups_.subspan(low_, high_ - low_);
+    }
+
+private:
+    std::span<ReadPileup> pileups_;
+    long lastPosition_ = std::numeric_limits<long>::min();
+    std::size_t low_ = 0;
+    std::size_t high_ = 0;
+};
+
 }  // namespace
 
 std::string modCodeText(ModCode code) {
@@ -289,6 +314,11 @@ const StrandCounts& ReadPileup::at(long position, Strand strand) const {
 }
 
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
+    return addReadCalls(read, state, std::span<ReadPileup>(&pileup, 1));
+}
+
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
+                         std::span<ReadPileup> pileups) {
     const std::uint8_t* mm = tagOf(read, "MM", "Mm");
     if (!mm)
         return ReadOutcome::NoModificationTags;
@@ -321,9 +351,10 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
     const std::uint32_t* cigar = bam_get_cigar(&read);
     hts_base_mod mods[kMostModsAtABase];
     const std::int64_t bases = read.core.l_qseq;
+    CoveringPileups covering(pileups);
     std::int64_t position = read.core.pos + 1;
     std::int64_t queryIndex = 0;
-    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= pileup.lastPosition();
+    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= covering.lastPosition();
          ++index) {
         const int operation = bam_cigar_op(cigar[index]);
         const std::int64_t length = bam_cigar_oplen(cigar[index]);
@@ -333,14 +364,16 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
             continue;
         }
         if (type == 2) {  // deletion, skipped region: reference only
-            if (operation == BAM_CDEL) {
-                const std::int64_t from = std::max<std::int64_t>(position, pileup.firstPosition());
-                const std::int64_t to =
-                    std::min<std::int64_t>(position + length - 1, pileup.lastPosition());
-                for (std::int64_t at = from; at <= to; ++at)
-                    for (const ModGroup& group : groups)
-                        ++pileup.at(at, group.strand).of(group.strandBase).deleted;
-            }
+            if (operation == BAM_CDEL)
+                for (ReadPileup& pileup : pileups) {
+                    const std::int64_t from =
+                        std::max<std::int64_t>(position, pileup.firstPosition());
+                    const std::int64_t to =
+                        std::min<std::int64_t>(position + length - 1, pileup.lastPosition());
+                    for (std::int64_t at = from; at <= to; ++at)
+                        for (const ModGroup& group : groups)
+                            ++pileup.at(at, group.strand).of(group.strandBase).deleted;
+                }
             position += length;
             continue;
         }
@@ -348,22 +381,27 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
             continue;  // hard clip, padding
         for (std::int64_t step = 0; step < length && queryIndex < bases;
              ++step, ++position, ++queryIndex) {
-            if (!pileup.covers(position))
+            const std::span<ReadPileup> reached = covering.at(position);
+            if (reached.empty())
                 continue;
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
-            pileup.noteReadBase(position, base);
             const int modCount = bam_mods_at_qpos(&read, static_cast<int>(queryIndex), &state, mods,
                                                   kMostModsAtABase);
             if (modCount < 0)
                 throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
-            for (const ModGroup& group : groups) {
-                BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
-                if (group.canonical != 'N' && base != group.seqBase) {
-                    ++counts.otherBase;
+            for (ReadPileup& pileup : reached) {
+                if (!pileup.covers(position))
                     continue;
+                pileup.noteReadBase(position, base);
+                for (const ModGroup& group : groups) {
+                    BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
+                    if (group.canonical != 'N' && base != group.seqBase) {
+                        ++counts.otherBase;
+                        continue;
+                    }
+                    noteCodes(counts, group);
+                    callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
                 }
-                noteCodes(counts, group);
-                callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,5 +104,11 @@ struct ReadTagsFailure {
 // to read. Raises ReadTagsFailure for an MM tag that is no list of modifications, an ML tag
 // without a value for each of its calls, or tags htslib cannot parse.
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup);
+
+// The same for many windows' pileups at once, sorted by their first positions (they may
+// overlap): the read's tags are parsed and its calls decoded once, each call added to every
+// pileup that covers its position.
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
+                         std::span<ReadPileup> pileups);
 
 }  // namespace duplora

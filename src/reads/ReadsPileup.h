@@ -1,8 +1,11 @@
 #pragma once
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "marks/MarksFile.h"
+#include "reads/ReadCalls.h"
 
 namespace duplora {
 
@@ -68,5 +71,31 @@ struct WindowReads {
 WindowReads readWindowReads(const std::string& readsName,
                             const std::optional<std::string>& referenceName,
                             const ReadsSettings& settings, const MarksWindow& window);
+
+// The reads of one window counted, before its rows are written: what readWindowReads has
+// read for it, or why it cannot.
+struct CountedWindowReads {
+    // The window's positions and the base on either side.
+    ReadPileup pileup{1, 0};
+    ReadsSummary summary;
+    // The record as the file's header names it.
+    std::string recordName;
+    // What readWindowReads would have raised for the window before its rows.
+    std::exception_ptr failure;
+};
+
+// Counts the reads of many windows of one record at once, each as readWindowReads counts it
+// alone: the file and its index opened once, one pass over each stretch of windows lying close
+// together (in any order; they may overlap), each read's calls decoded once and added to every
+// window it reaches. A window's failure is kept in its counts, whose order is the windows'.
+std::vector<CountedWindowReads> countWindowsReads(const std::string& readsName,
+                                                  const std::optional<std::string>& referenceName,
+                                                  const ReadsSettings& settings,
+                                                  const std::vector<MarksWindow>& windows);
+
+// The rows and summary of a window's counted reads, as readWindowReads ends: raises the
+// counts' failure, or ToolFailure when the reference does not fit the reads.
+WindowReads windowReadsRows(CountedWindowReads counted, const ReadsSettings& settings,
+                            const MarksWindow& window);
 
 }  // namespace duplora
