@@ -210,13 +210,10 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
                 const WindowMarksLines& lines = *kept[source];
                 if (lines.report.empty)
                     return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.lines[window],
+                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
                                      marks.settings, marksWindow, rows);
             },
             {}, lengths[window]);
-        for (std::optional<WindowMarksLines>& lines : kept)
-            if (lines)
-                std::vector<KeptMarksLine>().swap(lines->lines[window]);
         writeViewBytes(folderFile(build.outputFolder,
                                   placeFileStem(record.recordName, built.firstPosition) + ".DPL"),
                        viewFileBytes(built.view), none);
