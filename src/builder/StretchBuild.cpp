@@ -186,7 +186,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
         const MarksSource& source = sources.marks[index];
         try {
-            if (!isCompressedMarksFile(source.name))
+            if (!isIndexedMarksFile(source.name))
                 kept[index] = readMarksForWindows(source.name, source.settings, marksWindows);
         } catch (...) {
             raiseNamingMarksFile(source.name);

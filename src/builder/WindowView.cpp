@@ -152,6 +152,26 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
     return record;
 }
 
+std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
+                                                 const std::string& sequenceName) {
+    const std::optional<std::string> typedName = typedSequenceName(sequenceName);
+    if (!typedName || record.recordName.empty())
+        return std::nullopt;
+    const SequenceName split = splitSequenceName(*typedName);
+    if (!split.record)
+        return std::nullopt;
+    const std::optional<RecordStretch> stretch = matchRecord(*split.record, {record.recordName});
+    if (!stretch || stretch->end == kToRecordEnd || stretch->end <= record.lastPosition)
+        return std::nullopt;
+    const std::string name = escapedText(record.recordName);
+    return "the stretch " + name + ":" + positionText(stretch->begin + 1) + "-" +
+           positionText(stretch->end) + " runs past the end of " + name + ", whose last base is " +
+           positionText(record.lastPosition) + ": only " + positionText(record.firstPosition) +
+           " to " + positionText(record.lastPosition) + " (" +
+           positionText(record.positionCount()) +
+           (record.positionCount() == 1 ? " base) is read" : " bases) are read");
+}
+
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
                           const WindowReadsCounter& countReads, int length) {
