@@ -461,6 +461,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                           "it is not a plain file; -o - writes the view to standard output"};
     }
     const SequenceRecord record = readBuildSequence(sequenceName);
+    if (const std::optional<std::string> warning = stretchPastEndWarning(record, sequenceName))
+        err << prefix << "warning: " << *warning << "\n";
     if (!request.startGiven && isLongStretch(sequenceName, record)) {
         buildStretch(request, record, err);
         return;
@@ -468,8 +470,6 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     if (!request.features.empty())
         throw UsageError{"--features are drawn between the rows of a stretch longer than 80 "
                          "bases, such as genome.fa:chr2:1,000,001-1,002,000"};
-    if (const std::optional<std::string> warning = stretchPastEndWarning(record, sequenceName))
-        err << prefix << "warning: " << *warning << "\n";
     if (request.start > record.positionCount())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +

@@ -144,17 +144,7 @@ std::vector<RowFeature> readStretchFeatures(const StretchBuild& build,
 
 bool isLongStretch(const std::string& sequenceName, const SequenceRecord& record) {
     const std::optional<RecordStretch> stretch = typedStretch(sequenceName, record);
-    if (!stretch || stretch->end - stretch->begin <= kColumns)
-        return false;
-    if (stretch->end > record.lastPosition)
-        throw ToolFailure{
-            "", "the stretch " +
-                    escapedText(regionText(record.recordName, stretch->begin + 1, stretch->end)) +
-                    " runs past the end of " + quotedText(record.recordName) +
-                    ", whose last base is " + positionText(record.lastPosition) + ": ask for " +
-                    escapedText(
-                        regionText(record.recordName, stretch->begin + 1, record.lastPosition))};
-    return true;
+    return stretch && record.positionCount() > kColumns;
 }
 
 void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
@@ -180,7 +170,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     const std::vector<RowFeature> features = readStretchFeatures(build, record);
     makeFolder(build.outputFolder);
 
-    // A plain marks file is read once for all the windows, each window then reading the
+    // A marks file without an index is read once for all the windows, each window then reading the
     // lines kept for it as it would read the whole file.
     std::vector<std::optional<WindowMarksLines>> kept(sources.marks.size());
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {

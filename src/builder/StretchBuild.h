@@ -20,9 +20,9 @@ struct StretchBuild {
     std::vector<std::string> featureFiles;
 };
 
-// Whether the typed name asks for more bases than one window holds: PATH:RECORD:BEGIN-END of
-// more than 80 bases. ToolFailure when that stretch runs past the end of its record, which
-// would otherwise be cut short without a word.
+// Whether the typed name asks for more bases than one window holds: PATH:RECORD:BEGIN-END
+// whose record has more than 80 bases of it (an END past the record's last base counts as
+// that base, as for any region).
 bool isLongStretch(const std::string& sequenceName, const SequenceRecord& record);
 
 // Writes the view of each window of 80 bases of the record's stretch into the folder (made

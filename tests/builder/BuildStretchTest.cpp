@@ -381,11 +381,6 @@ TEST_F(BuildStretch, RefusalsSayWhy) {
     folder_.write("genes.gff3", "X59796\tmade\tgene\t10\t20\t.\t+\t.\tName=g\n");
     folder_.write("bad.gff3", "X59796\tmade\tgene\t30\t20\t.\t+\t.\tName=g\n");
     const RefusalCase cases[] = {
-        {"past the record's end",
-         {kHum1 + ":X59796:3001-3300", "-o", "views/"},
-         1,
-         "the stretch X59796:3,001-3,300 runs past the end of 'X59796', whose last base is "
-         "3,170: ask for X59796:3,001-3,170"},
         {"a view file for a stretch",
          {kHum1 + ":X59796:1001-1500", "-o", "one.dpl"},
          2,
@@ -415,6 +410,27 @@ TEST_F(BuildStretch, RefusalsSayWhy) {
         EXPECT_FALSE(std::filesystem::exists("one.dpl")) << refusal.what;
         EXPECT_FALSE(std::filesystem::exists("rows.svg")) << refusal.what;
     }
+}
+
+// A stretch past its record's end is read up to the record's last base and says so: its
+// last row ends there.
+TEST_F(BuildStretch, PastTheRecordsEndIsReadToItsLastBaseWithAWarning) {
+    WorkingDirectory inside(folder_.path());
+    const BuildRun run =
+        runBuild({kHum1 + ":X59796:3001-3300", "-o", "views/", "--figure", "rows.svg"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.err.find("warning: the stretch X59796:3,001-3,300 runs past the end of X59796, "
+                           "whose last base is 3,170"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("wrote 3 views of X59796:3,001-3,170")) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"X59796_3001.DPL", "X59796_3081.DPL", "X59796_3161.DPL"}),
+              folderListing(folder_.file("views")));
+    const std::vector<SvgElement> svg = svgElements(folder_.read("rows.svg"));
+    const std::vector<const SvgElement*> numbers = ofClass(svg, "row-number");
+    ASSERT_EQ(6u, numbers.size());
+    EXPECT_EQ("3170", numbers.back()->text);
+    EXPECT_EQ(10u, ofClass(svg, "strand forward").back()->text.size());
 }
 
 // duplora-export sets the views of a stretch's folder as rows, in the order of their windows
