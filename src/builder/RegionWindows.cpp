@@ -7,6 +7,7 @@
 #include "core/Sizes.h"
 #include "files/FileAccess.h"
 #include "marks/MarksLine.h"
+#include "sequences/OutputFileName.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -56,6 +57,14 @@ bool isPosition(std::string_view text) {
     return true;
 }
 
+// A view's whole name, so it starts as a safe name does: never with "-" or ".".
+std::string safeStemOf(std::string_view record, long firstPosition) {
+    std::string stem = recordWindowStem(record, firstPosition);
+    if (!std::isalnum(static_cast<unsigned char>(stem[0])))
+        stem.insert(0, "_");
+    return stem;
+}
+
 RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace place) {
     const std::vector<std::string_view> columns = columnsOf(line);
     const auto refuse = [&](const std::string& reason) {
@@ -88,7 +97,7 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
                                ? start + 1
                                : start + (end - start - 1) / 2 + 1 - kColumns / 2;
     const std::string_view name = columns.size() >= 4 ? columns[3] : std::string_view();
-    window.placeStem = placeFileStem(window.record, window.firstPosition);
+    window.placeStem = safeStemOf(window.record, window.firstPosition);
     window.fileStem = isSafeFileStem(name) ? std::string(name) : window.placeStem;
     return window;
 }
@@ -96,15 +105,7 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
 }  // namespace
 
 std::string placeFileStem(std::string_view record, long firstPosition) {
-    std::string stem;
-    for (char character : record.substr(0, kLongestStem))
-        stem += std::isalnum(static_cast<unsigned char>(character)) || character == '.' ||
-                        character == '-' || character == '+'
-                    ? character
-                    : '_';
-    if (stem.empty() || !std::isalnum(static_cast<unsigned char>(stem[0])))
-        stem.insert(0, "_");
-    return stem + "_" + std::to_string(firstPosition);
+    return safeStemOf(record, firstPosition);
 }
 
 bool isSafeFileStem(std::string_view name) {

@@ -95,9 +95,9 @@ ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, i
                           record.format == SequenceFormat::Gcg && last == record.lastPosition};
 }
 
-// The bases a site reaching the window can lie in: the window and this many bases on either
-// side, more than the longest site and its cuts span, so that a record of any length is read
-// only around the window.
+// The bases a site reaching the window can lie in: the window and, on either side, as many
+// bases as the longest site asked for spans with its cuts (at least this many), so that a
+// record of any length is read only around the window.
 constexpr std::int64_t kSiteMargin = 1000;
 
 // Reads every source's marks into the rows; a failure names the file.
@@ -179,8 +179,10 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
     ReferenceBases reference;
+    const std::int64_t siteMargin =
+        std::max<std::int64_t>(kSiteMargin, siteReach(sources.sites.requests));
     const std::int64_t aroundFirst =
-        std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
+        std::max<std::int64_t>(record.firstPosition, windowFirst - siteMargin);
     std::string around;
     try {
         view.forwardStrand = record.readBases(windowFirst, length);
@@ -188,7 +190,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
             referenceAround(record, windowFirst, static_cast<int>(view.forwardStrand.size()));
         if (!sources.sites.requests.empty())
             around =
-                record.readBases(aroundFirst, windowFirst + length + kSiteMargin - aroundFirst);
+                record.readBases(aroundFirst, windowFirst + length + siteMargin - aroundFirst);
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
                           fileFailureText(sequenceName, error)};
@@ -217,13 +219,14 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     return built;
 }
 
-void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out) {
+BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
+                             std::ostream& out, Backup backup) {
     if (output == "-") {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return;
+        return BackupOutcome::AsAsked;
     }
     try {
-        replaceFile(output, bytes, NameForm::System);
+        return replaceFile(output, bytes, NameForm::System, backup);
     } catch (const Error& error) {
         throw writeFailure(output, error);
     }
