@@ -445,6 +445,8 @@ void checkOutputIsNoInput(const BuildRequest& request) {
         inputs.push_back({source.name, "the reads file " + quotedText(source.name)});
     if (reads.reference)
         inputs.push_back({*reads.reference, "the reference " + quotedText(*reads.reference)});
+    for (const std::string& features : request.features)
+        inputs.push_back({features, "the features file " + quotedText(features)});
     if (request.regions.regions)
         inputs.push_back(
             {*request.regions.regions, "the BED of windows " + quotedText(*request.regions.regions)});

@@ -380,6 +380,8 @@ struct RefusalCase {
 TEST_F(BuildStretch, RefusalsSayWhy) {
     folder_.write("genes.gff3", "X59796\tmade\tgene\t10\t20\t.\t+\t.\tName=g\n");
     folder_.write("bad.gff3", "X59796\tmade\tgene\t30\t20\t.\t+\t.\tName=g\n");
+    // A GFF3 line in a file whose name says a figure, told by its content.
+    folder_.write("genes.svg", "X59796\tmade\tgene\t10\t20\t.\t+\t.\tName=g\n");
     const RefusalCase cases[] = {
         {"a view file for a stretch",
          {kHum1 + ":X59796:1001-1500", "-o", "one.dpl"},
@@ -394,6 +396,11 @@ TEST_F(BuildStretch, RefusalsSayWhy) {
          {kHum1 + ":X59796:1001-1500", "-o", "views/", "--features", "genes.gff3"},
          2,
          "--features are drawn in the figure of a stretch: give --figure FILE"},
+        {"the figure over a features file",
+         {kHum1 + ":X59796:1001-1500", "-o", "views/", "--features", "genes.svg", "--figure",
+          "genes.svg"},
+         2,
+         "the output 'genes.svg' is the features file 'genes.svg'"},
         {"a feature that ends before it starts",
          {kHum1 + ":X59796:1001-1500", "-o", "views/", "--features", "bad.gff3", "--figure",
           "rows.svg"},
