@@ -405,8 +405,8 @@ TEST(BuildOutput, AReplacedViewIsKeptAsABackup) {
 TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
     TempDir folder;
     folder.write("demo.seq", demoSequenceFile());
-    folder.write("genome.fa", ">chrA\n" + std::string(200, 'C') + "\n>chr|B\n" +
-                                  std::string(100, 'G') + "\n");
+    folder.write("genome.fa",
+                 ">chrA\n" + std::string(200, 'C') + "\n>chr|B\n" + std::string(100, 'G') + "\n");
     std::filesystem::create_directory(folder.path() / "views");
     const struct {
         std::vector<std::string> arguments;
@@ -429,7 +429,8 @@ TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
             const BuildRun run = runBuild(arguments);
             EXPECT_EQ(0, run.status) << c.name << "\n" << run.err;
             EXPECT_NE(std::string::npos, run.err.find("views/" + std::string(c.name)))
-                << c.name << "\n" << run.err;
+                << c.name << "\n"
+                << run.err;
             EXPECT_EQ(10u, viewRecords(folder.read("views/" + std::string(c.name))).size())
                 << c.name;
         }
