@@ -8,6 +8,7 @@
 #   docs/figure-85mm.png   the same for a journal's single column, 85 mm wide, at 300 dpi
 #   docs/sites-figure.png  a crowded window straight from duplora-build: enzyme sites, cuts,
 #                          PAMs and 5mC calls on a polylinker
+#   docs/rows-figure.png   a stretch of 400 bases of an EMBOSS entry in rows, with features
 # The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
 # own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
 # ./scripts/test.sh make it) and xvfb, xterm, tmux, xdotool and imagemagick (import).
@@ -117,3 +118,12 @@ sed -n 2p "$sites/pbs.fa" | fold -w1 | awk -v OFS='\t' \
   --palette --label 'pBS polylinker, pBS:41-120'
 rm -rf "$sites"
 echo "readme-pictures: wrote docs/sites-figure.png"
+
+# The start of EMBOSS's test entry X59796 as a stretch in rows, with its UTR, CDS and primers.
+stretch=$(mktemp -d /tmp/duplora-readme-stretch-XXXXXX)
+"$(dirname "$program")/duplora-build" /usr/share/EMBOSS/test/embl/hum1.dat:X59796:1-400 \
+  --sites cpg -o "$stretch/" --features docs/rows-cdh5.gff3 --features docs/cdh5-primers.bed \
+  --palette --legend 'major:s=CpG' --figure docs/rows-figure.png --width 180mm --dpi 110 \
+  --label 'X59796:1-400, the start of CDH5 (cadherin-5 mRNA)' 2>/dev/null
+rm -rf "$stretch"
+echo "readme-pictures: wrote docs/rows-figure.png"

@@ -123,6 +123,17 @@ struct FigureChoices {
     // fewer bases each when one row of 80 would put a text below kLeastTextPoints. None: the
     // plot's own scale (80 bases span 250 mm).
     std::optional<double> widthMm;
+    // For the rows of a long stretch, which share one look: only the columns first to last
+    // (from 1), as one tier at the plot's scale, their strands' ends labelled where they are
+    // the window's; and the helix band's height against the plot's (a compact band below 1).
+    // The band goes no further than the bases do, so that a stretch's last window of fewer
+    // than 80 bases makes a short row.
+    struct Columns {
+        int first;
+        int last;
+    };
+    std::optional<Columns> columns;
+    double bandShare = 1.0;
 };
 
 // The Okabe-Ito colours for the six codes in the order of kSymbolKinds, C c S s t ^: blue
@@ -173,6 +184,11 @@ enum class FigureTextRole {
     // A site's name beside its run, and the line that says how the strands' marks differ.
     SiteName,
     StrandKey,
+    // In a figure of rows: the reference numbers at a row's ends, a feature's name, and the
+    // page's number ("1 of 5").
+    RowNumber,
+    FeatureName,
+    PageNumber,
 };
 
 // The cells of a monospace line that UTF-8 text takes: two for each wide character of the
@@ -234,6 +250,23 @@ struct FigureTie {
     bool dashed = false;
 };
 
+// An annotated interval drawn between rows as an arrow in its strand's direction (a bar for
+// no strand): its outline, closed, and what a script reading the figure needs of it. Cut at a
+// row's end, it goes on in the next row without a head at the cut.
+struct FigureArrow {
+    std::vector<PagePoint> outline;
+    InkColour colour;
+    long long first;
+    long long last;
+    char strand;
+    std::string kind;
+    std::string name;
+    // Whether the feature goes on before this piece's left end or after its right end, on
+    // the row before or after.
+    bool continuedLeft = false;
+    bool continuedRight = false;
+};
+
 struct FigureLayout {
     // What the figure shows by name (FigureChoices::name); empty when it has none.
     std::string name;
@@ -280,6 +313,10 @@ struct FigureLayout {
     std::vector<FigureSymbol> symbols;
     // The legend's symbols; the texts are among `texts` as LegendText, in the same order.
     std::vector<FigureSymbol> legendSymbols;
+    // Features of a figure of rows, and the kinds their colours mean, with their legend texts
+    // among `texts` as LegendText after the symbols'.
+    std::vector<FigureArrow> arrows;
+    std::vector<FigureArrow> legendArrows;
 };
 
 // The margin around what is drawn.
@@ -295,6 +332,22 @@ struct FigureTooNarrow {
     double askedMm;
     double leastMm;
 };
+
+// The smallest box around what a layout draws, in its millimetres.
+struct FigureBox {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+FigureBox figureBox(const FigureLayout& layout);
+
+// Moves everything of `piece` by `by` and adds it to `into`, the marks its texts and ties
+// name counted on from those `into` holds.
+void appendFigure(FigureLayout& piece, PagePoint by, FigureLayout& into);
+
+// Sets the figure's page to its box plus the margin.
+void frameFigure(FigureLayout& layout);
 
 // The size of a figure's text on paper, in points.
 double textPoints(const FigureLayout& layout, const FigureText& text);
