@@ -7,7 +7,9 @@
 
 #include "core/Error.h"
 #include "core/MarkOrigin.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
+#include "figure/FigureLayout.h"
 #include "files/ReplacingFile.h"
 #include "marks/MarksFile.h"
 #include "reads/ReadsMarks.h"
@@ -66,6 +68,8 @@ struct WindowView {
     long cellsMarked = 0;
     // What placed each mark, when the sources ask for it kept.
     MarkOrigins origins;
+    // What marked each marked cell first: a marks file's name, the reads, a site's name.
+    std::vector<FigureMarkSource> markSources;
 };
 
 // The sequence a name on the command line means, read as the import reads it. ToolFailure
@@ -81,10 +85,11 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files (counted through
 // countReads when given), then the sites, then the comment. ToolFailure naming the marks file
-// that stops it.
+// that stops it. The window holds `length` bases where the record has them (the last window
+// of a stretch may hold fewer than 80).
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
-                          const WindowReadsCounter& countReads = {});
+                          const WindowReadsCounter& countReads = {}, int length = kColumns);
 
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
 // Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure
