@@ -22,6 +22,7 @@
 #include "builder/RegionBatch.h"
 #include "builder/RegionOptions.h"
 #include "sites/SiteOptions.h"
+#include "structures/StructureOptions.h"
 #include "builder/WindowView.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
@@ -36,6 +37,8 @@ constexpr std::string_view kHelp =
     "                     [--pileup-out FILE] -o VIEW.DPL\n"
     "       duplora-build FASTA --regions WINDOWS.bed [--centre] [-j N]\n"
     "                     [--marks FILE]... -o DIR/\n"
+    "       duplora-build [SEQUENCE] --structure FILE.pdb|FILE.cif [--model N]\n"
+    "                     [--contacts-out FILE.tsv] -o VIEW.DPL\n"
     "\n"
     "Writes a DUPLORA view file: an 80-base window of SEQUENCE with the marks of the\n"
     "marks files placed on it, which duplora loads and duplora-export draws.\n"
@@ -109,6 +112,24 @@ constexpr std::string_view kHelp =
     "  --combine-strands  the two Cs of each CpG summed at the forward C (strand .)\n"
     "  --pileup-out FILE  the window's counts as bedMethyl, modkit's 18 columns;\n"
     "                     - for standard output\n"
+    "Protein-DNA contacts from a structure (PDB or mmCIF, gzip or not):\n"
+    "  --structure FILE   the duplex's bases paired by their geometry, and every\n"
+    "                     protein heavy atom within 3.9 A of a DNA heavy atom marked\n"
+    "                     at its base, strand and place: C a possible hydrogen bond\n"
+    "                     (N or O pair within 3.5 A) to a base, c another contact\n"
+    "                     with a base, in the groove its atom faces; on the backbone\n"
+    "                     S a hydrogen bond to a phosphate, s another contact with\n"
+    "                     it, t a contact with a sugar; ^ beside a base paired with\n"
+    "                     none (flipped out or unpaired). With SEQUENCE the duplex is\n"
+    "                     found in the window on either strand; without, the window\n"
+    "                     is the duplex itself, numbered as its forward chain is\n"
+    "  --model N          the model of that number (default the first)\n"
+    "  --models-min K     contacts found in at least K of the models\n"
+    "  --dna CHAIN,CHAIN  the duplex's chains (default the two that pair most)\n"
+    "  --forward CHAIN    the chain taken as the forward strand (default the first)\n"
+    "  --protein CHAINS   only the contacts of these chains (commas, may be repeated)\n"
+    "  --contacts-out FILE  a line per atom pair, tab-separated and sorted; - for\n"
+    "                     standard output\n"
     "These apply to the --marks and --reads files that follow them (of --place\n"
     "and --reagent the last given counts, as does the last of --symbol and\n"
     "--protected/--enhanced):\n"
@@ -189,6 +210,7 @@ struct BuildRequest {
     BuildFigure figure;
     ViewSources sources;
     std::optional<std::string> output;
+    std::optional<StructureRequest> structure;
     // The settings for the --marks files still to come, and the last one given since the
     // last --marks.
     MarksSettings settings;
@@ -281,7 +303,8 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sources.sites) ||
+    if (takeStructureOption(options, request.structure) ||
+        takeSiteOption(options, request.sources.sites) ||
         takeRegionOption(options, request.regions) ||
         takeBuildFigureOption(options, request.figure))
         return;
@@ -308,7 +331,8 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{request.pendingSetting +
                          " comes after the last --marks or --reads and applies to no file: put "
                          "it before the --marks or --reads it is for"};
-    if (request.sequences.empty())
+    checkStructureRequest(request.structure);
+    if (request.sequences.empty() && !request.structure)
         throw UsageError{"a sequence is needed"};
     if (request.sequences.size() > 1)
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
@@ -319,6 +343,10 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
     if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+    if (request.structure && request.structure->contactsOut == "-" &&
+        (*request.output == "-" || reads.pileupOut == "-"))
+        throw UsageError{"only one of the view, --pileup-out and --contacts-out can go to standard "
+                         "output"};
 }
 
 // --figure: a file of a form for one window; a .pdf book or a folder for many.
@@ -356,6 +384,10 @@ void checkRegionRequest(const BuildRequest& request) {
         throw UsageError{"--start is for one window; with --regions each BED line gives its own"};
     if (request.sources.reads.pileupOut)
         throw UsageError{"--pileup-out is for one window, not for --regions"};
+    if (request.sequences.empty())
+        throw UsageError{"with --regions, the FASTA file the windows are read from is needed"};
+    if (request.structure && request.structure->contactsOut)
+        throw UsageError{"--contacts-out is for one window, not for --regions"};
     const std::string& output = *request.output;
     std::error_code failed;
     if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
@@ -377,9 +409,15 @@ void checkOutputIsNoInput(const BuildRequest& request) {
             if (written && *written != "-" && sameFile(*written, source.name))
                 throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
                                  quotedText(source.name)};
+    if (request.structure)
+        for (const std::optional<std::string>& written :
+             {request.output, reads.pileupOut, request.structure->contactsOut, request.figure.target})
+            if (written && *written != "-" && sameFile(*written, request.structure->file))
+                throw UsageError{"the output " + quotedText(*written) + " is the structure file " +
+                                 quotedText(request.structure->file)};
     if (output == "-")
         return;
-    if (sameFile(output, sequenceFilePath(request.sequences.front())))
+    if (!request.sequences.empty() && sameFile(output, sequenceFilePath(request.sequences.front())))
         throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
     for (const MarksSource& source : request.sources.marks)
         if (sameFile(output, source.name))
@@ -387,9 +425,44 @@ void checkOutputIsNoInput(const BuildRequest& request) {
                              quotedText(source.name)};
 }
 
+// The structure is read once, before any window: its duplex and contacts are the same for all.
+// Without a sequence the window is the duplex's own, where it lies is known.
+void readRequestStructure(BuildRequest& request) {
+    if (!request.structure)
+        return;
+    auto contacts = std::make_shared<StructureContacts>(readStructureContacts(*request.structure));
+    if (request.sequences.empty()) {
+        const DuplexStretch stretch = duplexStretch(*contacts);
+        request.sources.structurePlacement = DuplexPlacement{stretch.firstPosition, false, false};
+    }
+    request.sources.structure = std::move(contacts);
+}
+
+// The duplex's own bases as the record the window is taken from.
+SequenceRecord duplexRecord(const StructureContacts& contacts) {
+    const DuplexStretch stretch = duplexStretch(contacts);
+    SequenceRecord record;
+    record.format = SequenceFormat::Fasta;
+    record.nameLine = stretch.recordName;
+    record.recordName = stretch.recordName;
+    record.firstPosition = stretch.firstPosition;
+    record.lastPosition = stretch.firstPosition + static_cast<long>(stretch.bases.size()) - 1;
+    record.readBases = [stretch](std::int64_t from, std::int64_t count) {
+        const std::int64_t first = std::max<std::int64_t>(from, stretch.firstPosition);
+        const std::int64_t end = std::min<std::int64_t>(
+            from + count, stretch.firstPosition + static_cast<std::int64_t>(stretch.bases.size()));
+        if (end <= first)
+            return std::string();
+        return stretch.bases.substr(static_cast<std::size_t>(first - stretch.firstPosition),
+                                    static_cast<std::size_t>(end - first));
+    };
+    return record;
+}
+
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
-    const std::string& sequenceName = request.sequences.front();
+    const std::string& sequenceName =
+        request.sequences.empty() ? request.structure->file : request.sequences.front();
     const std::string& output = *request.output;
     if (isSpecialFile(output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
@@ -397,7 +470,9 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
         throw ToolFailure{"cannot write " + quotedText(output),
                           "it is not a plain file; -o - writes the view to standard output"};
     }
-    const SequenceRecord record = readBuildSequence(sequenceName);
+    const SequenceRecord record = request.sequences.empty()
+                                      ? duplexRecord(*request.sources.structure)
+                                      : readBuildSequence(sequenceName);
     if (request.start > record.positionCount())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +
@@ -407,9 +482,18 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
                            return readSourceMarks(request.sources.marks[index], window, rows);
                        });
+    if (built.structure && !built.structure->placement)
+        throw ToolFailure{"cannot place the structure " + quotedText(request.structure->file),
+                          "its duplex " +
+                              request.sources.structure->duplex.forwardBases(
+                                  request.sources.structure->model()) +
+                              " lies nowhere in " + escapedText(built.where) +
+                              ", on either strand"};
     writeViewBytes(output, viewFileBytes(built.view), out);
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
         writeViewBytes(*pileupOut, built.pileup, out);
+    if (request.structure && request.structure->contactsOut)
+        writeViewBytes(*request.structure->contactsOut, built.structure->table, out);
     if (const std::optional<std::string>& figure = request.figure.target)
         writeViewBytes(
             *figure,
@@ -438,6 +522,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                                   checkRegionRequest(request);
                                   checkFigureRequest(request);
                                   checkOutputIsNoInput(request);
+                                  readRequestStructure(request);
                                   if (request.regions.regions) {
                                       const RegionBatch batch{
                                           request.sequences.front(),      *request.regions.regions,

@@ -128,8 +128,12 @@ FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& 
                                   const WindowView& built) {
     FigureOptions options = figure.options;
     options.figure.firstBase = built.firstPosition;
-    if (options.figure.legend.empty())
+    if (options.figure.legend.empty()) {
         options.figure.legend = defaultLegend(sources, built.reports);
+        if (built.structure)
+            for (const auto& [code, meaning] : built.structure->legend)
+                addEntry(options.figure.legend, code, meaning);
+    }
     return options;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "marks/MarksFile.h"
 #include "reads/ReadsOptions.h"
 #include "sites/SiteOptions.h"
+#include "structures/StructureMarks.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -29,6 +31,10 @@ struct ViewSources {
     ReadsOptions reads;
     // The comment line in place of where the window lies.
     std::optional<std::string> comment;
+    // The structure whose contacts are marked, read once for every window; and, when the
+    // window is the duplex's own sequence, where the duplex lies on it.
+    std::shared_ptr<const StructureContacts> structure;
+    std::optional<DuplexPlacement> structurePlacement;
 };
 
 // Reads the marks of source number `index` for a window into its rows: from the file, or
@@ -57,6 +63,8 @@ struct WindowView {
     // bedMethyl lines.
     std::vector<std::string> readsLines;
     std::string pileup;
+    // What the structure gave the window.
+    std::optional<StructureReport> structure;
     long cellsMarked = 0;
 };
 
@@ -66,7 +74,7 @@ SequenceRecord readBuildSequence(const std::string& sequenceName);
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files, then the sites, then the
-// comment. ToolFailure
+// structure's contacts, then the comment. ToolFailure
 // naming the marks file that stops it.
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks);
