@@ -84,6 +84,14 @@ std::vector<AtomContact> contactsWith(const StructureModel& model,
         throw StructureFailure{"its DNA's atoms spread over more than any molecule does"};
     gemmi::NeighborSearch search(dna, gemmi::UnitCell(), kContactDistance + 0.01);
     search.populate();
+    // Most atoms of a large complex lie far from the duplex: those outside its box, widened
+    // by the contact distance, are passed by before the search.
+    const double reach = kContactDistance + 0.01;
+    const auto nearBox = [&box, reach](const StructureAtom& atom) {
+        return atom.x >= box.minimum.x - reach && atom.x <= box.maximum.x + reach &&
+               atom.y >= box.minimum.y - reach && atom.y <= box.maximum.y + reach &&
+               atom.z >= box.minimum.z - reach && atom.z <= box.maximum.z + reach;
+    };
     for (const StructureChain& chain : model.chains) {
         if (!chainWanted(chain.name, proteinChains))
             continue;
@@ -91,6 +99,8 @@ std::vector<AtomContact> contactsWith(const StructureModel& model,
             if (residue.kind != ResidueKind::Protein)
                 continue;
             for (const StructureAtom& atom : residue.atoms) {
+                if (!nearBox(atom))
+                    continue;
                 // The search's box wraps around, so a far atom may meet the image of a near
                 // one: the distance is measured again between the atoms themselves.
                 search.for_each(gemmi::Position(atom.x, atom.y, atom.z), '\0',
