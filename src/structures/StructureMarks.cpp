@@ -329,7 +329,7 @@ StructureReport placeStructureMarks(const StructureContacts& contacts, std::stri
                         " " + std::to_string(number) + (insertion == ' ' ? "" : std::string(1, insertion)) +
                         " " + std::to_string(count.contacts);
             if (count.hydrogenBonds > 0)
-                residues += " (" + std::to_string(count.hydrogenBonds) + " H)";
+                residues += " (" + counted(count.hydrogenBonds, "hydrogen bond", "hydrogen bonds") + ")";
         }
         report.lines.push_back("contacts by residue: " + residues);
     }
