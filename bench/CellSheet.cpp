@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/CellPicture.h"
+#include "console/CellGlyphs.h"
 #include "core/CodePage437.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"

@@ -10,6 +10,7 @@
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
 #include "sequences/SequenceName.h"
@@ -199,9 +200,6 @@ constexpr std::string_view kHelp =
     "the view cannot be written, or with --regions when any window failed, 2 for a\n"
     "wrong command line.\n";
 
-// The longest comment the comment line holds on the screen.
-constexpr std::size_t kCommentColumns = 80;
-
 struct BuildRequest {
     std::vector<std::string> sequences;
     long start = 1;
@@ -259,7 +257,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         if (!text)
             throw UsageError{"the comment " + quotedText(value) +
                              " has a character that the PC character set lacks"};
-        if (text->size() > kCommentColumns)
+        if (text->size() > static_cast<std::size_t>(kColumns))
             throw UsageError{"the comment has " + std::to_string(text->size()) +
                              " characters; the comment line holds 80"};
         request.sources.comment = *text;

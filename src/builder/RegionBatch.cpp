@@ -1,5 +1,6 @@
 #include "builder/RegionBatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "core/Error.h"
 #include "core/MessageText.h"
+#include "core/Sizes.h"
 #include "figure/FigureBook.h"
 #include "figure/FigureLayout.h"
 #include "figure/PageList.h"
@@ -21,6 +23,8 @@
 #include "files/FileAccess.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceName.h"
+#include "reads/ReadsMarks.h"
+#include "reads/ReadsPileup.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"
 
@@ -101,7 +105,7 @@ std::string regionText(const std::string& record, long first, long last) {
 // Why the FASTA cannot give the window, when its index tells.
 std::optional<std::string> placeProblem(const RegionWindow& window, const RecordLengths& lengths,
                                         const std::string& path) {
-    const long last = window.firstPosition + kRegionWindowBases - 1;
+    const long last = window.firstPosition + kColumns - 1;
     const std::optional<long> length = lengths.length(window.record);
     if (length && *length < 0)
         return "the FASTA " + quotedText(path) + " has no record " + quotedText(window.record);
@@ -121,7 +125,7 @@ std::string windowSequenceName(const std::string& path, const RegionWindow& wind
     const std::string record =
         window.record.find(':') != std::string::npos ? "{" + window.record + "}" : window.record;
     return path + ":" + record + ":" + std::to_string(window.firstPosition) + "-" +
-           std::to_string(window.firstPosition + kRegionWindowBases - 1);
+           std::to_string(window.firstPosition + kColumns - 1);
 }
 
 std::string folderFile(const std::string& folder, const std::string& name) {
@@ -138,10 +142,82 @@ void makeFolder(const std::string& folder) {
         throw ToolFailure{"cannot make the folder " + quotedText(folder), failed.message()};
 }
 
+// Consecutive windows of the BED on one record, made by one worker: the reads of each --reads
+// file are counted for them all in one pass.
+struct WindowChunk {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The most windows of a chunk: their pileups are held at once.
+constexpr std::size_t kMostChunkWindows = 64;
+
+// The chunks of the windows: as many windows as a chunk holds without leaving the threads
+// idle, fewer where the record changes.
+std::vector<WindowChunk> windowChunks(const std::vector<RegionWindow>& windows, bool reads,
+                                      unsigned threads) {
+    const std::size_t most =
+        reads ? std::clamp<std::size_t>(windows.size() / (4 * std::max(1u, threads)), 1,
+                                        kMostChunkWindows)
+              : 1;
+    std::vector<WindowChunk> chunks;
+    for (std::size_t index = 0; index < windows.size(); ++index)
+        if (chunks.empty() || chunks.back().end - chunks.back().begin >= most ||
+            windows[index].record != windows[chunks.back().begin].record)
+            chunks.push_back({index, index + 1});
+        else
+            chunks.back().end = index + 1;
+    return chunks;
+}
+
+// The reads of a chunk's windows, counted together for each --reads file and taken by each
+// window as it is made.
+class ChunkReads {
+public:
+    ChunkReads(const RegionBatch& batch, const ViewSources& sources,
+               const std::vector<RegionWindow>& windows, WindowChunk chunk)
+        : sources_(sources), chunk_(chunk) {
+        if (sources.reads.sources.empty())
+            return;
+        reference_ = readsReferenceName(sources.reads,
+                                        windowSequenceName(batch.sequencePath, windows[chunk.begin]));
+        for (std::size_t index = chunk.begin; index < chunk.end; ++index)
+            windows_.push_back(
+                {windows[index].record, windows[index].firstPosition, kColumns, {}});
+        for (const ReadsSource& source : sources.reads.sources)
+            counted_.push_back(
+                countWindowsReads(source.name, reference_, sources.reads.settings, windows_));
+    }
+
+    // The counter of the chunk's window at index of the BED: what was counted for it, or
+    // its reads read alone if it turned out other than expected.
+    WindowReadsCounter counter(std::size_t index) {
+        return [this, index](std::size_t source, const std::string& reference,
+                             const MarksWindow& window) {
+            const std::size_t slot = index - chunk_.begin;
+            const ReadsSettings& settings = sources_.reads.settings;
+            if (source < counted_.size() && reference == reference_ &&
+                window.sequenceName == windows_[slot].sequenceName &&
+                window.firstPosition == windows_[slot].firstPosition &&
+                window.length == windows_[slot].length)
+                return windowReadsRows(std::move(counted_[source][slot]), settings, window);
+            return readWindowReads(sources_.reads.sources[source].name, reference, settings,
+                                   window);
+        };
+    }
+
+private:
+    const ViewSources& sources_;
+    WindowChunk chunk_;
+    std::string reference_;
+    std::vector<MarksWindow> windows_;
+    std::vector<std::vector<CountedWindowReads>> counted_;
+};
+
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                          const std::vector<SourceLines>& kept, const RecordLengths& lengths,
-                         const RegionWindow& window, std::size_t index) {
+                         const RegionWindow& window, const WindowReadsCounter& countReads) {
     WindowOutcome outcome;
     if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
         outcome.problem = *problem;
@@ -159,9 +235,10 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                 const WindowMarksLines& lines = *kept[source].lines;
                 if (lines.report.empty)
                     return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.lines[index],
+                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
                                      marks.settings, marksWindow, rows);
-            });
+            },
+            countReads);
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
         writeViewBytes(folderFile(batch.outputFolder, window.fileStem + ".DPL"),
@@ -221,7 +298,7 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
                                              const std::vector<RegionWindow>& windows) {
     std::vector<MarksWindow> marksWindows;
     for (const RegionWindow& window : windows)
-        marksWindows.push_back({window.record, window.firstPosition, kRegionWindowBases, {}});
+        marksWindows.push_back({window.record, window.firstPosition, kColumns, {}});
     std::vector<SourceLines> kept(sources.marks.size());
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
         const MarksSource& source = sources.marks[index];
@@ -352,21 +429,32 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     const bool book = batch.figure.target && !isFigureFolder(*batch.figure.target);
     if (batch.figure.target && !book)
         makeFolder(*batch.figure.target);
+    const std::vector<WindowChunk> chunks =
+        windowChunks(windows, !sources.reads.sources.empty(), batch.threads);
     std::atomic<std::size_t> next{0};
     std::mutex doneMutex;
     std::condition_variable doneChanged;
     std::vector<char> done(windows.size(), 0);
+    // The book's pages come in the BED's order: windows made further ahead than this wait
+    // with their views, so the workers stay at most this far in front of the page drawn.
+    const std::size_t ahead = kMostChunkWindows * (batch.threads + 1);
+    std::size_t drawing = 0;
     auto work = [&] {
-        for (std::size_t index; (index = next++) < windows.size();) {
-            if (outcomes[index].problem.empty())
-                outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index], index);
-            // Each window's lines are read by that window alone.
-            for (SourceLines& source : kept)
-                if (source.lines && index < source.lines->lines.size())
-                    std::vector<KeptMarksLine>().swap(source.lines->lines[index]);
-            std::lock_guard<std::mutex> hold(doneMutex);
-            done[index] = 1;
-            doneChanged.notify_all();
+        for (std::size_t at; (at = next++) < chunks.size();) {
+            const WindowChunk chunk = chunks[at];
+            if (book) {
+                std::unique_lock<std::mutex> hold(doneMutex);
+                doneChanged.wait(hold, [&] { return chunk.begin < drawing + ahead; });
+            }
+            ChunkReads reads(batch, sources, windows, chunk);
+            for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
+                if (outcomes[index].problem.empty())
+                    outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index],
+                                                 reads.counter(index));
+                std::lock_guard<std::mutex> hold(doneMutex);
+                done[index] = 1;
+                doneChanged.notify_all();
+            }
         }
     };
     std::vector<std::thread> workers;
@@ -378,11 +466,17 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         try {
             drawBook(batch, sources, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
+                drawing = index;
+                doneChanged.notify_all();
                 doneChanged.wait(hold, [&] { return done[index] != 0; });
             });
         } catch (const ToolFailure& failure) {
             bookFailure = failure;
         }
+        // No page waits any more: the windows left are made all the same.
+        std::lock_guard<std::mutex> hold(doneMutex);
+        drawing = windows.size();
+        doneChanged.notify_all();
     } else {
         work();
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/MessageText.h"
+#include "core/Sizes.h"
 #include "files/FileAccess.h"
 #include "marks/MarksLine.h"
 #include "tools/ToolCommand.h"
@@ -97,7 +98,7 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
     // one of two) becomes the window's 41st.
     window.firstPosition = place == WindowPlace::AtStart
                                ? start + 1
-                               : start + (end - start - 1) / 2 + 1 - kRegionWindowBases / 2;
+                               : start + (end - start - 1) / 2 + 1 - kColumns / 2;
     const std::string_view name = columns.size() >= 4 ? columns[3] : std::string_view();
     window.placeStem = safeStemOf(window.record, window.firstPosition);
     window.fileStem = isSafeFileStem(name) ? std::string(name) : window.placeStem;

@@ -21,9 +21,6 @@ struct RegionWindow {
     std::string placeStem;
 };
 
-// The bases a window of a BED line covers.
-inline constexpr int kRegionWindowBases = 80;
-
 // Where a window lies for its BED interval: from the interval's start, or centred on it.
 enum class WindowPlace { AtStart, Centred };
 

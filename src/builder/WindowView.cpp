@@ -21,9 +21,6 @@
 namespace duplora {
 namespace {
 
-// The longest comment the comment line holds on the screen.
-constexpr std::size_t kCommentColumns = 80;
-
 // The import takes names as the keyboard types them (code page 437); a command line holds
 // them as the file system spells them. Empty when the name has a letter the PC lacks.
 std::optional<std::string> typedSequenceName(const std::string& name) {
@@ -133,10 +130,6 @@ void raiseNamingMarksFile(const std::string& name) {
     }
 }
 
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows) {
     return readMarksFile(source.name, source.settings, window, rows);
@@ -161,7 +154,8 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
 }
 
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks) {
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          const WindowReadsCounter& countReads) {
     WindowView built;
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
@@ -186,7 +180,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);
-    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows);
+    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
     built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
     built.readsLines = std::move(reads.lines);
     built.pileup = std::move(reads.pileup);
@@ -201,11 +195,11 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     if (built.structure) {
         // The structure, its chains and model first; where the window lies when room is left.
         comment = built.structure->comment;
-        if (comment.size() + 2 + built.where.size() <= kCommentColumns)
+        if (comment.size() + 2 + built.where.size() <= kColumns)
             comment += ": " + built.where;
     }
     view.commentLine =
-        sources.comment ? *sources.comment : pcTextOrMarks(comment).substr(0, kCommentColumns);
+        sources.comment ? *sources.comment : pcTextOrMarks(comment).substr(0, kColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))

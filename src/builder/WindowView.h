@@ -10,6 +10,7 @@
 #include "core/ViewInfo.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
+#include "reads/ReadsMarks.h"
 #include "reads/ReadsOptions.h"
 #include "sites/SiteOptions.h"
 #include "structures/StructureMarks.h"
@@ -73,11 +74,12 @@ struct WindowView {
 SequenceRecord readBuildSequence(const std::string& sequenceName);
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
-// marks of every source through readMarks, then the --reads files, then the sites, then the
-// structure's contacts, then the comment. ToolFailure
-// naming the marks file that stops it.
+// marks of every source through readMarks, then the --reads files (counted through
+// countReads when given), then the sites, then the structure's contacts, then the comment.
+// ToolFailure naming the marks file that stops it.
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks);
+                          const ViewSources& sources, const WindowMarksReader& readMarks,
+                          const WindowReadsCounter& countReads = {});
 
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-".
 // ToolFailure when the file cannot be written.
@@ -87,8 +89,5 @@ ToolFailure writeFailure(const std::string& output, const Error& error);
 
 // The summary of one window's marks and sites, a line each, as the program ends its run.
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);
-
-// "1 line", "2 lines".
-std::string counted(long count, std::string_view one, std::string_view many);
 
 }  // namespace duplora

@@ -6,7 +6,7 @@
 
 #include "console/CellGrid.h"
 #include "console/KeyCode.h"
-#include "console/PictureCells.h"
+#include "console/CellContents.h"
 
 namespace duplora {
 
@@ -16,7 +16,7 @@ struct IndexedImage {
     int width = 0;
     int height = 0;
     std::span<const std::uint8_t> pixels;
-    const PictureCells* cells = nullptr;
+    const CellContents* cells = nullptr;
 };
 
 // What the program's screen is shown on: the user's terminal, or a script in tests.

@@ -2,6 +2,7 @@
 
 #include "core/MessageText.h"
 #include "files/FileName.h"
+#include "tools/OptionReader.h"
 
 namespace duplora {
 namespace {
@@ -33,26 +34,17 @@ constexpr std::string_view kHelpBody =
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine commandLine;
-    bool optionsEnded = false;
-    bool help = false;
-    bool version = false;
+    OptionReader options(arguments);
     std::vector<std::string> files;
-    for (const std::string& argument : arguments) {
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-')
-            files.push_back(argument);
-        else if (argument == "--")
-            optionsEnded = true;
-        else if (argument == "--help" || argument == "-h")
-            help = true;
-        else if (argument == "--version")
-            version = true;
-        else
-            throw CommandLineError("unknown option " + quotedText(argument));
+    while (options.next()) {
+        if (!options.atOperand())
+            throw CommandLineError("unknown option " + quotedText(options.argument()));
+        files.push_back(options.argument());
     }
-    if (help) {
+    CommandLine commandLine;
+    if (options.helpAsked()) {
         commandLine.request = CommandLine::Request::Help;
-    } else if (version) {
+    } else if (options.versionAsked()) {
         commandLine.request = CommandLine::Request::Version;
     } else if (files.size() > 1) {
         throw CommandLineError("one file at most, not also " + quotedText(files[1]));

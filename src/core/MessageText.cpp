@@ -50,4 +50,8 @@ std::string errorText(const Error& error) {
            ")";
 }
 
+std::string counted(long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace duplora

@@ -18,4 +18,7 @@ std::string quotedText(std::string_view text);
 // (error 53)".
 std::string errorText(const Error& error);
 
+// A count with its noun, one or many: "1 mark", "2 marks", "0 marks".
+std::string counted(long count, std::string_view one, std::string_view many);
+
 }  // namespace duplora

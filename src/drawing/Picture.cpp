@@ -30,7 +30,7 @@ Picture::Picture() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, kBlack)
 
 void Picture::clear() {
     std::fill(pixels_.begin(), pixels_.end(), kBlack);
-    cells_ = PictureCells{};
+    cells_ = CellContents{};
 }
 
 std::uint8_t Picture::pixel(int x, int y) const {
@@ -184,7 +184,7 @@ void Picture::drawCharacter(int row, int column, unsigned char byte, std::uint8_
         for (int bit = 0; bit < kCellWidth; ++bit)
             out[bit] = (bits & (0x80 >> bit)) ? colour : kBlack;
     }
-    cells_.at(row, column) = PictureCell{PictureCell::Kind::Text, byte};
+    cells_.at(row, column) = CellContent{CellContent::Kind::Text, byte};
 }
 
 void Picture::drawText(int row, int column, std::string_view bytes, std::uint8_t colour) {
@@ -204,14 +204,14 @@ void Picture::scrollTextRows() {
     std::copy(rowStart(kFirstScrolled), rowStart(kLastRowTop + kCellHeight), rowStart(0));
     std::fill(rowStart(kLastRowTop), rowStart(kLastRowTop + kCellHeight), kBlack);
     std::copy(&cells_.at(2, 1), &cells_.at(25, 1), &cells_.at(1, 1));
-    std::fill(&cells_.at(24, 1), &cells_.at(25, 1), PictureCell{});
+    std::fill(&cells_.at(24, 1), &cells_.at(25, 1), CellContent{});
 }
 
 void Picture::markSymbol(int x, int y, CellSymbol symbol) {
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight)
         return;
     cells_.at(y / kCellHeight + 1, x / kCellWidth + 1) =
-        PictureCell{PictureCell::Kind::Symbol, static_cast<std::uint8_t>(symbol)};
+        CellContent{CellContent::Kind::Symbol, static_cast<std::uint8_t>(symbol)};
 }
 
 void Picture::keepDrawingForCells() {

@@ -80,7 +80,7 @@ private:
     void fillPixelBox(int x1, int y1, int x2, int y2, std::uint8_t colour);
 
     std::vector<std::uint8_t> pixels_;
-    PictureCells cells_;
+    CellContents cells_;
     std::vector<int> fillStack_;
     std::vector<bool> fillVisited_;
 };

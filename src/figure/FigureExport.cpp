@@ -11,7 +11,7 @@
 #include "figure/FigureCairo.h"
 #include "figure/FigureLayout.h"
 #include "figure/FigureSvg.h"
-#include "figure/PicturePng.h"
+#include "figure/IndexedPng.h"
 #include "figure/VectorPlot.h"
 
 namespace duplora {

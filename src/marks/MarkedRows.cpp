@@ -3,36 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/Bases.h"
 #include "core/Sizes.h"
 #include "marks/Reagents.h"
 
 namespace duplora {
-namespace {
-
-// The base the reverse strand has opposite a forward base; a space for a letter that is no
-// single base.
-char complementBase(char base) {
-    switch (base) {
-    case 'A':
-    case 'a':
-        return 'T';
-    case 'C':
-    case 'c':
-        return 'G';
-    case 'G':
-    case 'g':
-        return 'C';
-    case 'T':
-    case 't':
-    case 'U':
-    case 'u':
-        return 'A';
-    default:
-        return ' ';
-    }
-}
-
-}  // namespace
 
 MarkedRows::MarkedRows(long firstPosition, int length)
     : firstPosition_(firstPosition), length_(length) {
@@ -96,7 +71,7 @@ void MarkedRows::placeOnStrand(Strand strand, long column, const MarkedStretch& 
         const auto index = static_cast<std::size_t>(column - 1);
         char base = index < bases_.size() ? bases_[index] : ' ';
         if (strand == Strand::Reverse)
-            base = complementBase(base);
+            base = complementBase(nucleotideBase(base));
         std::optional<RowPlace> attacked = reagentPlace(*stretch.reagent, base);
         if (!attacked) {
             ++count.notTargets;

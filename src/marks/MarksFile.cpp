@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -332,6 +333,49 @@ std::string sequenceNamesText(const std::vector<MarksWindow>& windows) {
     return namesText(names);
 }
 
+// Sorts a sequence's kept lines by first position and notes, at the middle of each range of
+// that order, the furthest any line of the range reaches.
+long layRange(const std::vector<KeptMarksLine>& lines, KeptSequenceLines& group, std::size_t begin,
+              std::size_t end) {
+    if (begin >= end)
+        return std::numeric_limits<long>::min();
+    const std::size_t middle = begin + (end - begin) / 2;
+    const long furthest =
+        std::max({lines[group.byFirst[middle]].lastPosition, layRange(lines, group, begin, middle),
+                  layRange(lines, group, middle + 1, end)});
+    group.furthest[middle] = furthest;
+    return furthest;
+}
+
+void layKeptLines(const std::vector<KeptMarksLine>& lines, KeptSequenceLines& group) {
+    std::stable_sort(group.byFirst.begin(), group.byFirst.end(),
+                     [&lines](std::size_t left, std::size_t right) {
+                         return lines[left].firstPosition < lines[right].firstPosition;
+                     });
+    group.furthest.assign(group.byFirst.size(), 0);
+    layRange(lines, group, 0, group.byFirst.size());
+}
+
+// The lines of the range that cover any of first to last, by their indices: a range whose
+// lines all end before first is passed by whole, and so is the upper half of a range whose
+// middle line starts after last.
+void findKeptLines(const std::vector<KeptMarksLine>& lines, const KeptSequenceLines& group,
+                   std::size_t begin, std::size_t end, long first, long last,
+                   std::vector<std::size_t>& found) {
+    while (begin < end) {
+        const std::size_t middle = begin + (end - begin) / 2;
+        if (group.furthest[middle] < first)
+            return;
+        findKeptLines(lines, group, begin, middle, first, last, found);
+        const KeptMarksLine& line = lines[group.byFirst[middle]];
+        if (line.firstPosition > last)
+            return;
+        if (line.lastPosition >= first)
+            found.push_back(group.byFirst[middle]);
+        begin = middle + 1;
+    }
+}
+
 }  // namespace
 
 bool isCompressedMarksFile(const std::string& name) {
@@ -354,7 +398,6 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
 
     WindowMarksLines kept;
     kept.report.name = name;
-    kept.lines.resize(windows.size());
     InputFile file(name, NameForm::System);
     StreamedLines lines(file);
     std::string_view line;
@@ -403,10 +446,21 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
                              std::pair<long, std::size_t>(stretch.firstPosition - longest + 1, 0));
         for (; at != starts.end() && at->first <= stretch.lastPosition; ++at) {
             const MarksWindow& window = windows[at->second];
-            if (window.firstPosition + window.length - 1 + kKeptMargin >= stretch.firstPosition)
-                kept.lines[at->second].push_back({lineNumber, std::string(line)});
+            if (window.firstPosition + window.length - 1 + kKeptMargin >= stretch.firstPosition) {
+                auto group = kept.bySequence.find(stretch.sequenceName);
+                if (group == kept.bySequence.end())
+                    group = kept.bySequence.emplace(std::string(stretch.sequenceName),
+                                                    KeptSequenceLines{})
+                                .first;
+                group->second.byFirst.push_back(kept.lines.size());
+                kept.lines.push_back({lineNumber, std::string(line), stretch.firstPosition,
+                                      stretch.lastPosition});
+                break;
+            }
         }
     }
+    for (auto& [sequence, group] : kept.bySequence)
+        layKeptLines(kept.lines, group);
     kept.report.count.linesRead = lineNumber;
     if (dataLines > 0 && kept.report.count.otherSequenceLines == dataLines)
         throw MarksFileFailure{"", "none of its lines is on a sequence of the windows (" +
@@ -416,14 +470,28 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
     return kept;
 }
 
+std::vector<const KeptMarksLine*> WindowMarksLines::linesOf(const MarksWindow& window) const {
+    std::vector<std::size_t> found;
+    auto group = bySequence.find(window.sequenceName);
+    if (group != bySequence.end())
+        findKeptLines(lines, group->second, 0, group->second.byFirst.size(),
+                      window.firstPosition - kKeptMargin,
+                      window.firstPosition + window.length - 1 + kKeptMargin, found);
+    std::sort(found.begin(), found.end());
+    std::vector<const KeptMarksLine*> reaching;
+    for (std::size_t index : found)
+        reaching.push_back(&lines[index]);
+    return reaching;
+}
+
 MarksFileReport readKeptMarks(const std::string& name, MarksForm form,
-                              const std::vector<KeptMarksLine>& lines,
+                              const std::vector<const KeptMarksLine*>& lines,
                               const MarksSettings& settings, const MarksWindow& window,
                               MarkedRows& rows) {
     MarksTaker taker(name, settings, window, rows);
     taker.knowForm(form);
-    for (const KeptMarksLine& line : lines)
-        taker.take(line.text, [&line] { return lineWhere(line.number); });
+    for (const KeptMarksLine* line : lines)
+        taker.take(line->text, [line] { return lineWhere(line->number); });
     taker.judgeCalls();
     return taker.report();
 }

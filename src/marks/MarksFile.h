@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,10 +54,21 @@ MarksFileReport readMarksText(const std::string& name, std::string_view text,
                               const MarksSettings& settings, const MarksWindow& window,
                               MarkedRows& rows);
 
-// A line of a marks file kept for a window: its number in the file, and its text.
+// A line of a marks file kept for the windows: its number in the file, its text, and the
+// positions it covers.
 struct KeptMarksLine {
     long number = 0;
     std::string text;
+    long firstPosition = 0;
+    long lastPosition = 0;
+};
+
+// The kept lines of one sequence, for finding those that reach a window: their indices
+// sorted by first position, each with the furthest last position of the lines below it in
+// a balanced tree laid over that order (the middle of each range its root).
+struct KeptSequenceLines {
+    std::vector<std::size_t> byFirst;
+    std::vector<long> furthest;
 };
 
 // A streamed marks file read once for many windows.
@@ -63,9 +76,13 @@ struct WindowMarksLines {
     // The file's form; linesRead counts every line, otherSequenceLines those on a sequence
     // that no window is on.
     MarksFileReport report;
-    // For each window in the order given, the data lines that reach it or lie within two
-    // bases of it (a call beside a window may mark it).
-    std::vector<std::vector<KeptMarksLine>> lines;
+    // The data lines that reach a window or lie within two bases of one (a call beside a
+    // window may mark it), each kept once however many windows it reaches, in the file's order.
+    std::vector<KeptMarksLine> lines;
+    std::map<std::string, KeptSequenceLines, std::less<>> bySequence;
+
+    // The kept lines that reach the window or lie within two bases of it, in the file's order.
+    std::vector<const KeptMarksLine*> linesOf(const MarksWindow& window) const;
 };
 
 // Whether the file is read through an index (compressed), else streamed; Error when it cannot
@@ -73,7 +90,7 @@ struct WindowMarksLines {
 bool isCompressedMarksFile(const std::string& name);
 
 // Reads a plain marks file once for all the windows, which must all name their sequence:
-// every line is checked as one window alone checks it, and kept for the windows it reaches.
+// every line is checked as one window alone checks it, and kept once when it reaches any.
 // Raises MarksFileFailure for a bad line, or when no line is on the sequence of any window;
 // Error for a file that cannot be opened or read.
 WindowMarksLines readMarksForWindows(const std::string& name, const MarksSettings& settings,
@@ -82,7 +99,7 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
 // Reads the lines kept for one window as that window alone reads the whole file: the same
 // marks, the same checks of the calls, a failure naming the line by its number in the file.
 MarksFileReport readKeptMarks(const std::string& name, MarksForm form,
-                              const std::vector<KeptMarksLine>& lines,
+                              const std::vector<const KeptMarksLine*>& lines,
                               const MarksSettings& settings, const MarksWindow& window,
                               MarkedRows& rows);
 

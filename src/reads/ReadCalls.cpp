@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -29,37 +31,10 @@ struct ModGroup {
     char seqBase = 0;
     std::vector<ModCode> codes;
     std::vector<bool> implicit;
+    // Whether the code's group of the tag lists any base: htslib 1.16 gives a call without a
+    // probability at the first base of an empty group of a ChEBI number (A+17596.;).
+    std::vector<bool> listsBases;
 };
-
-std::vector<ModGroup> modGroups(const bam1_t& read, hts_base_mod_state& state) {
-    std::vector<ModGroup> groups;
-    int count = 0;
-    const int* codes = bam_mods_recorded(&state, &count);
-    for (int index = 0; index < count; ++index) {
-        int strand = 0;
-        int implicit = 0;
-        char canonical = 0;
-        if (bam_mods_query_type(&state, codes[index], &strand, &implicit, &canonical) != 0)
-            continue;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const ModGroup& known) {
-            return known.canonical == canonical && known.tagStrand == strand;
-        });
-        if (group == groups.end()) {
-            ModGroup added;
-            added.canonical = canonical;
-            added.tagStrand = strand;
-            const bool reverse = bam_is_rev(&read);
-            added.strand = (reverse != (strand != 0)) ? Strand::Reverse : Strand::Forward;
-            added.strandBase = strand != 0 ? complementBase(canonical) : canonical;
-            added.seqBase = reverse ? complementBase(canonical) : canonical;
-            groups.push_back(added);
-            group = groups.end() - 1;
-        }
-        group->codes.push_back(codes[index]);
-        group->implicit.push_back(implicit != 0);
-    }
-    return groups;
-}
 
 void noteCodes(BaseCounts& counts, const ModGroup& group) {
     for (ModCode code : group.codes)
@@ -75,7 +50,7 @@ void callBase(const ModGroup& group, const hts_base_mod* mods, int modCount, Bas
     for (std::size_t index = 0; index < group.codes.size() && index < probabilities.size();
          ++index) {
         const hts_base_mod* listed = nullptr;
-        for (int at = 0; at < modCount; ++at)
+        for (int at = 0; at < modCount && group.listsBases[index]; ++at)
             if (mods[at].modified_base == group.codes[index] &&
                 mods[at].canonical_base == group.canonical && mods[at].strand == group.tagStrand)
                 listed = &mods[at];
@@ -106,11 +81,14 @@ bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// One group of an MM value, such as C+mh?,0,2: its base, how many codes and skips it has,
+// One group of an MM value, such as C+mh?,0,2: its base and strand, its codes, whether a base
+// it does not list is unmodified ("." or nothing) or not called ("?"), how many skips it has,
 // and how many of its bases the read needs (every skip and the base called after it).
 struct MmGroup {
     char base = 0;
-    std::size_t codes = 0;
+    bool reverseStrand = false;
+    std::vector<ModCode> codes;
+    bool implicit = true;
     std::size_t skips = 0;
     std::size_t basesNeeded = 0;
 };
@@ -128,21 +106,26 @@ std::optional<std::vector<MmGroup>> mmGroups(std::string_view mm) {
             return std::nullopt;
         MmGroup group;
         group.base = mm[at];
+        group.reverseStrand = mm[at + 1] == '-';
         at += 2;
         if (at < mm.size() && isDigit(mm[at])) {
-            while (at < mm.size() && isDigit(mm[at]))
-                ++at;
-            group.codes = 1;
+            // A ChEBI number, as htslib gives it: minus the number. More digits than any
+            // ChEBI number has are no code.
+            const std::size_t digits = at;
+            ModCode number = 0;
+            while (at < mm.size() && isDigit(mm[at]) && at - digits < 9)
+                number = number * 10 + (mm[at++] - '0');
+            if (at < mm.size() && isDigit(mm[at]))
+                return std::nullopt;
+            group.codes.push_back(-number);
         } else {
-            while (at < mm.size() && isLetter(mm[at])) {
-                ++at;
-                ++group.codes;
-            }
+            while (at < mm.size() && isLetter(mm[at]))
+                group.codes.push_back(mm[at++]);
         }
-        if (group.codes == 0)
+        if (group.codes.empty())
             return std::nullopt;
         if (at < mm.size() && (mm[at] == '.' || mm[at] == '?'))
-            ++at;
+            group.implicit = mm[at++] == '.';
         while (at < mm.size() && mm[at] == ',') {
             const std::size_t digits = ++at;
             std::size_t skip = 0;
@@ -180,10 +163,10 @@ std::size_t basesInRead(const bam1_t& read, char base) {
     return count;
 }
 
-// Checks the tags before htslib reads them: MM a string of the grammar, ML (when there) one
-// byte value for each of its calls. False when MM counts more bases than the read has, which
-// htslib passes over without a word.
-bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
+// Checks the tags before htslib reads them and gives MM's groups: MM a string of the grammar,
+// ML (when there) one byte value for each of its calls. Nothing when MM counts more bases
+// than the read has, which htslib passes over without a word.
+std::optional<std::vector<MmGroup>> checkTags(const bam1_t& read, const std::uint8_t* mm) {
     const char* name = bam_get_qname(&read);
     const char* text = *mm == 'Z' ? bam_aux2Z(mm) : nullptr;
     const std::optional<std::vector<MmGroup>> groups = text ? mmGroups(text) : std::nullopt;
@@ -193,7 +176,7 @@ bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
     std::size_t calls = 0;
     bool fits = true;
     for (const MmGroup& group : *groups) {
-        calls += group.skips * group.codes;
+        calls += group.skips * group.codes.size();
         fits = fits && group.basesNeeded <= basesInRead(read, group.base);
     }
     const std::uint8_t* ml = tagOf(read, "ML", "Ml");
@@ -201,7 +184,55 @@ bool checkTags(const bam1_t& read, const std::uint8_t* mm) {
         throw ReadTagsFailure{name, "its ML tag does not hold one value from 0 to 255 for each "
                                     "call of its MM tag (" +
                                         std::to_string(calls) + ")"};
-    return fits;
+    if (!fits)
+        return std::nullopt;
+    return groups;
+}
+
+// The groups of calls decided together. Each code's mode is read from its own group of the
+// tag: htslib 1.16's bam_mods_query_type can give a code the mode of another group (the "?"
+// of C+m?; for the A+a. after it).
+std::vector<ModGroup> modGroups(const bam1_t& read, const std::vector<MmGroup>& tagGroups) {
+    std::vector<ModGroup> groups;
+    for (const MmGroup& tagGroup : tagGroups) {
+        // htslib gives a U group's calls as T's.
+        const char canonical = tagGroup.base == 'U' ? 'T' : tagGroup.base;
+        const int strand = tagGroup.reverseStrand ? 1 : 0;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const ModGroup& known) {
+            return known.canonical == canonical && known.tagStrand == strand;
+        });
+        if (group == groups.end()) {
+            ModGroup added;
+            added.canonical = canonical;
+            added.tagStrand = strand;
+            const bool reverse = bam_is_rev(&read);
+            added.strand = (reverse != (strand != 0)) ? Strand::Reverse : Strand::Forward;
+            added.strandBase = strand != 0 ? complementBase(canonical) : canonical;
+            added.seqBase = reverse ? complementBase(canonical) : canonical;
+            groups.push_back(added);
+            group = groups.end() - 1;
+        }
+        for (ModCode code : tagGroup.codes) {
+            // A code listed twice keeps its first group's mode, as its calls are looked up.
+            if (std::find(group->codes.begin(), group->codes.end(), code) != group->codes.end())
+                continue;
+            group->codes.push_back(code);
+            group->implicit.push_back(tagGroup.implicit);
+            group->listsBases.push_back(tagGroup.skips > 0);
+        }
+    }
+    return groups;
+}
+
+// The read's bases its CIGAR takes (matches, insertions, soft clips), counted in 64 bits: a
+// CIGAR of nine 268435455I operations is more than an int holds.
+std::int64_t cigarQueryLength(const bam1_t& read) {
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    std::int64_t length = 0;
+    for (std::uint32_t index = 0; index < read.core.n_cigar; ++index)
+        if (bam_cigar_type(bam_cigar_op(cigar[index])) & 1)
+            length += bam_cigar_oplen(cigar[index]);
+    return length;
 }
 
 bool isHardClipped(const bam1_t& read) {
@@ -211,6 +242,30 @@ bool isHardClipped(const bam1_t& read) {
             return true;
     return false;
 }
+
+// The pileups that may cover a position, for positions that only rise along a read: those
+// begun at or before it and not all ended before it (each still asked whether it covers).
+class CoveringPileups {
+public:
+    explicit CoveringPileups(std::span<ReadPileup> pileups) : pileups_(pileups) {
+        for (const ReadPileup& pileup : pileups)
+            lastPosition_ = std::max(lastPosition_, pileup.lastPosition());
+    }
+    long lastPosition() const { return lastPosition_; }
+    std::span<ReadPileup> at(std::int64_t position) {
+        while (high_ < pileups_.size() && pileups_[high_].firstPosition() <= position)
+            ++high_;
+        while (low_ < high_ && pileups_[low_].lastPosition() < position)
+            ++low_;
+        return pileups_.subspan(low_, high_ - low_);
+    }
+
+private:
+    std::span<ReadPileup> pileups_;
+    long lastPosition_ = std::numeric_limits<long>::min();
+    std::size_t low_ = 0;
+    std::size_t high_ = 0;
+};
 
 }  // namespace
 
@@ -231,7 +286,20 @@ BaseCounts& StrandCounts::of(char canonical) {
 
 ReadPileup::ReadPileup(long firstPosition, long lastPosition)
     : firstPosition_(firstPosition), lastPosition_(lastPosition),
-      counts_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1)) * 2) {}
+      counts_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1)) * 2),
+      readBases_(static_cast<std::size_t>(std::max(0L, lastPosition - firstPosition + 1))) {}
+
+void ReadPileup::noteReadBase(long position, char base) {
+    assert(covers(position));
+    const std::size_t index = std::string_view("ACGT").find(base);
+    if (index != std::string_view::npos)
+        ++readBases_[static_cast<std::size_t>(position - firstPosition_)][index];
+}
+
+const std::array<long, 4>& ReadPileup::readBases(long position) const {
+    assert(covers(position));
+    return readBases_[static_cast<std::size_t>(position - firstPosition_)];
+}
 
 StrandCounts& ReadPileup::at(long position, Strand strand) {
     assert(covers(position));
@@ -246,9 +314,21 @@ const StrandCounts& ReadPileup::at(long position, Strand strand) const {
 }
 
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
+    return addReadCalls(read, state, std::span<ReadPileup>(&pileup, 1));
+}
+
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
+                         std::span<ReadPileup> pileups) {
     const std::uint8_t* mm = tagOf(read, "MM", "Mm");
     if (!mm)
         return ReadOutcome::NoModificationTags;
+    // SEQ "*" keeps no bases for the calls to stand on, whatever the CIGAR says; and a CIGAR
+    // that takes more or fewer bases than SEQ has (htslib reads such a BAM record) would have
+    // them read past the read's end.
+    if (read.core.l_qseq == 0)
+        return ReadOutcome::WithoutSequence;
+    if (cigarQueryLength(read) != read.core.l_qseq)
+        return ReadOutcome::CigarDiffersFromSequence;
     // htslib takes the tags as made for SEQ whatever MN says; a read whose SEQ has changed
     // since (hard-clipped by an aligner, trimmed) would have its calls on the wrong bases.
     if (const std::uint8_t* length = bam_aux_get(&read, "MN")) {
@@ -258,55 +338,70 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPile
         return ReadOutcome::HardClippedWithoutLength;
     }
     const char* name = bam_get_qname(&read);
-    if (!checkTags(read, mm))
+    const std::optional<std::vector<MmGroup>> tagGroups = checkTags(read, mm);
+    if (!tagGroups)
         return ReadOutcome::TagsPastTheBases;
     if (bam_parse_basemod(&read, &state) != 0)
         throw ReadTagsFailure{name, "its MM and ML tags cannot be read"};
-    const std::vector<ModGroup> groups = modGroups(read, state);
+    const std::vector<ModGroup> groups = modGroups(read, *tagGroups);
     if (groups.empty())
         return ReadOutcome::NoModificationTags;
 
     const std::uint8_t* sequence = bam_get_seq(&read);
     const std::uint32_t* cigar = bam_get_cigar(&read);
     hts_base_mod mods[kMostModsAtABase];
-    long position = read.core.pos + 1;
-    int queryIndex = 0;
-    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= pileup.lastPosition();
+    const std::int64_t bases = read.core.l_qseq;
+    CoveringPileups covering(pileups);
+    std::int64_t position = read.core.pos + 1;
+    std::int64_t queryIndex = 0;
+    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= covering.lastPosition();
          ++index) {
         const int operation = bam_cigar_op(cigar[index]);
-        const long length = bam_cigar_oplen(cigar[index]);
+        const std::int64_t length = bam_cigar_oplen(cigar[index]);
         const int type = bam_cigar_type(operation);
         if (type == 1) {  // soft clip, insertion: query only
-            queryIndex += static_cast<int>(length);
+            queryIndex += length;
             continue;
         }
         if (type == 2) {  // deletion, skipped region: reference only
             if (operation == BAM_CDEL)
-                for (long step = 0; step < length; ++step)
-                    if (pileup.covers(position + step))
+                for (ReadPileup& pileup : pileups) {
+                    const std::int64_t from =
+                        std::max<std::int64_t>(position, pileup.firstPosition());
+                    const std::int64_t to =
+                        std::min<std::int64_t>(position + length - 1, pileup.lastPosition());
+                    for (std::int64_t at = from; at <= to; ++at)
                         for (const ModGroup& group : groups)
-                            ++pileup.at(position + step, group.strand).of(group.strandBase).deleted;
+                            ++pileup.at(at, group.strand).of(group.strandBase).deleted;
+                }
             position += length;
             continue;
         }
         if (type != 3)
             continue;  // hard clip, padding
-        for (long step = 0; step < length; ++step, ++position, ++queryIndex) {
-            if (!pileup.covers(position))
+        for (std::int64_t step = 0; step < length && queryIndex < bases;
+             ++step, ++position, ++queryIndex) {
+            const std::span<ReadPileup> reached = covering.at(position);
+            if (reached.empty())
                 continue;
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
-            const int modCount =
-                bam_mods_at_qpos(&read, queryIndex, &state, mods, kMostModsAtABase);
+            const int modCount = bam_mods_at_qpos(&read, static_cast<int>(queryIndex), &state, mods,
+                                                  kMostModsAtABase);
             if (modCount < 0)
                 throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
-            for (const ModGroup& group : groups) {
-                BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
-                if (group.canonical != 'N' && base != group.seqBase) {
-                    ++counts.otherBase;
+            for (ReadPileup& pileup : reached) {
+                if (!pileup.covers(position))
                     continue;
+                pileup.noteReadBase(position, base);
+                for (const ModGroup& group : groups) {
+                    BaseCounts& counts = pileup.at(position, group.strand).of(group.strandBase);
+                    if (group.canonical != 'N' && base != group.seqBase) {
+                        ++counts.otherBase;
+                        continue;
+                    }
+                    noteCodes(counts, group);
+                    callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
                 }
-                noteCodes(counts, group);
-                callBase(group, mods, std::min(modCount, kMostModsAtABase), counts);
             }
         }
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,11 +56,16 @@ public:
     // The counts of a covered position's strand.
     StrandCounts& at(long position, Strand strand);
     const StrandCounts& at(long position, Strand strand) const;
+    // The bases A, C, G and T the reads have at a covered position (as SEQ holds them, the
+    // forward strand's), whatever their calls: what the reference is judged by.
+    void noteReadBase(long position, char base);
+    const std::array<long, 4>& readBases(long position) const;
 
 private:
     long firstPosition_;
     long lastPosition_;
     std::vector<StrandCounts> counts_;
+    std::vector<std::array<long, 4>> readBases_;
 };
 
 // What became of one read.
@@ -74,6 +81,10 @@ enum class ReadOutcome {
     HardClippedWithoutLength,
     // Its MM tag counts more bases than it has: made for another sequence.
     TagsPastTheBases,
+    // It has an MM tag but SEQ "*": no bases for the calls to stand on.
+    WithoutSequence,
+    // Its CIGAR takes another number of bases than SEQ has.
+    CigarDiffersFromSequence,
 };
 
 // MM and ML tags htslib cannot read, or that do not fit the read: the read's name and why.
@@ -93,5 +104,11 @@ struct ReadTagsFailure {
 // to read. Raises ReadTagsFailure for an MM tag that is no list of modifications, an ML tag
 // without a value for each of its calls, or tags htslib cannot parse.
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup);
+
+// The same for many windows' pileups at once, sorted by their first positions (they may
+// overlap): the read's tags are parsed and its calls decoded once, each call added to every
+// pileup that covers its position.
+ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
+                         std::span<ReadPileup> pileups);
 
 }  // namespace duplora

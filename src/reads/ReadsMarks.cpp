@@ -10,15 +10,21 @@
 
 namespace duplora {
 
+std::string readsReferenceName(const ReadsOptions& reads, const std::string& sequenceName) {
+    return reads.reference ? *reads.reference : sequenceFilePath(sequenceName);
+}
+
 WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string& sequenceName,
-                                   const MarksWindow& window, MarkedRows& rows) {
+                                   const MarksWindow& window, MarkedRows& rows,
+                                   const WindowReadsCounter& count) {
     WindowReadsReport result;
-    const std::string reference =
-        reads.reference ? *reads.reference : sequenceFilePath(sequenceName);
-    for (const ReadsSource& source : reads.sources) {
+    const std::string reference = readsReferenceName(reads, sequenceName);
+    for (std::size_t index = 0; index < reads.sources.size(); ++index) {
+        const ReadsSource& source = reads.sources[index];
         WindowReads counted;
         try {
-            counted = readWindowReads(source.name, reference, reads.settings, window);
+            counted = count ? count(index, reference, window)
+                            : readWindowReads(source.name, reference, reads.settings, window);
         } catch (const Error& error) {
             throw ToolFailure{"cannot read the reads file " + quotedText(source.name),
                               fileFailureText(source.name, error)};

@@ -80,6 +80,8 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         {summary.lengthDiffers, "with an MN other than their length"},
         {summary.hardClipped, "hard-clipped without MN"},
         {summary.tagsPastBases, "with MM past their bases"},
+        {summary.withoutSequence, "with MM but SEQ *"},
+        {summary.cigarDiffers, "with a CIGAR of another length than SEQ"},
     };
     long passedBy = 0;
     std::string why;
@@ -90,7 +92,7 @@ std::string readsSummaryText(const ReadsSummary& summary) {
         why += (why.empty() ? "" : ", ") + std::to_string(reason.count) + " " + reason.words;
     }
     std::string text =
-        std::to_string(summary.readsUsed) + (summary.readsUsed == 1 ? " read used" : " reads used");
+        counted(summary.readsUsed, "read", "reads") + " used";
     if (passedBy > 0)
         text += ", " + std::to_string(passedBy) + " passed by (" + why + ")";
     char threshold[64];
@@ -103,7 +105,7 @@ std::string readsSummaryText(const ReadsSummary& summary) {
             std::to_string(summary.callsFiltered) + " filtered below " + threshold;
     if (summary.callsOffReference > 0)
         text += ", " + std::to_string(summary.callsOffReference) +
-                " where the reference has another base";
+                " where the reference has another base (the reads' errors or variants)";
     return text;
 }
 

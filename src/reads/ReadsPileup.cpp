@@ -1,11 +1,15 @@
 #include "reads/ReadsPileup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
+#include <span>
+#include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <htslib/hts.h>
 #include <htslib/sam.h>
@@ -51,6 +55,33 @@ void checkCramReference(const std::string& name, const MarksWindow& window) {
 // The share of the window's listed calls that an estimated threshold filters, as modkit
 // filters by default.
 constexpr double kEstimatedShare = 0.1;
+
+// The reference is judged by the reads' bases, not by their calls: a handful of calls
+// where a read's error has put a C is noise, while reads aligned to another sequence
+// differ from it at about three bases in four. Sequencers' errors stay far below half;
+// fewer bases than this are too few to judge by.
+constexpr long kFewestBasesJudged = 40;
+
+struct BaseAgreement {
+    long compared = 0;
+    long differing = 0;
+};
+
+// How the reads' bases agree with the reference's where both have A, C, G or T.
+BaseAgreement baseAgreement(const ReadPileup& pileup, const ReferenceBases& reference) {
+    BaseAgreement agreement;
+    for (long position = pileup.firstPosition(); position <= pileup.lastPosition(); ++position) {
+        const std::size_t expected = std::string_view("ACGT").find(reference.at(position));
+        if (expected == std::string_view::npos)
+            continue;
+        const std::array<long, 4>& seen = pileup.readBases(position);
+        for (std::size_t base = 0; base < seen.size(); ++base) {
+            agreement.compared += seen[base];
+            agreement.differing += base == expected ? 0 : seen[base];
+        }
+    }
+    return agreement;
+}
 
 // The reference sequences of a header, for messages: the first few.
 std::string headerNames(const sam_hdr_t& header) {
@@ -268,20 +299,27 @@ bool readPasses(const bam1_t& read, const ReadsSettings& settings, ReadsSummary&
     return false;
 }
 
-}  // namespace
+// A reads file open for the windows of one record: its header, its index, the record.
+struct OpenReads {
+    HtsFileHandle file;
+    SamHeader header;
+    HtsIndex index;
+    int id = 0;
+    std::string recordName;
+};
 
-WindowReads readWindowReads(const std::string& readsName,
-                            const std::optional<std::string>& referenceName,
-                            const ReadsSettings& settings, const MarksWindow& window) {
+OpenReads openReads(const std::string& readsName, const std::optional<std::string>& referenceName,
+                    const MarksWindow& window) {
     {
         // The usual errors for a file that is missing or not a plain file.
         InputFile check(readsName, NameForm::System);
     }
     const std::string local = htslibFileName(readsName);
-    HtsFileHandle file(hts_open(local.c_str(), "r"));
-    if (!file)
+    OpenReads open;
+    open.file.reset(hts_open(local.c_str(), "r"));
+    if (!open.file)
         throw ToolFailure{"", "htslib cannot open it"};
-    const htsExactFormat format = hts_get_format(file.get())->format;
+    const htsExactFormat format = hts_get_format(open.file.get())->format;
     if (format != bam && format != cram)
         throw ToolFailure{"", "it is not a BAM or CRAM file: make one with 'samtools sort -o "
                               "FILE.bam " +
@@ -297,89 +335,236 @@ WindowReads readWindowReads(const std::string& readsName,
         checkCramReference(*referenceName, window);
         // Only what the calls need is decoded: not the base qualities, the bulk of a
         // nanopore read.
-        hts_set_opt(file.get(), CRAM_OPT_REQUIRED_FIELDS,
+        hts_set_opt(open.file.get(), CRAM_OPT_REQUIRED_FIELDS,
                     SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_SEQ |
                         SAM_AUX);
-        if (hts_set_fai_filename(file.get(), htslibFileName(*referenceName).c_str()) != 0)
+        if (hts_set_fai_filename(open.file.get(), htslibFileName(*referenceName).c_str()) != 0)
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                       " as its reference: give a FASTA file with --reference"};
     }
-    SamHeader header(sam_hdr_read(file.get()));
-    if (!header)
+    open.header.reset(sam_hdr_read(open.file.get()));
+    if (!open.header)
         throw ToolFailure{"", "its header cannot be read"};
-    checkSorted(*header, readsName);
+    checkSorted(*open.header, readsName);
     checkReadsIndexes(readsName);
-    HtsIndex index(sam_index_load(file.get(), local.c_str()));
-    if (!index)
+    open.index.reset(sam_index_load(open.file.get(), local.c_str()));
+    if (!open.index)
         throw ToolFailure{"", "it has no index beside it: make one with 'samtools index " +
                                   escapedText(readsName) + "'"};
-    const int id = recordId(*header, window);
-    const std::string name = sam_hdr_tid2name(header.get(), id);
+    open.id = recordId(*open.header, window);
+    open.recordName = sam_hdr_tid2name(open.header.get(), open.id);
+    return open;
+}
 
-    const long first = window.firstPosition - 1;
-    const long last = window.firstPosition + window.length;
-    ReadPileup pileup(first, last);
-    HtsIterator iterator(sam_itr_queryi(index.get(), id, std::max(0L, first - 1), last));
+// The positions a window's reads are looked up by, as htslib counts them (from 0, the end
+// excluded): the window and the base on either side.
+struct QueryRange {
+    hts_pos_t begin = 0;
+    hts_pos_t end = 0;
+};
+
+QueryRange queryRange(const MarksWindow& window) {
+    return {std::max<hts_pos_t>(0, window.firstPosition - 2),
+            static_cast<hts_pos_t>(window.firstPosition) + window.length};
+}
+
+ReadPileup windowPileup(const MarksWindow& window) {
+    return ReadPileup(window.firstPosition - 1, window.firstPosition + window.length);
+}
+
+// Windows whose lookups lie at most this many bases apart share one pass over the file: the
+// reads between them that reach neither are read and passed by, which costs less than
+// finding again through the index the long reads that reach both.
+constexpr hts_pos_t kSharedPassGap = 20000;
+
+void countOutcome(ReadOutcome outcome, ReadsSummary& summary) {
+    switch (outcome) {
+    case ReadOutcome::Used:
+        ++summary.readsUsed;
+        break;
+    case ReadOutcome::NoModificationTags:
+        ++summary.withoutTags;
+        break;
+    case ReadOutcome::SequenceLengthDiffers:
+        ++summary.lengthDiffers;
+        break;
+    case ReadOutcome::HardClippedWithoutLength:
+        ++summary.hardClipped;
+        break;
+    case ReadOutcome::TagsPastTheBases:
+        ++summary.tagsPastBases;
+        break;
+    case ReadOutcome::WithoutSequence:
+        ++summary.withoutSequence;
+        break;
+    case ReadOutcome::CigarDiffersFromSequence:
+        ++summary.cigarDiffers;
+        break;
+    }
+}
+
+// Counts the reads of windows sorted by the start of their lookups, with one iterator over
+// them all: each read counts for the windows whose lookup htslib would have given it, and
+// its calls go to their pileups.
+void countPass(OpenReads& open, const ReadsSettings& settings,
+               const std::vector<QueryRange>& ranges, std::vector<ReadPileup>& pileups,
+               std::vector<ReadsSummary>& summaries) {
+    hts_pos_t end = 0;
+    for (const QueryRange& range : ranges)
+        end = std::max(end, range.end);
+    HtsIterator iterator(sam_itr_queryi(open.index.get(), open.id, ranges.front().begin, end));
     if (!iterator)
         throw ToolFailure{"", "its index cannot be searched"};
     BamRecord read(bam_init1());
     BaseModState state(hts_base_mod_state_alloc());
     if (!read || !state)
         throw std::bad_alloc();
-
-    WindowReads result;
-    ReadsSummary& summary = result.summary;
     hts_pos_t previous = -1;
+    std::size_t first = 0;
+    std::vector<std::size_t> reached;
     int status = 0;
-    while ((status = sam_itr_next(file.get(), iterator.get(), read.get())) >= 0) {
+    while ((status = sam_itr_next(open.file.get(), iterator.get(), read.get())) >= 0) {
         if (read->core.pos < previous)
             throw ToolFailure{"", "it is not sorted by position (the read " +
                                       quotedText(bam_get_qname(read.get())) +
                                       " comes after one further on): sort it with 'samtools "
                                       "sort' and index it again"};
         previous = read->core.pos;
-        if (!readPasses(*read, settings, summary))
+        // htslib's own test of a read against a lookup.
+        const hts_pos_t readEnd = bam_endpos(read.get());
+        while (first < ranges.size() && ranges[first].end <= read->core.pos)
+            ++first;
+        reached.clear();
+        for (std::size_t at = first; at < ranges.size() && ranges[at].begin < readEnd; ++at)
+            if (read->core.pos < ranges[at].end)
+                reached.push_back(at);
+        if (reached.empty())
+            continue;
+        bool passes = true;
+        for (std::size_t at : reached)
+            passes = readPasses(*read, settings, summaries[at]);
+        if (!passes)
             continue;
         ReadOutcome outcome = ReadOutcome::Used;
         try {
-            outcome = addReadCalls(*read, *state, pileup);
+            outcome = addReadCalls(*read, *state,
+                                   std::span<ReadPileup>(pileups).subspan(
+                                       reached.front(), reached.back() - reached.front() + 1));
         } catch (const ReadTagsFailure& failure) {
             throw ToolFailure{"",
                               "the read " + quotedText(failure.readName) + ": " + failure.reason};
         }
-        switch (outcome) {
-        case ReadOutcome::Used:
-            ++summary.readsUsed;
-            break;
-        case ReadOutcome::NoModificationTags:
-            ++summary.withoutTags;
-            break;
-        case ReadOutcome::SequenceLengthDiffers:
-            ++summary.lengthDiffers;
-            break;
-        case ReadOutcome::HardClippedWithoutLength:
-            ++summary.hardClipped;
-            break;
-        case ReadOutcome::TagsPastTheBases:
-            ++summary.tagsPastBases;
-            break;
-        }
+        for (std::size_t at : reached)
+            countOutcome(outcome, summaries[at]);
     }
     if (status < -1)
         throw ToolFailure{"", "its data is damaged, or a CRAM file's reference does not fit it"};
+}
 
+// Counts the windows given by their indices, sorted, in one pass; nothing is kept when it
+// fails.
+void countWindowsTogether(OpenReads& open, const ReadsSettings& settings,
+                          const std::vector<MarksWindow>& windows,
+                          const std::vector<std::size_t>& indices,
+                          std::vector<CountedWindowReads>& counted) {
+    std::vector<QueryRange> ranges;
+    std::vector<ReadPileup> pileups;
+    for (std::size_t index : indices) {
+        ranges.push_back(queryRange(windows[index]));
+        pileups.push_back(windowPileup(windows[index]));
+    }
+    std::vector<ReadsSummary> summaries(indices.size());
+    countPass(open, settings, ranges, pileups, summaries);
+    for (std::size_t at = 0; at < indices.size(); ++at) {
+        counted[indices[at]].pileup = std::move(pileups[at]);
+        counted[indices[at]].summary = summaries[at];
+    }
+}
+
+}  // namespace
+
+std::vector<CountedWindowReads> countWindowsReads(const std::string& readsName,
+                                                  const std::optional<std::string>& referenceName,
+                                                  const ReadsSettings& settings,
+                                                  const std::vector<MarksWindow>& windows) {
+    std::vector<CountedWindowReads> counted(windows.size());
+    if (windows.empty())
+        return counted;
+    std::optional<OpenReads> open;
+    try {
+        // What the file and the record are is the same for every window of the record.
+        open.emplace(openReads(readsName, referenceName, windows.front()));
+    } catch (...) {
+        for (CountedWindowReads& window : counted)
+            window.failure = std::current_exception();
+        return counted;
+    }
+    std::vector<std::size_t> order(windows.size());
+    for (std::size_t index = 0; index < order.size(); ++index)
+        order[index] = index;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        return queryRange(windows[left]).begin < queryRange(windows[right]).begin;
+    });
+    for (std::size_t at = 0; at < order.size();) {
+        std::vector<std::size_t> pass{order[at]};
+        hts_pos_t reach = queryRange(windows[order[at]]).end;
+        for (++at; at < order.size() && queryRange(windows[order[at]]).begin <= reach + kSharedPassGap;
+             ++at) {
+            pass.push_back(order[at]);
+            reach = std::max(reach, queryRange(windows[order[at]]).end);
+        }
+        try {
+            countWindowsTogether(*open, settings, windows, pass, counted);
+        } catch (...) {
+            // A read that stops one window need not stop the others: each is counted again
+            // alone, to fail or not as it would alone.
+            if (pass.size() == 1) {
+                counted[pass.front()].failure = std::current_exception();
+                continue;
+            }
+            for (std::size_t index : pass) {
+                try {
+                    countWindowsTogether(*open, settings, windows, {index}, counted);
+                } catch (...) {
+                    counted[index].failure = std::current_exception();
+                }
+            }
+        }
+    }
+    for (CountedWindowReads& window : counted)
+        window.recordName = open->recordName;
+    return counted;
+}
+
+WindowReads windowReadsRows(CountedWindowReads counted, const ReadsSettings& settings,
+                            const MarksWindow& window) {
+    if (counted.failure)
+        std::rethrow_exception(counted.failure);
+    WindowReads result;
+    ReadsSummary& summary = result.summary;
+    summary = counted.summary;
+    const ReadPileup& pileup = counted.pileup;
     summary.thresholdEstimated = !settings.filterThreshold;
     summary.threshold =
         settings.filterThreshold ? *settings.filterThreshold : estimatedThreshold(pileup);
-    result.bedMethyl = pileupRows(pileup, name, settings, window, summary.threshold, summary);
-    const long calls = summary.callsCounted + summary.callsFiltered + summary.callsOffReference;
-    if (summary.callsOffReference * 10 > calls)
-        throw ToolFailure{"", std::to_string(summary.callsOffReference) + " of the " +
-                                  std::to_string(calls) +
-                                  " calls of its reads in the window are "
-                                  "on a base the reference does not have there: the reference, "
-                                  "the record name or the reads' alignment do not match"};
+    result.bedMethyl =
+        pileupRows(pileup, counted.recordName, settings, window, summary.threshold, summary);
+    const BaseAgreement agreement = baseAgreement(pileup, window.reference);
+    if (agreement.compared >= kFewestBasesJudged && agreement.differing * 2 > agreement.compared)
+        throw ToolFailure{"", std::to_string(agreement.differing) + " of the " +
+                                  std::to_string(agreement.compared) +
+                                  " bases of its reads in the window differ from the "
+                                  "reference's: the reference, the record name or the reads' "
+                                  "alignment do not match"};
     return result;
+}
+
+WindowReads readWindowReads(const std::string& readsName,
+                            const std::optional<std::string>& referenceName,
+                            const ReadsSettings& settings, const MarksWindow& window) {
+    std::vector<CountedWindowReads> counted =
+        countWindowsReads(readsName, referenceName, settings, {window});
+    return windowReadsRows(std::move(counted.front()), settings, window);
 }
 
 }  // namespace duplora

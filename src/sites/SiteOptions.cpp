@@ -11,10 +11,6 @@
 namespace duplora {
 namespace {
 
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 template <typename Read>
 void takeRequests(std::string_view option, const std::string& value, Read read,
                   SiteOptions& sites) {

@@ -20,10 +20,6 @@ const StructureResidue& residueAt(const StructureModel& model, ResidueAt at) {
     return model.chains[at.chain].residues[at.residue];
 }
 
-std::string counted(long count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // Whether the bases match, N in either matching any.
 bool matchesAt(std::string_view window, std::size_t at, std::string_view bases) {
     for (std::size_t i = 0; i < bases.size(); ++i) {

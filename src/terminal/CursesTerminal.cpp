@@ -24,7 +24,7 @@
 #endif
 #include <curses.h>
 
-#include "console/CellPicture.h"
+#include "console/CellGlyphs.h"
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/Sizes.h"

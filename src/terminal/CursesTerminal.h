@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/CellGrid.h"
-#include "console/CellPicture.h"
+#include "console/CellGlyphs.h"
 #include "console/PictureEncoder.h"
 #include "console/Terminal.h"
 

@@ -209,8 +209,8 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
          "duplora-build: 'reads.bam': the record 'chrX' is not in its header (it has "
          "'chrT')\n"},
         {"a reference the reads do not fit", "as.fa", "reads.bam",
-         "duplora-build: 'reads.bam': 14 of the 14 calls of its reads in the window are on a "
-         "base the reference does not have there: the reference, the record name or the reads' "
+         "duplora-build: 'reads.bam': 42 of the 60 bases of its reads in the window differ from "
+         "the reference's: the reference, the record name or the reads' "
          "alignment do not match\n"},
         {"an ML tag short of values", "ref.fa", "shortml.bam",
          "duplora-build: 'shortml.bam': the read 'shortml': its ML tag does not hold one value "

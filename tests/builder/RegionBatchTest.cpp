@@ -10,6 +10,7 @@
 
 #include "export/ExportProcess.h"
 #include "builder/BuildRun.h"
+#include "reads/ReadsRun.h"
 #include "support/FolderContents.h"
 #include "support/TempDir.h"
 
@@ -109,6 +110,51 @@ TEST_F(RegionBatch, EachViewIsTheWindowAloneWhateverTheThreads) {
             << run.err;
         EXPECT_NE(std::string::npos, run.err.find(" cells marked, 1 window with none\n"))
             << run.err;
+    }
+}
+
+TEST(RegionBatchReads, EachViewIsTheWindowAloneWhateverTheThreads) {
+    TempDir folder;
+    const ManyReads fixture = manyReads(false);
+    folder.write("genome.fa", fixture.fasta);
+    writeBam(folder, "reads", fixture.sam);
+    // Windows sharing reads, overlapping, touching, apart, on both records, one twice, and
+    // not in the order of their positions.
+    const char* const kWindows[][2] = {
+        {"chrA", "100"}, {"chrA", "140"},  {"chrA", "220"}, {"chrA", "1000"}, {"chrB", "0"},
+        {"chrB", "80"},  {"chrB", "600"},  {"chrA", "0"},   {"chrA", "150"},  {"chrB", "300"},
+        {"chrA", "140"}, {"chrA", "1120"}, {"chrB", "379"}, {"chrA", "500"},
+    };
+    std::string bed;
+    int number = 0;
+    for (const auto& [record, start] : kWindows)
+        bed += std::string(record) + "\t" + start + "\t" + std::to_string(std::stol(start) + 1) +
+               "\tw" + std::to_string(++number) + "\n";
+    folder.write("windows.bed", bed);
+    WorkingDirectory inside(folder.path());
+    for (const char* threshold : {"0.6", "auto"}) {
+        for (const char* threads : {"1", "8"}) {
+            const std::string out = std::string("views-") + threshold + "-" + threads + "/";
+            BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--filter-threshold",
+                                     threshold, "--high", "60", "--low", "30", "--min-coverage", "1", "--reads",
+                                     "reads.bam", "-j", threads, "-o", out});
+            ASSERT_EQ(0, run.status) << run.err;
+            number = 0;
+            for (const auto& [record, start] : kWindows) {
+                const long first = std::stol(start) + 1;
+                const std::string file = "w" + std::to_string(++number) + ".DPL";
+                BuildRun single = runBuild(
+                    {"genome.fa:" + std::string(record) + ":" + std::to_string(first) + "-" +
+                         std::to_string(first + 79),
+                     "--filter-threshold", threshold, "--high", "60", "--low", "30", "--min-coverage", "1", "--reads",
+                     "reads.bam", "-o", "-"});
+                ASSERT_EQ(0, single.status) << single.err;
+                EXPECT_EQ(single.out, readFileBytes(folder.file(out + file)))
+                    << file << " with -j " << threads << " at " << threshold;
+            }
+            EXPECT_NE(std::string::npos, run.err.find("wrote 14 of 14 windows")) << run.err;
+            EXPECT_NE(std::string::npos, run.err.find(", 0 windows with none")) << run.err;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/CellPicture.h"
+#include "console/CellGlyphs.h"
 #include "core/CodePage437.h"
 #include "core/ViewInfo.h"
 #include "drawing/Picture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PicturePng.h"
+#include "support/PictureFiles.h"
 
 namespace duplora {
 namespace {

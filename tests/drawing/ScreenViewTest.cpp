@@ -14,7 +14,7 @@
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "drawing/Picture.h"
-#include "support/PicturePng.h"
+#include "support/PictureFiles.h"
 #include "support/ScriptedTerminal.h"
 
 namespace duplora {

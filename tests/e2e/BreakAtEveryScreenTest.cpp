@@ -67,7 +67,10 @@ bool showsNonAsciiCells(const PtyProgram& program) {
 
 // One screen that waits for a key, and how it is reached from the start.
 struct Screen {
+    const char* name;  // a test name: letters, digits and underscores
     const char* what;
+    // An environment setting; "DUPLORA_COM1=" is completed with the name of a pty opened
+    // for the test, a plotter that never answers.
     std::string environment;
     testing::AssertionResult (*reach)(PtyProgram&);
     // The recovery file's content after Ctrl+C there; empty when nothing was unsaved.
@@ -159,72 +162,83 @@ testing::AssertionResult afterTheSave(PtyProgram& program) {
     return program.waitFor(" Press any key to return to the Options Menu.");
 }
 
+const Screen kScreens[] = {
+    {"FirstScreen", "the first screen", "", atTheFirstScreen, ""},
+    {"WindowsY", "the window's Y", "", atTheWindowsY, ""},
+    {"StrandEditMenu", "the strand edit menu", "", atTheStrandEditMenu, viewWithComment()},
+    {"CommentLineEditor", "the comment line editor", "", typingInTheCommentEditor,
+     viewWithComment()},
+    {"SymbolEditor", "the symbol editor", "", typingInTheSymbolEditor, viewWithComment("S")},
+    {"ScreenViewInCells", "the screen view in cells", "", inTheScreenViewsCells,
+     viewWithComment()},
+    {"ScreenViewAsPicture", "the screen view as a picture", "TERM_PROGRAM=iTerm.app",
+     inTheScreenView, viewWithComment()},
+    {"PlotsDestination", "the plot's destination", "", atThePlotsDestination, viewWithComment()},
+    {"WaitForPlotter", "the wait for a plotter", "DUPLORA_COM1=", waitingForThePlotter,
+     viewWithComment()},
+    {"KeyAfterSave", "the key after a save", "", afterTheSave, ""},
+};
+
+class BreakAtEveryScreen : public ::testing::TestWithParam<Screen> {};
+
 // Ctrl+C at every screen that waits for a key ends the program as at a line prompt:
 // "*Break*", the report's last lines, exit status 0, the terminal as it was, and the
 // unsaved view in a recovery file.
-TEST(BreakAtEveryScreen, CtrlCEndsTheProgramAndKeepsTheUnsavedView) {
+TEST_P(BreakAtEveryScreen, CtrlCEndsTheProgramAndKeepsTheUnsavedView) {
+    const Screen& screen = GetParam();
     int plotter = -1;
     int plotterSide = -1;
     char plotterName[256] = {};
     ASSERT_EQ(0, ::openpty(&plotter, &plotterSide, plotterName, nullptr, nullptr));
-    const Screen screens[] = {
-        {"the first screen", "", atTheFirstScreen, ""},
-        {"the window's Y", "", atTheWindowsY, ""},
-        {"the strand edit menu", "", atTheStrandEditMenu, viewWithComment()},
-        {"the comment line editor", "", typingInTheCommentEditor, viewWithComment()},
-        {"the symbol editor", "", typingInTheSymbolEditor, viewWithComment("S")},
-        {"the screen view in cells", "", inTheScreenViewsCells, viewWithComment()},
-        {"the screen view as a picture", "TERM_PROGRAM=iTerm.app", inTheScreenView,
-         viewWithComment()},
-        {"the plot's destination", "", atThePlotsDestination, viewWithComment()},
-        {"the wait for a plotter", std::string("DUPLORA_COM1=") + plotterName, waitingForThePlotter,
-         viewWithComment()},
-        {"the key after a save", "", afterTheSave, ""},
-    };
-    for (const auto& screen : screens) {
-        TempDir folder;
-        std::ofstream(folder.path() / "demo.seq", std::ios::binary) << kDemoSequence;
-        ProgramOptions options;
-        options.workingDirectory = folder.path().string();
-        if (!screen.environment.empty())
-            options.environment = {screen.environment};
-        PtyProgram program(options);
-        ASSERT_TRUE(screen.reach(program)) << screen.what << "\n" << program.screenDump();
+    TempDir folder;
+    std::ofstream(folder.path() / "demo.seq", std::ios::binary) << kDemoSequence;
+    ProgramOptions options;
+    options.workingDirectory = folder.path().string();
+    if (screen.environment == "DUPLORA_COM1=")
+        options.environment = {screen.environment + plotterName};
+    else if (!screen.environment.empty())
+        options.environment = {screen.environment};
+    PtyProgram program(options);
+    ASSERT_TRUE(screen.reach(program)) << screen.what << "\n" << program.screenDump();
 
-        program.type("\x03");
-        ASSERT_TRUE(program.waitFor("*Break*")) << screen.what;
-        ASSERT_TRUE(program.waitFor("Hit any key to return to system")) << screen.what;
-        // The report drops keys typed during its pause, so one key might come too early.
-        std::optional<ExitStatus> status;
-        for (int tries = 0; !status && tries < 50; ++tries) {
-            program.type("q");
-            status = program.waitForExit(std::chrono::milliseconds{200});
-        }
-        ASSERT_TRUE(status.has_value()) << screen.what << "\n" << program.screenDump();
-        EXPECT_TRUE(status->exitedWith(0)) << screen.what << ": " << *status;
+    program.type("\x03");
+    ASSERT_TRUE(program.waitFor("*Break*")) << screen.what;
+    ASSERT_TRUE(program.waitFor("Hit any key to return to system")) << screen.what;
+    // The report drops keys typed during its pause, so one key might come too early.
+    std::optional<ExitStatus> status;
+    for (int tries = 0; !status && tries < 50; ++tries) {
+        program.type("q");
+        status = program.waitForExit(std::chrono::milliseconds{200});
+    }
+    ASSERT_TRUE(status.has_value()) << screen.what << "\n" << program.screenDump();
+    EXPECT_TRUE(status->exitedWith(0)) << screen.what << ": " << *status;
 
-        const termios before = program.initialModes();
-        const termios after = program.currentModes();
-        EXPECT_EQ(before.c_lflag, after.c_lflag) << screen.what << ": echo, canonical input";
-        EXPECT_EQ(before.c_iflag, after.c_iflag) << screen.what;
-        EXPECT_TRUE(program.cursor().visible) << screen.what;
-        EXPECT_TRUE(program.penIsPlain()) << screen.what;
-        EXPECT_FALSE(program.onAlternateScreen()) << screen.what;
+    const termios before = program.initialModes();
+    const termios after = program.currentModes();
+    EXPECT_EQ(before.c_lflag, after.c_lflag) << screen.what << ": echo, canonical input";
+    EXPECT_EQ(before.c_iflag, after.c_iflag) << screen.what;
+    EXPECT_TRUE(program.cursor().visible) << screen.what;
+    EXPECT_TRUE(program.penIsPlain()) << screen.what;
+    EXPECT_FALSE(program.onAlternateScreen()) << screen.what;
 
-        const fs::path kept = folder.path() / kRecoveryFile;
-        if (screen.recovered.empty()) {
-            EXPECT_FALSE(fs::exists(kept)) << screen.what;
-        } else {
-            EXPECT_EQ(screen.recovered, fileBytes(kept)) << screen.what;
-            EXPECT_TRUE(program.waitFor(std::string("duplora: the unsaved view is kept in ") +
-                                            kRecoveryFile,
-                                        std::chrono::milliseconds{0}))
-                << screen.what;
-        }
+    const fs::path kept = folder.path() / kRecoveryFile;
+    if (screen.recovered.empty()) {
+        EXPECT_FALSE(fs::exists(kept)) << screen.what;
+    } else {
+        EXPECT_EQ(screen.recovered, fileBytes(kept)) << screen.what;
+        EXPECT_TRUE(program.waitFor(std::string("duplora: the unsaved view is kept in ") +
+                                        kRecoveryFile,
+                                    std::chrono::milliseconds{0}))
+            << screen.what;
     }
     ::close(plotter);
     ::close(plotterSide);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, BreakAtEveryScreen, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace duplora

@@ -14,7 +14,7 @@
 #include "figure/PngPixels.h"
 #include "files/ViewFile.h"
 #include "support/FolderContents.h"
-#include "support/PicturePng.h"
+#include "support/PictureFiles.h"
 #include "support/TempDir.h"
 
 namespace duplora {

@@ -606,33 +606,19 @@ TEST(FigureLegend, EntriesByPlaceInTheirPlacesColours) {
     }
 }
 
-// The plot, its file and the screen view's pixels stay as they were, byte for byte (the
-// digests of what the program wrote before the figure learnt ties, tiers and names).
-TEST(OtherForms, PlotScreenAndPlotFileAreUnchanged) {
+// The plot file stays as it was, byte for byte (the digest of what the program wrote before
+// the figure learnt ties, tiers and names). The plot's SVG and PDF and the screen view's PNG
+// are checked against hp2xx's drawing of this file and against the screen view's pixels.
+TEST(OtherForms, PlotFileIsUnchanged) {
     const std::optional<std::string> sha256sum = findTool("sha256sum");
     if (!sha256sum)
         GTEST_SKIP() << "needs sha256sum (coreutils)";
     TempDir folder;
     folder.write("view.dpl", export_views::fullView());
-    const struct {
-        std::vector<std::string> arguments;
-        const char* digest;
-    } forms[] = {
-        {{"view.dpl", "plot.svg", "--plot"},
-         "7dbc4505ccc5cba522642ebf03ea0dcdcd06a128925ffe8eddd2cc0a75ca9d84"},
-        {{"view.dpl", "night.svg", "--plot", "--screen-colours"},
-         "cfe0e824072fd597f3c92ca9b691fddbd274d4124800fa8f2810eede20d04c8a"},
-        {{"view.dpl", "screen.png", "--screen"},
-         "95838ece1bcfcea0376596261b900be5f9b117256c55e751179125357a61d707"},
-        {{"view.dpl", "plot.hpg"},
-         "cf1e93450ce1437ca485d74b6a5d03c8d2bd7f00be25f28f87c760464c2f0953"},
-    };
-    for (const auto& form : forms) {
-        ASSERT_EQ(0, runExport(form.arguments, folder.path().string()).status) << form.arguments[1];
-        const ProcessResult digest =
-            runProcess(*sha256sum, {form.arguments[1]}, folder.path().string());
-        EXPECT_EQ(std::string(form.digest) + "  " + form.arguments[1] + "\n", digest.out);
-    }
+    ASSERT_EQ(0, runExport({"view.dpl", "plot.hpg"}, folder.path().string()).status);
+    const ProcessResult digest = runProcess(*sha256sum, {"plot.hpg"}, folder.path().string());
+    EXPECT_EQ("cf1e93450ce1437ca485d74b6a5d03c8d2bd7f00be25f28f87c760464c2f0953  plot.hpg\n",
+              digest.out);
 }
 
 }  // namespace

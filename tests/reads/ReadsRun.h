@@ -37,3 +37,20 @@ std::map<PileupKey, PileupRow> pileupRows(const std::string& bedMethyl);
 BuildRun runPileup(const TempDir& folder, const std::vector<std::string>& arguments);
 
 }  // namespace duplora
+
+namespace duplora {
+
+// Two records of bases drawn from a fixed seed (chrA of 1,200 bases, chrB of 700) as FASTA,
+// and SAM text of reads over them every 23 bases, 80 to 380 bases long, on both strands:
+// plain, soft-clipped, with deletions and insertions, a mismatch every 53 aligned bases, C+m
+// calls as "?" and as "." with skips, C+h beside them in some, and secondary, duplicate and
+// low-MAPQ reads among them. With badRead, one read of chrB at 300 to 379 has an ML tag one value
+// short, which stops the windows it reaches.
+struct ManyReads {
+    std::string fasta;
+    std::string sam;
+    std::vector<std::pair<std::string, std::string>> records;
+};
+ManyReads manyReads(bool badRead);
+
+}  // namespace duplora

@@ -179,5 +179,60 @@ TEST(ReadsSynthetic, CountsEqualTheTruthAndSamtoolsMpileup) {
     EXPECT_GT(deleted, 0);
 }
 
+// 30x of reads with a sequencer's errors (8 % of their bases replaced): the errors put Cs, and
+// so calls, where the reference has none, but no window is refused for it; aligned to another
+// sequence (the reference turned by 7 bases), every window is.
+TEST(ReadsSynthetic, ReadErrorsLoseNoWindowAndAnotherReferenceIsRefused) {
+    TempDir folder;
+    const std::string dir = folder.path().string();
+    ProcessResult made = runProcess(
+        "/usr/bin/python3",
+        {DUPLORA_SOURCE_DIR "/tests/reads/synthetic_modbam.py", dir, "520", "0.08"}, dir);
+    ASSERT_EQ(0, made.status) << made.err;
+    std::string bases;
+    {
+        std::istringstream lines(folder.read("ref.fa"));
+        std::string line;
+        while (std::getline(lines, line))
+            if (!line.empty() && line[0] != '>')
+                bases += line;
+    }
+    ASSERT_EQ(2000u, bases.size());
+    folder.write("turned.fa", ">chrS\n" + bases.substr(7) + bases.substr(0, 7) + "\n");
+    std::string windows;
+    long count = 0;
+    for (long start = 0; start + 80 <= 2000; start += 20, ++count)
+        windows += "chrS\t" + std::to_string(start) + "\t" + std::to_string(start + 80) + "\n";
+    folder.write("windows.bed", windows);
+
+    BuildRun run = runBuild({folder.file("ref.fa"), "--regions", folder.file("windows.bed"),
+                             "--reads", folder.file("reads.bam"), "-o", folder.file("views/")});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("wrote " + std::to_string(count) + " of " +
+                                              std::to_string(count) + " windows"))
+        << run.err;
+    // The calls on the errors' Cs are counted in the summary of a window alone.
+    BuildRun alone = runPileup(
+        folder, {folder.file("ref.fa") + ":chrS:1921-2000", "--reads", folder.file("reads.bam")});
+    EXPECT_EQ(0, alone.status) << alone.err;
+    EXPECT_NE(std::string::npos,
+              alone.err.find(" where the reference has another base (the reads' errors or "
+                             "variants)\n"))
+        << alone.err;
+
+    BuildRun turned = runBuild({folder.file("turned.fa"), "--regions", folder.file("windows.bed"),
+                                "--reads", folder.file("reads.bam"), "-o", folder.file("turned/")});
+    EXPECT_EQ(1, turned.status) << turned.err;
+    long refused = 0;
+    for (std::size_t at = 0;
+         (at = turned.err.find(" bases of its reads in the window differ from the reference's: "
+                               "the reference, the record name or the reads' alignment do not "
+                               "match\n",
+                               at)) != std::string::npos;
+         ++at)
+        ++refused;
+    EXPECT_EQ(count, refused) << turned.err;
+}
+
 }  // namespace
 }  // namespace duplora

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Writes a synthetic modBAM and the truth it was made from, with Debian's pysam.
 
-    synthetic_modbam.py FOLDER
+    synthetic_modbam.py FOLDER [READS ERROR_RATE]
 
 FOLDER gets ref.fa (chrS, 2,000 bases with CpGs), reads.bam with reads.bam.bai, and
 truth.tsv: for each position and strand with calls, the 5mC calls made modified and
 unmodified, as 0-based start, strand, modified, canonical.
 
-Reads lie on both strands, with soft clips, an insertion, a deletion and a mismatch each.
+Reads lie on both strands, with soft clips, an insertion, a deletion and a mismatch each;
+READS of them (400 when not given), and with ERROR_RATE each other aligned base is replaced
+by another at that rate, as a sequencer's errors are (none when not given).
 Every CpG has a state of its own on each strand, so some are hemimethylated. Half the reads
 list every C (C+m?), the other half list only their CpG Cs and leave the rest unmodified
 (C+m.). ML values stay away from 127 and 128, so every call is plainly one or the other. A
@@ -28,7 +30,7 @@ def reverse_complement(bases):
     return bases.translate(COMPLEMENT)[::-1]
 
 
-def main(folder):
+def main(folder, read_count=400, error_rate=0.0):
     rng = random.Random(20231225)
     reference = "".join(rng.choice("ACGT") for _ in range(LENGTH))
     # More CpGs than chance gives: every 20th base starts one.
@@ -50,7 +52,7 @@ def main(folder):
     truth = {}
     header = {"HD": {"VN": "1.6", "SO": "coordinate"}, "SQ": [{"SN": NAME, "LN": LENGTH}]}
     records = []
-    for number in range(400):
+    for number in range(read_count):
         start = rng.randrange(0, LENGTH - 160)
         span = rng.randrange(80, 150)
         reverse = number % 2 == 1
@@ -61,6 +63,10 @@ def main(folder):
         piece = list(reference[start:start + span])
         mismatch = rng.randrange(span)
         piece[mismatch] = rng.choice([b for b in "ACGT" if b != piece[mismatch]])
+        if error_rate > 0:
+            for at in range(span):
+                if at != mismatch and rng.random() < error_rate:
+                    piece[at] = rng.choice([b for b in "ACGT" if b != piece[at]])
         inserted = "".join(rng.choice("AT") for _ in range(2))
         query = piece[:third] + list(inserted) + piece[third:2 * third] + piece[2 * third + 3:]
         # Which query base stands at which reference position (None: inserted).
@@ -141,4 +147,7 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) == 4:
+        main(sys.argv[1], int(sys.argv[2]), float(sys.argv[3]))
+    else:
+        main(sys.argv[1])

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/PictureCells.h"
+#include "console/CellContents.h"
 #include "console/Terminal.h"
 
 namespace duplora {

@@ -1,8 +1,8 @@
-#include "support/PicturePng.h"
+#include "support/PictureFiles.h"
 
 #include <filesystem>
 
-#include "figure/PicturePng.h"
+#include "figure/IndexedPng.h"
 #include "support/FolderContents.h"
 
 namespace duplora {

@@ -1,4 +1,4 @@
-#include "console/CellPicture.h"
+#include "console/CellGlyphs.h"
 
 #include <algorithm>
 #include <memory>
@@ -62,7 +62,7 @@ struct CanvasReleaser {
 // Each cell's 8 by 14 pixels as the 8 by 8 that chafa matches, white where any of the
 // pixels a row stands for is lit, so that a line one pixel thin stays whole.
 std::vector<std::uint8_t> matchPixelsOf(std::span<const std::uint8_t> drawing, int width) {
-    constexpr int kCellHeight = PictureCells::kCellHeight;
+    constexpr int kCellHeight = CellContents::kCellHeight;
     const int height = kRows * kMatchSize;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 0);
     for (int y = 0; y < height; ++y) {
@@ -121,12 +121,12 @@ char32_t inverseOf(char32_t symbol, LineSymbols lines) {
 }
 
 bool cellHasInk(std::span<const std::uint8_t> drawing, int row, int column) {
-    for (int y = 0; y < PictureCells::kCellHeight; ++y) {
+    for (int y = 0; y < CellContents::kCellHeight; ++y) {
         const std::uint8_t* line =
-            &drawing[static_cast<std::size_t>((row - 1) * PictureCells::kCellHeight + y) *
-                         PictureCells::kWidth +
-                     (column - 1) * PictureCells::kCellWidth];
-        if (std::any_of(line, line + PictureCells::kCellWidth,
+            &drawing[static_cast<std::size_t>((row - 1) * CellContents::kCellHeight + y) *
+                         CellContents::kWidth +
+                     (column - 1) * CellContents::kCellWidth];
+        if (std::any_of(line, line + CellContents::kCellWidth,
                         [](std::uint8_t colour) { return colour != 0; }))
             return true;
     }
@@ -179,8 +179,8 @@ std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs g
     std::span<const std::uint8_t> drawing = picture.pixels;
     if (picture.cells != nullptr && !picture.cells->drawingPixels.empty())
         drawing = picture.cells->drawingPixels;
-    if (picture.width != PictureCells::kWidth || picture.height != PictureCells::kHeight ||
-        drawing.size() < static_cast<std::size_t>(PictureCells::kWidth) * PictureCells::kHeight)
+    if (picture.width != CellContents::kWidth || picture.height != CellContents::kHeight ||
+        drawing.size() < static_cast<std::size_t>(CellContents::kWidth) * CellContents::kHeight)
         return characters;
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -207,7 +207,7 @@ std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs g
     std::unique_ptr<ChafaCanvas, CanvasReleaser> canvas{chafa_canvas_new(config)};
     chafa_canvas_config_unref(config);
 
-    const int width = PictureCells::kWidth;
+    const int width = CellContents::kWidth;
     if (canvas) {
         std::vector<std::uint8_t> rgba = matchPixelsOf(drawing, width);
         chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
@@ -217,16 +217,16 @@ std::vector<char32_t> cellCharactersOf(const IndexedImage& picture, CellGlyphs g
         for (int column = 1; column <= kColumns; ++column) {
             char32_t& character =
                 characters[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
-            PictureCell cell =
-                picture.cells != nullptr ? picture.cells->at(row, column) : PictureCell{};
+            CellContent cell =
+                picture.cells != nullptr ? picture.cells->at(row, column) : CellContent{};
             switch (cell.kind) {
-            case PictureCell::Kind::Text:
+            case CellContent::Kind::Text:
                 character = displayCharacterOf(cell.value);
                 break;
-            case PictureCell::Kind::Symbol:
+            case CellContent::Kind::Symbol:
                 character = glyphOf(static_cast<CellSymbol>(cell.value), glyphs);
                 break;
-            case PictureCell::Kind::Drawing:
+            case CellContent::Kind::Drawing:
                 if (canvas && cellHasInk(drawing, row, column)) {
                     character = chafa_canvas_get_char_at(canvas.get(), column - 1, row - 1);
                     gint foreground = 0;
@@ -249,13 +249,13 @@ std::vector<CellLook> cellLooksOf(const IndexedImage& picture) {
         return looks;
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
-            const PictureCell& cell = picture.cells->at(row, column);
+            const CellContent& cell = picture.cells->at(row, column);
             CellLook& look = looks[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
-            if (cell.kind == PictureCell::Kind::Symbol)
+            if (cell.kind == CellContent::Kind::Symbol)
                 look = CellLook::Symbol;
-            else if (cell.kind == PictureCell::Kind::Drawing && cell.backbones == kForwardBackbone)
+            else if (cell.kind == CellContent::Kind::Drawing && cell.backbones == kForwardBackbone)
                 look = CellLook::ForwardBackbone;
-            else if (cell.kind == PictureCell::Kind::Drawing && cell.backbones == kReverseBackbone)
+            else if (cell.kind == CellContent::Kind::Drawing && cell.backbones == kReverseBackbone)
                 look = CellLook::ReverseBackbone;
         }
     return looks;

@@ -1,4 +1,4 @@
-#include "figure/PicturePng.h"
+#include "figure/IndexedPng.h"
 
 #include <gtest/gtest.h>
 
