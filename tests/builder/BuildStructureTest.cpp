@@ -119,6 +119,37 @@ TEST(BuildStructure, DuplexNowhereOrTwiceInTheWindowWritesNothing) {
     }
 }
 
+TEST(BuildStructure, SelfComplementaryDuplexTakesItsForwardChainForward) {
+    // AT paired with AT: B DA 1 with C DT 4, B DT 2 with C DA 3, and an arginine on DA 1's N7.
+    const std::vector<FixtureAtom> atoms = {
+        {"ATOM", "B", "DA", 1, "C1'", 0.0, 0.0, 0.0},  {"ATOM", "B", "DA", 1, "N1", 4.0, 0.0, 0.0},
+        {"ATOM", "B", "DA", 1, "N7", 2.0, 2.5, 0.0},   {"ATOM", "B", "DT", 2, "C1'", 0.0, 0.0, 3.4},
+        {"ATOM", "B", "DT", 2, "N3", 3.6, 0.0, 3.4},   {"ATOM", "C", "DA", 3, "C1'", 10.5, 0.0, 3.4},
+        {"ATOM", "C", "DA", 3, "N1", 6.5, 0.0, 3.4},   {"ATOM", "C", "DT", 4, "C1'", 10.5, 0.0, 0.0},
+        {"ATOM", "C", "DT", 4, "N3", 6.9, 0.0, 0.0},   {"ATOM", "A", "ARG", 10, "NH1", 2.0, 5.3, 0.0},
+    };
+    TempDir folder;
+    const std::string file = folder.write("palindrome.pdb", pdbText(atoms));
+    std::string bases;
+    while (bases.size() < 200)
+        bases += "GGCGCCGCGG";
+    bases.replace(120, 2, "AT");
+    const std::string fasta = folder.write("ref.fa", ">chrG\n" + bases + "\n");
+    struct ForwardCase {
+        std::vector<std::string> options;
+        Cell arginine;
+    };
+    const ForwardCase cases[] = {{{}, {3, 21, 'C'}}, {{"--forward", "C"}, {7, 22, 'C'}}};
+    for (const ForwardCase& c : cases) {
+        std::vector<std::string> arguments = {fasta, "--start", "101", "--structure", file, "-o", "-"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const BuildRun run = runBuild(arguments);
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("reads the same on both strands")) << run.err;
+        EXPECT_TRUE(rowsAre(run.out, {c.arginine})) << run.err;
+    }
+}
+
 TEST(BuildStructure, RegionsMarkTheWindowsThatHoldTheDuplex) {
     if (!std::filesystem::exists(k1A1F))
         GTEST_SKIP() << k1A1F << " is missing: install libball1.5-data";
