@@ -196,9 +196,10 @@ constexpr std::string_view kHelp =
     "windows with none.\n"
     "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
-    "cannot be read (a bad line is named with its number and nothing is written) or\n"
-    "the view cannot be written, or with --regions when any window failed, 2 for a\n"
-    "wrong command line.\n";
+    "cannot be read (a bad line is named with its number and nothing is written), a\n"
+    "structure cannot be used or its duplex is not in the window, or the view\n"
+    "cannot be written, or with --regions when any window failed, 2 for a wrong\n"
+    "command line.\n";
 
 struct BuildRequest {
     std::vector<std::string> sequences;
