@@ -118,6 +118,30 @@ std::string fileStem(const std::string& name) {
     return stem;
 }
 
+// The whole numbers of an mmCIF atom list that gemmi reads as int: a value past nine digits
+// is no atom's, residue's or model's number, and gemmi's reading would overflow.
+constexpr const char* kAtomSiteNumbers[] = {
+    "_atom_site.id", "_atom_site.label_seq_id", "_atom_site.auth_seq_id",
+    "_atom_site.pdbx_PDB_model_num", "_atom_site.pdbx_formal_charge"};
+constexpr std::size_t kMostDigits = 9;
+
+void checkAtomSiteNumbers(gemmi::cif::Document& document) {
+    for (gemmi::cif::Block& block : document.blocks)
+        for (const char* tag : kAtomSiteNumbers) {
+            gemmi::cif::Column column = block.find_values(tag);
+            for (const std::string& value : column) {
+                std::size_t digits = 0;
+                for (std::size_t at = value.empty() || (value[0] != '-' && value[0] != '+') ? 0 : 1;
+                     at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at)
+                    ++digits;
+                if (digits > kMostDigits)
+                    throw StructureFailure{std::string("its ") + tag + " " +
+                                           quotedText(value.substr(0, 40)) +
+                                           " is larger than any structure's numbers"};
+            }
+        }
+}
+
 StructureResidue residueOf(const gemmi::Residue& residue, std::size_t& atoms) {
     StructureResidue made;
     made.name = plainName(currentResidueName(residue.name));
@@ -164,11 +188,15 @@ StructureResidue residueOf(const gemmi::Residue& residue, std::size_t& atoms) {
 MolecularStructure parseStructure(std::string bytes, const std::string& name) {
     gemmi::Structure read;
     try {
-        if (looksLikeMmcif(bytes))
-            read = gemmi::make_structure(gemmi::cif::read_memory(bytes.data(), bytes.size(), "file"));
-        else
+        if (looksLikeMmcif(bytes)) {
+            gemmi::cif::Document document = gemmi::cif::read_memory(bytes.data(), bytes.size(), "file");
+            checkAtomSiteNumbers(document);
+            read = gemmi::make_structure(document);
+        } else
             read = gemmi::read_pdb_from_memory(bytes.data(), bytes.size(), "file");
     } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const StructureFailure&) {
         throw;
     } catch (const std::exception& failure) {
         std::string why = failure.what();

@@ -74,7 +74,8 @@ std::vector<AtomContact> contactsWith(const StructureModel& model,
         }
     }
     std::vector<AtomContact> contacts;
-    if (dna.chains[0].residues.empty())
+    // DNA residues with no heavy atom give the search nothing to hold.
+    if (box.minimum.x > box.maximum.x)
         return contacts;
     const gemmi::Position size = box.get_size();
     const double margin = 3 * kContactDistance;

@@ -229,6 +229,11 @@ TEST(BuildStructure, BadStructuresAreNamedAndNothingIsWritten) {
     far = complex;
     far[5].z = 1e30;
     const std::string cif = mmcifText(complex);
+    std::vector<FixtureAtom> hugeNumber = complex;
+    hugeNumber[0].number = 2147483647;
+    std::string hugeCif = mmcifText(hugeNumber);
+    // A number past any int, in the author's numbering of the first atom's residue.
+    hugeCif.replace(hugeCif.find(" 2147483647 "), 12, " 21474836470000 ");
     // The last row of the atom loop cut in the middle.
     const std::string truncated = cif.substr(0, cif.size() - 30);
     struct BadCase {
@@ -246,6 +251,8 @@ TEST(BuildStructure, BadStructuresAreNamedAndNothingIsWritten) {
         {"truncated mmCIF", "cut.cif", truncated, "Wrong number of values in the loop"},
         {"NaN coordinate", "nan.pdb", pdbText(notANumber), "has a coordinate that is no place"},
         {"coordinate of 1e30", "far.cif", mmcifText(far), "has a coordinate that is no place"},
+        {"residue number past any int", "huge.cif", hugeCif,
+         "its _atom_site.auth_seq_id '21474836470000' is larger than any structure's numbers"},
         {"text", "notes.pdb", "Dear colleague,\n\x1b[31mthe structure is attached.\n",
          "it holds no atoms"},
     };
