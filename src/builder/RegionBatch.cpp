@@ -39,6 +39,8 @@ struct WindowOutcome {
     // What of it is on the disk, whatever failed after: its view, its figure in a folder.
     bool viewWritten = false;
     bool figureWritten = false;
+    // The NAME~ of another user's that the replaced view was not kept in.
+    std::string backupLeft;
     // The view and what went into it, kept until its page of the book is drawn.
     std::optional<WindowView> built;
     // Why it was not: where (such as the marks file and line) and why.
@@ -246,8 +248,10 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
             countReads);
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
-        writeViewBytes(folderFile(batch.outputFolder, window.fileStem + ".DPL"),
-                       viewFileBytes(built.view), none, Backup::Kept);
+        const std::string viewName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
+        if (writeViewBytes(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
+            BackupOutcome::AnotherUsersLeft)
+            outcome.backupLeft = viewName + "~";
         outcome.viewWritten = true;
         outcome.cellsMarked = built.cellsMarked;
         for (const MarksFileReport& report : built.reports)
@@ -343,6 +347,9 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                 << "): " << outcome.problem << "\n";
         }
         figures += outcome.figureWritten;
+        if (!outcome.backupLeft.empty())
+            err << prefix << quotedText(outcome.backupLeft)
+                << " belongs to another user: no backup was made\n";
         if (!outcome.viewWritten)
             continue;
         ++written;

@@ -437,5 +437,19 @@ TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
     }
 }
 
+// The default name in the folder may not be an input either: a marks file of that name stays.
+TEST(BuildOutput, TheDefaultNameInAFolderIsNoInput) {
+    TempDir folder;
+    WorkingDirectory inside(folder.path());
+    folder.write("demo.seq", demoSequenceFile());
+    std::filesystem::create_directory(folder.path() / "views");
+    folder.write("views/DEMO.DPL", "12\t+\tmajor\tC\n");
+    const BuildRun run = runBuild({"demo.seq", "--marks", "views/DEMO.DPL", "-o", "views/"});
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("duplora-build: the output 'views/DEMO.DPL' is the marks file 'views/DEMO.DPL'\n",
+              run.err);
+    EXPECT_EQ("12\t+\tmajor\tC\n", folder.read("views/DEMO.DPL"));
+}
+
 }  // namespace
 }  // namespace duplora

@@ -185,6 +185,40 @@ TEST_F(SharedFolder, ToolsRefuseAnotherUsersLinkToAFolder) {
     EXPECT_TRUE(fs::is_regular_file(home() / "mine.dpl"));
 }
 
+// duplora-build keeps the view it replaces as NAME~, as the save does, and leaves another
+// user's NAME~ as it was, saying so, for one window and for many.
+TEST_F(SharedFolder, BuildLeavesAnotherUsersBackupUntouched) {
+    std::ofstream(shared() / "genome.fa", std::ios::binary) << ">chrA\n"
+                                                            << std::string(100, 'A') << "\n";
+    std::ofstream(shared() / "windows.bed", std::ios::binary) << "chrA\t0\t10\tfirst\n";
+    for (const char* name : {"genome.fa", "windows.bed"})
+        ::chmod((shared() / name).c_str(), 0644);
+    fs::create_directory(shared() / "views");
+    ::chmod((shared() / "views").c_str(), 01777);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* view;
+    } runs[] = {
+        {"one window", {"demo.seq", "-o", "mine.dpl"}, "mine.dpl"},
+        {"many windows",
+         {"genome.fa", "--regions", "windows.bed", "-o", "views/"},
+         "views/first.DPL"},
+    };
+    for (const auto& run : runs) {
+        plant(run.view, "the user's older view", 0600, users_.user());
+        plant(std::string(run.view) + "~", "", 0666, users_.other());
+        const ProcessResult built = runAsUser(DUPLORA_BUILD_PROGRAM, run.arguments);
+        EXPECT_EQ(0, built.status) << run.what << ": " << built.err;
+        EXPECT_NE(std::string::npos,
+                  built.err.find(std::string(run.view) +
+                                 "~' belongs to another user: no backup was made"))
+            << run.what << ": " << built.err;
+        EXPECT_EQ("", fileBytes(shared() / (std::string(run.view) + "~"))) << run.what;
+        EXPECT_EQ(0u, fileBytes(shared() / run.view).find("\"")) << run.what;
+    }
+}
+
 // The save refuses the link to a folder on the screen, as it refuses a link to a file.
 TEST_F(SharedFolder, SaveRefusesAnotherUsersLinkToAFolder) {
     link(home(), "views", users_.other());
