@@ -108,7 +108,9 @@ MarkOrigin lineOrigin(const std::string& name, MarksForm form, std::string_view 
     }
     origin.notes.push_back({"bases", std::to_string(stretch.firstPosition) + "-" +
                                          std::to_string(stretch.lastPosition)});
-    origin.notes.push_back({"text", std::string(line)});
+    // A bedMethyl line's columns are all told by name above; the others' whole line is short.
+    if (form != MarksForm::BedMethyl)
+        origin.notes.push_back({"text", std::string(line)});
     return origin;
 }
 
