@@ -84,12 +84,11 @@ TEST(BuildSites, SitesComeAfterTheMarksFilesAndCountTheirConflicts) {
 // a methylation site, which has no name over it, by its name.
 TEST(BuildSites, TheFigureSaysWhatTheSitesSymbolsMean) {
     TempDir folder;
-    BuildRun run = buildSites(folder, {"--enzyme", "ecori", "--sites", "cpg", "--figure",
-                                       folder.file("figure.svg")});
+    BuildRun run = buildSites(
+        folder, {"--enzyme", "ecori", "--sites", "cpg", "--figure", folder.file("figure.svg")});
     ASSERT_EQ(0, run.status) << run.err;
     const std::string svg = folder.read("figure.svg");
-    for (const char* entry : {">bases of a site</text>", ">cut</text>",
-                              ">CpG site</text>"})
+    for (const char* entry : {">bases of a site</text>", ">cut</text>", ">CpG site</text>"})
         EXPECT_NE(std::string::npos, svg.find(entry)) << entry;
 }
 
