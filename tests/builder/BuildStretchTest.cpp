@@ -482,7 +482,12 @@ TEST_F(BuildStretch, PastTheRecordsEndIsReadToItsLastBaseWithAWarning) {
                            "whose last base is 3,170"))
         << run.err;
     EXPECT_NE(std::string::npos, run.err.find("wrote 3 views of X59796:3,001-3,170")) << run.err;
-    EXPECT_EQ((std::vector<std::string>{"X59796_3001.DPL", "X59796_3081.DPL", "X59796_3161.DPL"}),
+    // Built again over a view edited by hand, the stretch keeps the old one as NAME~.
+    writeFileBytes(folder_.file("views/X59796_3081.DPL"), "edited");
+    ASSERT_EQ(0, runBuild({kHum1 + ":X59796:3001-3170", "-o", "views/"}).status);
+    EXPECT_EQ("edited", folder_.read("views/X59796_3081.DPL~"));
+    EXPECT_EQ((std::vector<std::string>{"X59796_3001.DPL", "X59796_3081.DPL", "X59796_3081.DPL~",
+                                        "X59796_3161.DPL"}),
               folderListing(folder_.file("views")));
     const std::vector<SvgElement> svg = svgElements(folder_.read("rows.svg"));
     const std::vector<const SvgElement*> numbers = ofClass(svg, "row-number");
