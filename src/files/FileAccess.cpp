@@ -99,4 +99,10 @@ std::string fileFailureText(const std::string& name, const Error& error) {
     return text;
 }
 
+bool modifiedBefore(const struct timespec& one, const struct timespec& other) {
+    if (one.tv_sec != other.tv_sec)
+        return one.tv_sec < other.tv_sec;
+    return one.tv_nsec < other.tv_nsec;
+}
+
 }  // namespace duplora

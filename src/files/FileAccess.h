@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "files/FileName.h"
 
 namespace duplora {
@@ -44,5 +46,9 @@ bool isSpecialFile(const std::string& name);
 // The command-line tools' text for an error on the file name: errorText, and for error 75,
 // where the number alone says little, whether name is a directory or not a plain file.
 std::string fileFailureText(const std::string& name, const Error& error);
+
+// Whether one time of modification is earlier than another, to the nanosecond: an index
+// older than the file it indexes was made of an earlier content.
+bool modifiedBefore(const struct timespec& one, const struct timespec& other);
 
 }  // namespace duplora
