@@ -74,8 +74,7 @@ std::optional<std::string> takeReagentOption(OptionReader& options, MarksSetting
 constexpr std::string_view kValueSettings[] = {"--place", "--symbol", "--code",
                                                "--high",  "--low",    "--min-coverage"};
 
-void takeValueSetting(std::string_view option, const std::string& value,
-                      MarksSettings& settings) {
+void takeValueSetting(std::string_view option, const std::string& value, MarksSettings& settings) {
     if (option == "--place") {
         std::optional<RowPlace> place = rowPlaceNamed(value);
         if (!place)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Symbols.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotDrawing.h"
 #include "figure/FigureColours.h"
 #include "figure/PlotPage.h"
@@ -69,6 +70,29 @@ struct LegendEntry {
 // a small position number beside the mark, or nothing (the plot's own look).
 enum class MarkTie { Leader, Underline, Label, None };
 
+// Where the two strands' texts stand. Strands: the forward strand's directly above the helix
+// band and the reverse strand's directly below it, each mark of the band near its own strand's
+// edge and tied to its base on that strand's row; the grooves are named along their slant
+// inside the band. Plot: both above the band as the plot has them, every mark where the plot
+// puts it and tied to the band's top edge.
+enum class FigureArrangement { Strands, Plot };
+
+// A site the marks of a view come from (an enzyme's, a motif's, a PAM, a reagent's target
+// run): its name, the strand that reads it, and the columns it covers in the window.
+struct FigureSite {
+    std::string name;
+    Strand strand = Strand::Forward;
+    int firstColumn = 1;
+    int lastColumn = 1;
+};
+
+// What put a mark in a cell of a modification row: a marks file, a site, the reads.
+struct FigureMarkSource {
+    int row;
+    int column;
+    std::string source;
+};
+
 // The smallest size a text of the figure may have on the page, in points: a journal's rule.
 inline constexpr double kLeastTextPoints = 6.0;
 
@@ -84,12 +108,32 @@ struct FigureChoices {
     bool okabeIto = false;
     // A title above the figure (UTF-8); none when not given.
     std::optional<std::string> title;
+    // The name of what the figure shows, such as the gene of a BED line (UTF-8): it titles the
+    // figure, after the title when both are given, and names its page in a book.
+    std::optional<std::string> name;
     FigureColours colours = FigureColours::Paper;
     MarkTie tie = MarkTie::Leader;
+    FigureArrangement arrangement = FigureArrangement::Strands;
+    // The sites behind the marks, each named once beside its run; none when not known (a view
+    // file keeps no sites).
+    std::vector<FigureSite> sites;
+    // What put each mark, where known.
+    std::vector<FigureMarkSource> markSources;
     // The width of the page in millimetres: the figure is scaled to it, and set in tiers of
     // fewer bases each when one row of 80 would put a text below kLeastTextPoints. None: the
     // plot's own scale (80 bases span 250 mm).
     std::optional<double> widthMm;
+    // For the rows of a long stretch, which share one look: only the columns first to last
+    // (from 1), as one tier at the plot's scale, their strands' ends labelled where they are
+    // the window's; and the helix band's height against the plot's (a compact band below 1).
+    // The band goes no further than the bases do, so that a stretch's last window of fewer
+    // than 80 bases makes a short row.
+    struct Columns {
+        int first;
+        int last;
+    };
+    std::optional<Columns> columns;
+    double bandShare = 1.0;
 };
 
 // The Okabe-Ito colours for the six codes in the order of kSymbolKinds, C c S s t ^: blue
@@ -137,6 +181,14 @@ enum class FigureTextRole {
     MinorGrooveName,
     // A mark's position beside it (MarkTie::Label).
     MarkLabel,
+    // A site's name beside its run, and the line that says how the strands' marks differ.
+    SiteName,
+    StrandKey,
+    // In a figure of rows: the reference numbers at a row's ends, a feature's name, and the
+    // page's number ("1 of 5").
+    RowNumber,
+    FeatureName,
+    PageNumber,
 };
 
 // The cells of a monospace line that UTF-8 text takes: two for each wide character of the
@@ -177,6 +229,15 @@ struct FigureSymbol {
     long long position = 0;
     // The legend entry's own place, for an entry by place.
     std::optional<RowPlace> place;
+    // The strand of a mark of the view (the legend's symbols: forward).
+    Strand strand = Strand::Forward;
+    // A disc of the ground of this radius under the symbol, so that it stands off the lines it
+    // sits on; 0 for none.
+    double haloRadiusMm = 0.0;
+    // A ring of this colour at the halo's edge: a reverse strand's mark.
+    std::optional<InkColour> ring = std::nullopt;
+    // What put the mark (a marks file, a site, the reads); empty when not known.
+    std::string source{};
 };
 
 // A line that ties mark `mark` (an index into FigureLayout::symbols) to its base: a leader
@@ -185,9 +246,30 @@ struct FigureTie {
     FigureLine line;
     InkColour colour;
     int mark;
+    // A reverse strand's leader is dashed.
+    bool dashed = false;
+};
+
+// An annotated interval drawn between rows as an arrow in its strand's direction (a bar for
+// no strand): its outline, closed, and what a script reading the figure needs of it. Cut at a
+// row's end, it goes on in the next row without a head at the cut.
+struct FigureArrow {
+    std::vector<PagePoint> outline;
+    InkColour colour;
+    long long first;
+    long long last;
+    char strand;
+    std::string kind;
+    std::string name;
+    // Whether the feature goes on before this piece's left end or after its right end, on
+    // the row before or after.
+    bool continuedLeft = false;
+    bool continuedRight = false;
 };
 
 struct FigureLayout {
+    // What the figure shows by name (FigureChoices::name); empty when it has none.
+    std::string name;
     // The figure's page on the plot's page: its top left corner and size. Everything is laid
     // out in the plot's millimetres; the page is that, times `scale`, on paper.
     PagePoint origin;
@@ -218,6 +300,12 @@ struct FigureLayout {
     // Leaders or underlines, thin and light, drawn under the helix.
     std::vector<FigureTie> ties;
     double tieWidthMm;
+    // The dashes of a dashed tie: ink, then gap.
+    double dashMm;
+    // The width of a reverse strand's ring round its marks.
+    double ringWidthMm;
+    // The runs of the named sites, a line each beside its bases, in the ink.
+    std::vector<FigureLine> siteRuns;
     // Ticks above the base of every tenth number.
     std::vector<FigureLine> ticks;
     std::vector<FigureText> texts;
@@ -225,6 +313,10 @@ struct FigureLayout {
     std::vector<FigureSymbol> symbols;
     // The legend's symbols; the texts are among `texts` as LegendText, in the same order.
     std::vector<FigureSymbol> legendSymbols;
+    // Features of a figure of rows, and the kinds their colours mean, with their legend texts
+    // among `texts` as LegendText after the symbols'.
+    std::vector<FigureArrow> arrows;
+    std::vector<FigureArrow> legendArrows;
 };
 
 // The margin around what is drawn.
@@ -241,8 +333,28 @@ struct FigureTooNarrow {
     double leastMm;
 };
 
+// The smallest box around what a layout draws, in its millimetres.
+struct FigureBox {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+FigureBox figureBox(const FigureLayout& layout);
+
+// Moves everything of `piece` by `by` and adds it to `into`, the marks its texts and ties
+// name counted on from those `into` holds.
+void appendFigure(FigureLayout& piece, PagePoint by, FigureLayout& into);
+
+// Sets the figure's page to its box plus the margin.
+void frameFigure(FigureLayout& layout);
+
 // The size of a figure's text on paper, in points.
 double textPoints(const FigureLayout& layout, const FigureText& text);
+
+// Whether a symbol is drawn on a disc of the ground: a mark of the helix band that has a halo.
+// Beside the strands no line runs under a mark, and a halo would cut into its neighbours.
+bool hasHalo(const FigureSymbol& symbol);
 
 // The page points a symbol's outline passes through: for a circle its box, else the corners.
 std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);

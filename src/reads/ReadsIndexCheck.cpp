@@ -31,8 +31,8 @@ void checkReadsIndexes(const std::string& name) {
             const std::string index = stem + extension;
             if (isThereButNotPlain(index))
                 throw ReadsFailure{"", "its index " + quotedText(index) +
-                                               " is not a plain file: remove it and index the "
-                                               "file again with 'samtools index'"};
+                                           " is not a plain file: remove it and index the "
+                                           "file again with 'samtools index'"};
         }
     }
 }
@@ -53,9 +53,9 @@ std::string freshReadsIndex(const std::string& name, bool cram) {
         struct stat file {};
         if (::stat(name.c_str(), &file) == 0 && modifiedBefore(status.st_mtim, file.st_mtim))
             throw ReadsFailure{"", "its index " + quotedText(index) +
-                                           " is older than the file and may not match it: "
-                                           "index the file again with 'samtools index " +
-                                           escapedText(name) + "'"};
+                                       " is older than the file and may not match it: "
+                                       "index the file again with 'samtools index " +
+                                       escapedText(name) + "'"};
         return index;
     }
     return "";
@@ -64,9 +64,9 @@ std::string freshReadsIndex(const std::string& name, bool cram) {
 void checkReadsEndOfFile(htsFile* file, const std::string& name) {
     if (hts_check_EOF(file) == 0)
         throw ReadsFailure{"", "it ends without its end-of-file block, so it was cut "
-                                   "short: copy or write it again whole and index it again "
-                                   "with 'samtools index " +
-                                       escapedText(name) + "'"};
+                               "short: copy or write it again whole and index it again "
+                               "with 'samtools index " +
+                                   escapedText(name) + "'"};
 }
 
 }  // namespace duplora

@@ -44,8 +44,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawnattr_t attributes;
@@ -66,6 +66,12 @@ public:
     Started& operator=(const Started&) = delete;
 
     bool started() const { return pid_ > 0; }
+
+    // Sends the signal, as a user's Ctrl+C or kill sends it.
+    void signal(int number) const {
+        if (pid_ > 0)
+            ::kill(pid_, number);
+    }
 
     // The exit status once the program has ended by itself within the time, else nothing.
     std::optional<int> waitFor(std::chrono::milliseconds time) {
@@ -166,8 +172,8 @@ public:
         while (!fs::exists(folder_ / "munge.socket") && munged_->started() &&
                !munged_->waitFor(20ms))
             ;
-        controller_.emplace(std::vector<std::string>{*systemTool("slurmctld"), "-D", "-i"},
-                            folder_, folder_ / "slurmctld.out");
+        controller_.emplace(std::vector<std::string>{*systemTool("slurmctld"), "-D", "-i"}, folder_,
+                            folder_ / "slurmctld.out");
         node_.emplace(std::vector<std::string>{*systemTool("slurmd"), "-D"}, folder_,
                       folder_ / "slurmd.out");
         for (int attempt = 0; attempt < 200; ++attempt) {
@@ -228,7 +234,8 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
         << "' ]; then sleep 600 & wait; fi;; esac\nexec '" << DUPLORA_BUILD_PROGRAM << "' \"$@\"\n";
     fs::permissions(bin / "duplora-build", fs::perms::owner_all);
     fs::create_symlink(DUPLORA_EXPORT_PROGRAM, bin / "duplora-export");
-    std::ofstream(study / "config.yaml") << workflowConfig("cluster", "bin: " + bin.string() + "\n");
+    std::ofstream(study / "config.yaml")
+        << workflowConfig("cluster", "bin: " + bin.string() + "\n");
 
     const std::vector<std::string> environment = {
         "PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
@@ -240,28 +247,32 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
 
     const std::string snakemake = *findTool("snakemake");
     const std::vector<std::string> clusterRun = {
-        "/usr/bin/env",   environment[0],
-        environment[1],   snakemake,
-        "-s",             DUPLORA_SOURCE_DIR "/workflow/Snakefile",
-        "--configfile",   "config.yaml",
-        "--profile",      DUPLORA_SOURCE_DIR "/workflow/profiles/slurm",
-        "-j",             "4"};
+        "/usr/bin/env", environment[0],
+        environment[1], snakemake,
+        "-s",           DUPLORA_SOURCE_DIR "/workflow/Snakefile",
+        "--configfile", "config.yaml",
+        "--profile",    DUPLORA_SOURCE_DIR "/workflow/profiles/slurm",
+        "-j",           "4"};
+    // The id of the second chunk's job once it runs, and every queue line seen till then.
+    const auto heldJob = [&](const fs::path& output, std::string& seen) {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
+            const std::string queue = cluster.queue();
+            seen += queue;
+            const std::size_t at = queue.find("build_chunk-00001 RUNNING ");
+            if (at != std::string::npos)
+                return queue.substr(at + 26, queue.find('\n', at) - at - 26);
+            std::this_thread::sleep_for(100ms);
+        }
+        ADD_FAILURE() << "the second chunk never ran\n" << seen << fileText(output);
+        return std::string();
+    };
     std::ofstream(study / "hold") << "";
     {
         Started run(clusterRun, study, root.path() / "first.out");
         ASSERT_TRUE(run.started());
         std::string seen;
-        std::string held;
-        for (int attempt = 0; attempt < 1200 && held.empty(); ++attempt) {
-            const std::string queue = cluster.queue();
-            seen += queue;
-            const std::size_t at = queue.find("build_chunk-00001 RUNNING ");
-            if (at != std::string::npos)
-                held = queue.substr(at + 26, queue.find('\n', at) - at - 26);
-            else
-                std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_FALSE(held.empty()) << seen << fileText(root.path() / "first.out");
+        const std::string held = heldJob(root.path() / "first.out", seen);
+        ASSERT_FALSE(held.empty());
         EXPECT_NE(std::string::npos, seen.find("build_chunk-00001 ")) << seen;
         const ProcessResult cancel = runProcess(*systemTool("scancel"), {held}, "/");
         ASSERT_EQ(0, cancel.status) << cancel.err;
@@ -272,6 +283,26 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
         EXPECT_NE(0, *status) << output;
         EXPECT_NE(std::string::npos, output.find("Error in rule build_chunk")) << output;
         EXPECT_NE(std::string::npos, output.find("external jobid '" + held + "'")) << output;
+    }
+    // Ctrl+C ends snakemake and, through --cluster-cancel, the job it had running.
+    {
+        Started run(clusterRun, study, root.path() / "stopped.out");
+        ASSERT_TRUE(run.started());
+        std::string seen;
+        const std::string held = heldJob(root.path() / "stopped.out", seen);
+        ASSERT_FALSE(held.empty());
+        run.signal(SIGINT);
+        const std::optional<int> status = run.waitFor(60s);
+        ASSERT_TRUE(status) << fileText(root.path() / "stopped.out");
+        EXPECT_NE(0, *status);
+        std::string queue = cluster.queue();
+        for (int attempt = 0; attempt < 100 && queue.find(" " + held + "\n") != std::string::npos;
+             ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            queue = cluster.queue();
+        }
+        EXPECT_EQ(std::string::npos, queue.find(" " + held + "\n"))
+            << queue << fileText(root.path() / "stopped.out");
     }
     const fs::path out = study / "cluster";
     EXPECT_FALSE(fs::exists(out / "books/00001.pdf"));
@@ -284,8 +315,12 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
     const auto firstMade = made("00000");
     const auto thirdMade = made("00002");
 
+    // After Ctrl+C snakemake keeps the cancelled job as one to resume, which SLURM then
+    // reports cancelled: --rerun-incomplete submits it afresh instead.
     fs::remove(study / "hold");
-    Started again(clusterRun, study, root.path() / "again.out");
+    std::vector<std::string> rerun = clusterRun;
+    rerun.push_back("--rerun-incomplete");
+    Started again(rerun, study, root.path() / "again.out");
     const std::optional<int> status = again.waitFor(200s);
     const std::string output = fileText(root.path() / "again.out");
     ASSERT_EQ(std::optional<int>(0), status) << output;
@@ -300,8 +335,8 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
     std::string slurmLogs;
     for (const fs::directory_entry& entry : fs::directory_iterator(out / "logs/slurm"))
         slurmLogs += entry.path().filename().string() + "\n";
-    for (const char* job : {"build_chunk-00000-", "build_chunk-00001-", "build_chunk-00002-",
-                            "join_book-"})
+    for (const char* job :
+         {"build_chunk-00000-", "build_chunk-00001-", "build_chunk-00002-", "join_book-"})
         EXPECT_NE(std::string::npos, slurmLogs.find(job)) << job << "\n" << slurmLogs;
     for (const fs::directory_entry& entry : fs::directory_iterator(study))
         EXPECT_FALSE(entry.path().filename().string().starts_with("slurm-")) << entry.path();

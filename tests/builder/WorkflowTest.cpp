@@ -30,8 +30,8 @@ TEST(Workflow, InstalledProgramsMakeTheBookOfTheWholeBed) {
     const std::optional<std::string> cmake = findTool("cmake");
     ASSERT_TRUE(cmake);
     const fs::path prefix = root.path() / "installed";
-    const ProcessResult install = runProcess(
-        *cmake, {"--install", DUPLORA_BINARY_DIR, "--prefix", prefix.string()}, "/");
+    const ProcessResult install =
+        runProcess(*cmake, {"--install", DUPLORA_BINARY_DIR, "--prefix", prefix.string()}, "/");
     ASSERT_EQ(0, install.status) << install.out << install.err;
     std::ofstream(study / "config.yaml") << workflowConfig("out dir");
 
@@ -73,8 +73,11 @@ TEST(Workflow, ExtrasAsShellTextOrAsAList) {
                                      "export_extra: [--label, \"lac operon: study $1\"]\n");
     const ProcessResult run = runWorkflow(study.path(), {}, {"-j", "2"});
     ASSERT_EQ(0, run.status) << run.out << run.err;
-    EXPECT_EQ(0u, bookPages(study.path() / "out/books/00000.pdf")[0].find("chunk book\n"));
-    EXPECT_EQ(0u, bookPages(study.path() / "out/book.pdf")[0].find("lac operon: study $1\n"));
+    // The label titles each page, followed by the window's BED name.
+    EXPECT_EQ(0u, bookPages(study.path() / "out/books/00000.pdf")[0].find(
+                      "chunk book \u2014 lacZ\n"));
+    EXPECT_EQ(0u, bookPages(study.path() / "out/book.pdf")[0].find(
+                      "lac operon: study $1 \u2014 lacZ\n"));
 }
 
 // What the workflow cannot run with is said before any job starts, in words that say what to
@@ -109,8 +112,8 @@ TEST(Workflow, RefusesWhatItCannotRunWithAMessage) {
             {"PATH=" + (c.programsOnPath ? built + ":/usr/bin:/bin" : study.file("empty"))},
             {"-j", "1"});
         EXPECT_NE(0, run.status) << c.what;
-        EXPECT_NE(std::string::npos, (run.out + run.err).find(c.message))
-            << c.what << "\n" << run.out << run.err;
+        EXPECT_NE(std::string::npos, (run.out + run.err).find(c.message)) << c.what << "\n"
+                                                                          << run.out << run.err;
         EXPECT_FALSE(fs::exists(study.path() / "out" / "chunks")) << c.what;
     }
 }
@@ -122,9 +125,8 @@ TEST(Workflow, AFailingChunkNamesTheLineOfTheUsersBed) {
     writeWorkflowStudy(study.path());
     std::ofstream(study.file("windows.bed"), std::ios::app) << "chrB\t1\t5\tgeneX\n"
                                                                "chrA\t400\t480\tlacI\n";
-    std::ofstream(study.file("config.yaml"))
-        << workflowConfig("out", "bin: " + fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string() +
-                                     "\n");
+    std::ofstream(study.file("config.yaml")) << workflowConfig(
+        "out", "bin: " + fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string() + "\n");
     const ProcessResult run = runWorkflow(study.path(), {}, {"-j", "2", "--keep-going"});
     EXPECT_NE(0, run.status) << run.out << run.err;
     const std::string log = fileText(study.path() / "out/logs/build_00002.log");
