@@ -16,21 +16,14 @@ namespace {
 
 constexpr std::size_t kLongestStem = 100;
 
-// The most a BED of windows may hold: a million lines of up to a few hundred bytes.
-constexpr std::size_t kLargestRegionsFile = 256u << 20;
-
 std::string wholeFile(const std::string& name) {
-    InputFile file(name, NameForm::System);
-    std::string text;
-    char buffer[1 << 16];
-    while (std::size_t count = file.read(buffer, sizeof buffer)) {
-        text.append(buffer, count);
-        if (text.size() > kLargestRegionsFile)
-            throw ToolFailure{"cannot read the windows " + quotedText(name),
-                              "it is larger than " + std::to_string(kLargestRegionsFile >> 20) +
-                                  " MB: is it a BED of windows?"};
+    try {
+        return readSmallFile(name, NameForm::System);
+    } catch (const FileTooLarge&) {
+        throw ToolFailure{"cannot read the windows " + quotedText(name),
+                          "it is larger than " + std::to_string(kLargestSmallFile >> 20) +
+                              " MB: is it a BED of windows?"};
     }
-    return text;
 }
 
 std::vector<std::string_view> columnsOf(std::string_view line) {

@@ -178,8 +178,10 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         try {
             if (!isIndexedMarksFile(source.name))
                 kept[index] = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (...) {
-            raiseNamingMarksFile(source.name);
+        } catch (const Error& error) {
+            throw marksToolFailure(source.name, error);
+        } catch (const MarksFileFailure& failure) {
+            throw marksToolFailure(source.name, failure);
         }
     }
 

@@ -33,6 +33,18 @@ private:
     int fd_ = -1;
 };
 
+// The most a small text file read whole may hold (a BED of windows, a page list): a million
+// lines of up to a few hundred bytes.
+inline constexpr std::size_t kLargestSmallFile = 256u << 20;
+
+// A small file that holds more than kLargestSmallFile bytes: it is not the file asked for.
+struct FileTooLarge {};
+
+// Reads a small text file whole. FileTooLarge before reading one whose size says so, or as
+// soon as what is read passes kLargestSmallFile (a pipe or a growing file); Error as InputFile
+// raises it.
+std::string readSmallFile(const std::string& name, NameForm form);
+
 // The error number for a failed open of name with errno, telling a missing directory (76)
 // from a missing file (53).
 int openErrorNumber(const std::string& name, int errnoValue);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "marks/MarksFileFailure.h"
 #include "sequences/Htslib.h"
 
 namespace duplora {
