@@ -16,7 +16,7 @@
 #include "files/FileAccess.h"
 #include "files/ViewFile.h"
 #include "marks/MarksFile.h"
-#include "reads/ReadsMarks.h"
+#include "builder/WindowReads.h"
 #include "reads/ReadsPileup.h"
 #include "sequences/SequenceName.h"
 #include "sites/SiteOptions.h"
