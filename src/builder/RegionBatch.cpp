@@ -118,13 +118,60 @@ std::optional<std::string> placeProblem(const RegionWindow& window, const Record
     return std::nullopt;
 }
 
-// The name the import reads the window by: PATH:RECORD:BEGIN-END, {RECORD} when it holds ":".
-std::string windowSequenceName(const std::string& path, const RegionWindow& window) {
-    const std::string record =
-        window.record.find(':') != std::string::npos ? "{" + window.record + "}" : window.record;
-    return path + ":" + record + ":" + std::to_string(window.firstPosition) + "-" +
-           std::to_string(window.firstPosition + kColumns - 1);
+// The name the import reads a record by: PATH:RECORD, {RECORD} when it holds ":".
+std::string recordSequenceName(const std::string& path, const std::string& record) {
+    return path + ":" + (record.find(':') != std::string::npos ? "{" + record + "}" : record);
 }
+
+// The name the import reads the window by: PATH:RECORD:BEGIN-END.
+std::string windowSequenceName(const std::string& path, const RegionWindow& window) {
+    return recordSequenceName(path, window.record) + ":" + std::to_string(window.firstPosition) +
+           "-" + std::to_string(window.firstPosition + kColumns - 1);
+}
+
+// The records of the FASTA as one worker has opened them: its format told, its index found
+// and the record looked up once a record, not once a window. A record's reader serves one
+// thread, so each worker has its own.
+class OpenRecords {
+public:
+    explicit OpenRecords(const std::string& path) : path_(path) {}
+
+    // The window's stretch of its record, as the import opens PATH:RECORD:BEGIN-END: the
+    // same name line, record name and positions, its bases read from the record opened once.
+    // Where the record cannot be opened whole or the window is not inside it, the window is
+    // opened by its own name, to fail as it fails alone.
+    SequenceRecord window(const RegionWindow& window) {
+        auto known = records_.find(window.record);
+        if (known == records_.end()) {
+            std::optional<SequenceRecord> whole;
+            try {
+                whole = readBuildSequence(recordSequenceName(path_, window.record));
+            } catch (const ToolFailure&) {
+            }
+            known = records_.emplace(window.record, std::move(whole)).first;
+        }
+        const std::int64_t first = window.firstPosition;
+        const std::int64_t last = window.firstPosition + kColumns - 1;
+        const std::optional<SequenceRecord>& whole = known->second;
+        if (!whole || whole->format != SequenceFormat::Fasta || first < whole->firstPosition ||
+            last > whole->lastPosition)
+            return readBuildSequence(windowSequenceName(path_, window));
+        SequenceRecord stretch = *whole;
+        stretch.firstPosition = first;
+        stretch.lastPosition = last;
+        stretch.readBases = [bases = whole->readBases, first, last](std::int64_t from,
+                                                                     std::int64_t count) {
+            const std::int64_t begin = std::max(from, first);
+            const std::int64_t end = std::min(from + count - 1, last);
+            return begin <= end ? bases(begin, end - begin + 1) : std::string();
+        };
+        return stretch;
+    }
+
+private:
+    std::string path_;
+    std::map<std::string, std::optional<SequenceRecord>> records_;
+};
 
 std::string folderFile(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
@@ -215,7 +262,8 @@ private:
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                          const std::vector<SourceLines>& kept, const RecordLengths& lengths,
-                         const RegionWindow& window, const WindowReadsCounter& countReads) {
+                         OpenRecords& records, const RegionWindow& window,
+                         const WindowReadsCounter& countReads) {
     WindowOutcome outcome;
     if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
         outcome.problem = *problem;
@@ -223,7 +271,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     }
     const std::string sequenceName = windowSequenceName(batch.sequencePath, window);
     try {
-        const SequenceRecord record = readBuildSequence(sequenceName);
+        const SequenceRecord record = records.window(window);
         const WindowView built = makeWindowView(
             record, sequenceName, 1, sources,
             [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
@@ -428,6 +476,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     const std::size_t ahead = kMostChunkWindows * (batch.threads + 1);
     std::size_t drawing = 0;
     auto work = [&] {
+        OpenRecords records(batch.sequencePath);
         for (std::size_t at; (at = next++) < chunks.size();) {
             const WindowChunk chunk = chunks[at];
             if (book) {
@@ -437,8 +486,8 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
             ChunkReads reads(batch, sources, windows, chunk);
             for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
                 if (outcomes[index].problem.empty())
-                    outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index],
-                                                 reads.counter(index));
+                    outcomes[index] = makeWindow(batch, sources, kept, lengths, records,
+                                                 windows[index], reads.counter(index));
                 std::lock_guard<std::mutex> hold(doneMutex);
                 done[index] = 1;
                 doneChanged.notify_all();
