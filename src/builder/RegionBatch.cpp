@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,7 +34,10 @@ namespace {
 
 // What became of one window.
 struct WindowOutcome {
+    // Its view is in place and made to last; until then it is staged.
     bool written = false;
+    std::unique_ptr<ReplacingFile> staged;
+    std::string stagedName;
     // The view and what went into it, kept until its page of the book is drawn.
     std::optional<WindowView> built;
     // Why it was not: where (such as the marks file and line) and why.
@@ -287,8 +291,15 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
             countReads);
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
-        writeViewBytes(folderFile(batch.outputFolder, window.fileStem + ".DPL"),
-                       viewFileBytes(built.view), none);
+        outcome.stagedName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
+        try {
+            outcome.staged =
+                std::make_unique<ReplacingFile>(outcome.stagedName, NameForm::System);
+            outcome.staged->write(viewFileBytes(built.view));
+            outcome.staged->stage();
+        } catch (const Error& error) {
+            throw writeFailure(outcome.stagedName, error);
+        }
         if (const std::optional<std::string>& target = batch.figure.target) {
             if (isFigureFolder(*target)) {
                 const FigureForm form = batch.figure.format.value_or(FigureForm::Svg);
@@ -310,7 +321,6 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                 pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
                               std::move(options.figure.legend)});
         }
-        outcome.written = true;
         outcome.cellsMarked = built.cellsMarked;
         for (const MarksFileReport& report : built.reports)
             outcome.marksPlaced += report.count.marksPlaced;
@@ -320,6 +330,102 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     }
     return outcome;
 }
+
+// The views a group holds at most before it is put in place: each holds two descriptors
+// until then.
+constexpr std::size_t kStagedGroup = 128;
+
+// The workers' views, put in place a group at a time: the group's temporary files made to
+// last by one sync of their file system, renamed into place, and the renames made to last by
+// one more, before any of them counts as written; so a view is never counted that a crash
+// could still take, and the views cost two syncs a group rather than two flushes each.
+class StagedViews {
+public:
+    explicit StagedViews(std::vector<WindowOutcome>& outcomes) : outcomes_(outcomes) {}
+
+    // Takes the window's staged view; puts the group in place when it is full.
+    void add(std::size_t index) {
+        std::vector<std::size_t> group;
+        {
+            std::lock_guard<std::mutex> hold(pendingMutex_);
+            pending_.push_back(index);
+            if (pending_.size() < kStagedGroup)
+                return;
+            group.swap(pending_);
+        }
+        putInPlace(group);
+    }
+    // Puts the views still staged in place.
+    void finish() {
+        std::vector<std::size_t> group;
+        {
+            std::lock_guard<std::mutex> hold(pendingMutex_);
+            group.swap(pending_);
+        }
+        putInPlace(group);
+    }
+
+private:
+    void fail(WindowOutcome& outcome, const Error& error) {
+        const ToolFailure failure = writeFailure(outcome.stagedName, error);
+        outcome.problem = failure.where + ": " + failure.reason;
+        outcome.pageLine.clear();
+        outcome.staged.reset();
+    }
+
+    // Calls sync once for each file system among the files that pass, failing the windows
+    // of a file system that cannot.
+    template <typename Sync>
+    void syncEach(const std::vector<std::size_t>& group, Sync sync) {
+        std::vector<std::pair<dev_t, std::optional<Error>>> synced;
+        for (std::size_t index : group) {
+            WindowOutcome& outcome = outcomes_[index];
+            if (!outcome.staged || !outcome.staged->staged())
+                continue;
+            const dev_t device = outcome.staged->stagedDevice();
+            auto known = std::find_if(synced.begin(), synced.end(),
+                                      [device](const auto& seen) { return seen.first == device; });
+            if (known == synced.end()) {
+                std::optional<Error> failure;
+                try {
+                    sync(*outcome.staged);
+                } catch (const Error& error) {
+                    failure = error;
+                }
+                synced.emplace_back(device, failure);
+                known = synced.end() - 1;
+            }
+            if (known->second)
+                fail(outcome, *known->second);
+        }
+    }
+
+    void putInPlace(const std::vector<std::size_t>& group) {
+        std::lock_guard<std::mutex> hold(commitMutex_);
+        syncEach(group, [](ReplacingFile& file) { file.syncStaged(); });
+        for (std::size_t index : group) {
+            WindowOutcome& outcome = outcomes_[index];
+            if (!outcome.staged)
+                continue;
+            try {
+                outcome.staged->commit(Durability::SyncedByCaller);
+            } catch (const Error& error) {
+                fail(outcome, error);
+            }
+        }
+        syncEach(group, [](ReplacingFile& file) { file.syncFolder(); });
+        for (std::size_t index : group) {
+            WindowOutcome& outcome = outcomes_[index];
+            outcome.written = outcome.staged != nullptr;
+            outcome.staged.reset();
+        }
+    }
+
+    std::vector<WindowOutcome>& outcomes_;
+    std::mutex pendingMutex_;
+    std::vector<std::size_t> pending_;
+    std::mutex commitMutex_;
+};
 
 // Two windows may not share a file: a BED name taken already gives way to the place stem,
 // and a window whose place stem is taken too is refused.
@@ -475,6 +581,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     // with their views, so the workers stay at most this far in front of the page drawn.
     const std::size_t ahead = kMostChunkWindows * (batch.threads + 1);
     std::size_t drawing = 0;
+    StagedViews staged(outcomes);
     auto work = [&] {
         OpenRecords records(batch.sequencePath);
         for (std::size_t at; (at = next++) < chunks.size();) {
@@ -485,9 +592,12 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
             }
             ChunkReads reads(batch, sources, windows, chunk);
             for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
-                if (outcomes[index].problem.empty())
+                if (outcomes[index].problem.empty()) {
                     outcomes[index] = makeWindow(batch, sources, kept, lengths, records,
                                                  windows[index], reads.counter(index));
+                    if (outcomes[index].staged)
+                        staged.add(index);
+                }
                 std::lock_guard<std::mutex> hold(doneMutex);
                 done[index] = 1;
                 doneChanged.notify_all();
@@ -519,6 +629,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     }
     for (std::thread& worker : workers)
         worker.join();
+    staged.finish();
     if (bookFailure)
         throw *bookFailure;
     if (batch.pageList) {
