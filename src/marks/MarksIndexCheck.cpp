@@ -1,5 +1,8 @@
 #include "marks/MarksIndexCheck.h"
 
+#include <string>
+#include <vector>
+
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/tbx.h>
@@ -52,6 +55,38 @@ void checkReadsIndexes(const std::string& name) {
                                                "file again with 'samtools index'"};
         }
     }
+}
+
+std::string freshReadsIndex(const std::string& name, bool cram) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::vector<std::string> candidates =
+        cram ? std::vector<std::string>{name + ".crai", stem + ".crai"}
+             : std::vector<std::string>{name + ".csi", stem + ".csi", name + ".bai", stem + ".bai"};
+    for (const std::string& index : candidates) {
+        struct stat status {};
+        if (::stat(index.c_str(), &status) != 0)
+            continue;
+        struct stat file {};
+        if (::stat(name.c_str(), &file) == 0 && isOlder(status.st_mtim, file.st_mtim))
+            throw MarksFileFailure{"", "its index " + quotedText(index) +
+                                           " is older than the file and may not match it: "
+                                           "index the file again with 'samtools index " +
+                                           escapedText(name) + "'"};
+        return index;
+    }
+    return "";
+}
+
+void checkReadsEndOfFile(htsFile* file, const std::string& name) {
+    if (hts_check_EOF(file) == 0)
+        throw MarksFileFailure{"", "it ends without its end-of-file block, so it was cut "
+                                   "short: copy or write it again whole and index it again "
+                                   "with 'samtools index " +
+                                       escapedText(name) + "'"};
 }
 
 void checkMarksEndOfFile(htsFile* file) {

@@ -170,7 +170,11 @@ long wholeNumber(std::string_view text, std::string_view what) {
         bool digits = true;
         for (char character : text) {
             const auto digit = static_cast<unsigned>(character - '0');
-            digits &= digit <= 9;
+            // Another byte would make a value of more than 15 digits, past a long.
+            if (digit > 9) {
+                digits = false;
+                break;
+            }
             value = value * 10 + static_cast<long>(digit);
         }
         if (digits)

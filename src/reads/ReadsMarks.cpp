@@ -29,7 +29,11 @@ WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string&
             throw ToolFailure{"cannot read the reads file " + quotedText(source.name),
                               fileFailureText(source.name, error)};
         } catch (const ToolFailure& failure) {
-            throw ToolFailure{quotedText(source.name), failure.reason};
+            // A failure of another file (the reference) keeps its name, with the reads'.
+            throw ToolFailure{failure.where.empty()
+                                  ? quotedText(source.name)
+                                  : failure.where + " for " + quotedText(source.name),
+                              failure.reason};
         }
         try {
             MarksFileReport report =

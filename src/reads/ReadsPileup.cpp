@@ -16,40 +16,51 @@
 
 #include "core/Bases.h"
 #include "core/MessageText.h"
-#include "sequences/CompressedByteSource.h"
-#include "sequences/FastaIndex.h"
 #include "files/FileAccess.h"
-#include "sequences/Htslib.h"
 #include "marks/MarksIndexCheck.h"
 #include "reads/ReadCalls.h"
+#include "sequences/CompressedByteSource.h"
+#include "sequences/FastaIndex.h"
+#include "sequences/Htslib.h"
+#include "sequences/IndexedFastaReader.h"
 
 namespace duplora {
 namespace {
 
 // A CRAM file's reference is tried before htslib takes it: htslib 1.16 keeps what it had
-// read of a file it then refuses, and would look elsewhere for a record the file lacks.
+// read of a file it then refuses, would look elsewhere for a record the file lacks, and
+// prints its own words on standard error for a .fai that does not fit the file. The record's
+// line of the .fai is checked against the file as the sequence import checks it (made
+// again when it lies, where the folder can take it). A reference that cannot be read is
+// named, not the reads file.
 void checkCramReference(const std::string& name, const MarksWindow& window) {
-    bool compressed = false;
-    struct stat status {};
-    {
-        InputFile reference(name, NameForm::System);
-        compressed = startsLikeGzip(reference);
+    std::optional<InputFile> reference;
+    try {
+        reference.emplace(name, NameForm::System);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the reference " + quotedText(name),
+                          fileFailureText(name, error)};
     }
-    const bool indexed =
-        ::stat(name.c_str(), &status) == 0 &&
-        (hasFreshFastaIndex(name, compressed, status) || makeFastaIndex(name, compressed));
-    if (!indexed)
+    const bool compressed = startsLikeGzip(*reference);
+    // The window's record by its exact name; a GCG window's reads have one reference
+    // sequence, its first record.
+    const std::optional<std::string> typed =
+        window.sequenceName.empty() ? std::nullopt
+                                    : std::optional<std::string>("{" + window.sequenceName + "}");
+    bool usable = false;
+    try {
+        usable = openIndexedFastaRecord(*reference, name, compressed, typed).has_value();
+    } catch (const Error& error) {
+        if (error.code() == ErrorNumber::FileNotFound)
+            throw ToolFailure{"", "its reference " + quotedText(name) + " has no record " +
+                                      quotedText(window.sequenceName)};
+        throw ToolFailure{"cannot read the reference " + quotedText(name),
+                          fileFailureText(name, error)};
+    }
+    if (!usable)
         throw ToolFailure{"", "htslib cannot use " + quotedText(name) +
                                   " as its reference: give a FASTA file with --reference, indexed "
                                   "(samtools faidx) where its folder cannot take the index"};
-    if (window.sequenceName.empty())
-        return;
-    FastaIndexEntry entry;
-    const FastaIndexLookup found = findFastaIndexEntry(
-        name, [&window](std::string_view record) { return record == window.sequenceName; }, entry);
-    if (found != FastaIndexLookup::Found)
-        throw ToolFailure{"", "its reference " + quotedText(name) + " has no record " +
-                                  quotedText(window.sequenceName)};
 }
 
 // The share of the window's listed calls that an estimated threshold filters, as modkit
@@ -346,8 +357,12 @@ OpenReads openReads(const std::string& readsName, const std::optional<std::strin
     if (!open.header)
         throw ToolFailure{"", "its header cannot be read"};
     checkSorted(*open.header, readsName);
+    checkReadsEndOfFile(open.file.get(), readsName);
     checkReadsIndexes(readsName);
-    open.index.reset(sam_index_load(open.file.get(), local.c_str()));
+    const std::string indexName = freshReadsIndex(readsName, format == cram);
+    open.index.reset(indexName.empty() ? nullptr
+                                       : sam_index_load2(open.file.get(), local.c_str(),
+                                                         htslibFileName(indexName).c_str()));
     if (!open.index)
         throw ToolFailure{"", "it has no index beside it: make one with 'samtools index " +
                                   escapedText(readsName) + "'"};

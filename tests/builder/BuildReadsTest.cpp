@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "export/ExportProcess.h"
 #include "reads/ReadsRun.h"
 
@@ -260,6 +262,52 @@ TEST(BuildReads, CramGivesTheCountsOfItsBam) {
         runPileup(folder, {gcg, "--reference", reference, "--reads", folder.file("reads.cram")});
     ASSERT_EQ(0, withReference.status) << withReference.err;
     EXPECT_EQ(fromBam.out, withReference.out);
+}
+
+// A CRAM file's reference that cannot be read is named as the file at fault, not the reads;
+// and a .fai that does not fit its FASTA file is made again before htslib, which prints its
+// own words for it, ever reads through it.
+TEST(BuildReads, ACramsReferenceIsBlamedForItsOwnFailures) {
+    TempDir folder;
+    const std::string dir = folder.path().string();
+    folder.write("ref.fa", kReference);
+    const std::string bam = writeBam(folder, "reads", kHeader + kReads);
+    ASSERT_EQ(0, runProcess("/usr/bin/samtools",
+                            {"view", "-C", "-T", "ref.fa", "-o", "reads.cram", bam}, dir)
+                     .status);
+    ASSERT_EQ(0, runProcess("/usr/bin/samtools", {"index", "reads.cram"}, dir).status);
+    std::filesystem::create_directory(folder.path() / "folder.fa");
+    ASSERT_EQ(0, ::mkfifo(folder.file("pipe.fa").c_str(), 0600));
+    struct ReferenceCase {
+        const char* reference;
+        const char* reason;
+    };
+    const ReferenceCase cases[] = {
+        {"none.fa", "File not found (error 53)"},
+        {"folder.fa", "Path/File access error (error 75): it is a directory"},
+        {"pipe.fa", "Path/File access error (error 75): it is not a plain file"},
+        {"https://example.org/ref.fa", "Path not found (error 76)"},
+    };
+    WorkingDirectory inside(folder.path());
+    for (const ReferenceCase& c : cases) {
+        BuildRun run = runBuild(
+            {"ref.fa", "--reference", c.reference, "--reads", "reads.cram", "-o", "view.dpl"});
+        EXPECT_EQ(1, run.status) << c.reference;
+        EXPECT_EQ("duplora-build: cannot read the reference '" + std::string(c.reference) +
+                      "' for 'reads.cram': " + c.reason + "\n",
+                  run.err);
+        EXPECT_FALSE(std::filesystem::exists("view.dpl")) << c.reference;
+    }
+
+    // A .fai newer than its file whose offset lies past the file's end.
+    folder.write("lying.fa", kReference);
+    folder.write("lying.fa.fai", "chrT\t100\t100000\t100\t101\n");
+    BuildRun run =
+        runPileup(folder, {"ref.fa", "--reference", "lying.fa", "--reads", "reads.cram"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("bgzf")) << run.err;
+    EXPECT_EQ("chrT\t100\t6\t100\t101\n", folder.read("lying.fa.fai"));
+    EXPECT_EQ(8u, pileupRows(run.out).size());
 }
 
 // The counts place circles as a bedMethyl file's would: in the major groove, closed at 50 %

@@ -131,6 +131,11 @@ TEST(ParseMarksLine, NumbersAreReadExactlyOrRefused) {
         {"999999999999998", "50", "C"},
         {"1234567890123456", "50", "the start '1234567890123456' is too large"},
         {"12a", "50", "the start '12a' is not a whole number"},
+        // Fields of 11 to 15 bytes that are not all digits: refused before any value is made
+        // of their other bytes, which overflows.
+        {"1234567890a", "50", "the start '1234567890a' is not a whole number"},
+        {"zzzzzzzzzzzzzzz", "50", "the start 'zzzzzzzzzzzzzzz' is not a whole number"},
+        {" 12345678901234", "50", "the start ' 12345678901234' is not a whole number"},
         {"", "50", "the start '' is not a whole number"},
     };
     for (const NumberCase& c : cases) {
