@@ -100,10 +100,6 @@ private:
     mutable std::map<std::string, std::optional<long>> lengths_;
 };
 
-std::string regionText(const std::string& record, long first, long last) {
-    return record + ":" + positionText(first) + "-" + positionText(last);
-}
-
 // Why the FASTA cannot give the window, when its index tells.
 std::optional<std::string> placeProblem(const RegionWindow& window, const RecordLengths& lengths,
                                         const std::string& path) {
@@ -116,7 +112,7 @@ std::optional<std::string> placeProblem(const RegionWindow& window, const Record
                counted(1 - window.firstPosition, "base", "bases") + " before the first base of " +
                quotedText(window.record);
     if (length && last > *length)
-        return "the window " + escapedText(regionText(window.record, window.firstPosition, last)) +
+        return "the window " + escapedText(referenceLocation(window.record, window.firstPosition, last)) +
                " runs past the end of " + quotedText(window.record) + " (" + positionText(*length) +
                " bases)";
     return std::nullopt;

@@ -40,8 +40,7 @@ std::string windowText(const SequenceRecord& record, const std::string& sequence
     const long last = window.firstPosition + window.length - 1;
     std::string text;
     if (!record.recordName.empty())
-        text =
-            record.recordName + ":" + positionText(window.firstPosition) + "-" + positionText(last);
+        text = referenceLocation(record.recordName, window.firstPosition, last);
     else
         text = std::filesystem::path(sequenceFilePath(sequenceName)).filename().string() +
                " bases " + positionText(window.firstPosition) + "-" + positionText(last);

@@ -5,6 +5,7 @@
 
 #include "console/Console.h"
 #include "control/FileErrorRecoveryDialogue.h"
+#include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
@@ -71,6 +72,18 @@ std::int64_t readReferenceStart(Console& console, const SequenceRecord& record) 
 
 }  // namespace
 
+// A window of a reference record starts with where it lies, as duplora-build writes it, so
+// that the view, its plot and its figure say which stretch of the genome they show; the screen
+// view then has no empty comment to put its column ruler in. A GCG file keeps an empty
+// comment: its base numbers are the ruler's.
+std::string windowComment(const SequenceRecord& record, std::int64_t start,
+                          const std::string& bases) {
+    if (record.format == SequenceFormat::Gcg || bases.empty() || record.recordName.empty())
+        return {};
+    const auto last = start + static_cast<std::int64_t>(bases.size()) - 1;
+    return pcTextOrMarks(referenceLocation(record.recordName, start, last)).substr(0, kColumns);
+}
+
 std::int64_t readWindowStart(Console& console, const SequenceRecord& record) {
     if (record.format == SequenceFormat::Gcg)
         return readGcgStart(console, record);
@@ -102,8 +115,10 @@ void importSequenceFile(Console& console, ViewInfo& view) {
         console.printText("'Y' to continue, any other letter to reenter start point. ",
                           LineEnd::Yes);
         unsigned char answer = console.readKey();
-        if (answer == 'Y' || answer == 'y')
+        if (answer == 'Y' || answer == 'y') {
+            view.commentLine = windowComment(record, start, view.forwardStrand);
             return;
+        }
     }
 }
 

@@ -81,6 +81,10 @@ std::string positionText(std::int64_t position) {
     return text;
 }
 
+std::string referenceLocation(const std::string& record, std::int64_t first, std::int64_t last) {
+    return record + ":" + positionText(first) + "-" + positionText(last);
+}
+
 std::optional<std::int64_t> typedPosition(std::string_view text) {
     std::size_t at = 0;
     auto skipBlanks = [&] {

@@ -42,6 +42,9 @@ std::optional<RecordStretch> matchRecord(const std::string& typed,
 // 248,956,422.
 std::string positionText(std::int64_t position);
 
+// Where a stretch of a record lies, as genome browsers write it: chr2:1,000,101-1,000,180.
+std::string referenceLocation(const std::string& record, std::int64_t first, std::int64_t last);
+
 // A position typed at a prompt: optional blanks, sign, digits with or without commas
 // (1,000,101), and a fraction rounded to the nearest whole number, halves to the even one.
 // Nothing for text that is no such number; a number beyond the 64-bit range is held at its
