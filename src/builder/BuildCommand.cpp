@@ -112,7 +112,7 @@ constexpr std::string_view kHelp =
     "                     - for standard output\n"
     "These apply to the --marks and --reads files that follow them (of --place\n"
     "and --reagent the last given counts, as does the last of --symbol and\n"
-    "--protected/--enhanced):\n"
+    "--protected/--enhanced); with one file only, they may follow it instead:\n"
     "  --place PLACE      BED: the place of intervals without place:symbol in their\n"
     "                     name; bedMethyl: the place of every mark (default major)\n"
     "  --symbol SYMBOL    BED: the symbol of intervals without place:symbol in their\n"
@@ -191,7 +191,33 @@ struct BuildRequest {
     // last --marks.
     MarksSettings settings;
     std::string pendingSetting;
+    // Whether a setting came before the first --marks or --reads file.
+    bool settingBeforeAFile = false;
 };
+
+// A setting that follows a --marks or --reads file: the files to come take it.
+void notePendingSetting(BuildRequest& request, std::string setting) {
+    if (request.sources.marks.empty() && request.sources.reads.sources.empty())
+        request.settingBeforeAFile = true;
+    request.pendingSetting = std::move(setting);
+}
+
+// Settings given only after the one marks or reads file of the line are that file's, since
+// they can be meant for no other ("--reads calls.bam --min-coverage 3"). With several files,
+// or settings before the file too, each file takes the settings given before it.
+void takeSettingsAfterTheOneFile(BuildRequest& request) {
+    ViewSources& sources = request.sources;
+    if (request.pendingSetting.empty() || request.settingBeforeAFile ||
+        sources.marks.size() + sources.reads.sources.size() != 1)
+        return;
+    if (request.settings.low > request.settings.high)
+        throw UsageError{"--low cannot be above --high"};
+    if (!sources.marks.empty())
+        sources.marks.front().settings = request.settings;
+    else
+        sources.reads.sources.front().marks = request.settings;
+    request.pendingSetting.clear();
+}
 
 long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
     long number = 0;
@@ -271,7 +297,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
     }
     if (option == "--place" || option == "--symbol" || option == "--code" || option == "--high" ||
         option == "--low" || option == "--min-coverage")
-        request.pendingSetting = std::string(option);
+        notePendingSetting(request, std::string(option));
 }
 
 void takeArgument(OptionReader& options, BuildRequest& request) {
@@ -284,7 +310,7 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         takeBuildFigureOption(options, request.figure))
         return;
     if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
-        request.pendingSetting = *setting;
+        notePendingSetting(request, *setting);
         return;
     }
     const std::size_t readsBefore = request.sources.reads.sources.size();
@@ -304,8 +330,9 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
 void checkRequest(const BuildRequest& request) {
     if (!request.pendingSetting.empty())
         throw UsageError{request.pendingSetting +
-                         " comes after the last --marks or --reads and applies to no file: put "
-                         "it before the --marks or --reads it is for"};
+                         " comes after the last --marks or --reads and applies to no file: with "
+                         "several files, or settings before them, each file takes the settings "
+                         "before it; put it before the --marks or --reads it is for"};
     if (request.sequences.empty())
         throw UsageError{"a sequence is needed"};
     if (request.sequences.size() > 1)
@@ -396,6 +423,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                           "it is not a plain file; -o - writes the view to standard output"};
     }
     const SequenceRecord record = readBuildSequence(sequenceName);
+    if (const std::optional<std::string> warning = stretchPastEndWarning(record, sequenceName))
+        err << prefix << "warning: " << *warning << "\n";
     if (request.start > record.positionCount())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +
@@ -432,6 +461,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                                       out << enzymeListText();
                                       return;
                                   }
+                                  takeSettingsAfterTheOneFile(request);
                                   checkRequest(request);
                                   checkRegionRequest(request);
                                   checkFigureRequest(request);

@@ -447,7 +447,7 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
         const MarksSource& source = sources.marks[index];
         try {
-            if (!isCompressedMarksFile(source.name))
+            if (!isIndexedMarksFile(source.name))
                 kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
         } catch (...) {
             raiseNamingMarksFile(source.name);

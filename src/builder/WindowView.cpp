@@ -95,9 +95,9 @@ ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, i
                           record.format == SequenceFormat::Gcg && last == record.lastPosition};
 }
 
-// The bases a site reaching the window can lie in: the window and this many bases on either
-// side, more than the longest site and its cuts span, so that a record of any length is read
-// only around the window.
+// The bases a site reaching the window can lie in: the window and, on either side, as many
+// bases as the longest site asked for spans with its cuts (at least this many), so that a
+// record of any length is read only around the window.
 constexpr std::int64_t kSiteMargin = 1000;
 
 // Reads every source's marks into the rows; a failure names the file.
@@ -152,6 +152,26 @@ SequenceRecord readBuildSequence(const std::string& sequenceName) {
     return record;
 }
 
+std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
+                                                 const std::string& sequenceName) {
+    const std::optional<std::string> typedName = typedSequenceName(sequenceName);
+    if (!typedName || record.recordName.empty())
+        return std::nullopt;
+    const SequenceName split = splitSequenceName(*typedName);
+    if (!split.record)
+        return std::nullopt;
+    const std::optional<RecordStretch> stretch = matchRecord(*split.record, {record.recordName});
+    if (!stretch || stretch->end == kToRecordEnd || stretch->end <= record.lastPosition)
+        return std::nullopt;
+    const std::string name = escapedText(record.recordName);
+    return "the stretch " + name + ":" + positionText(stretch->begin + 1) + "-" +
+           positionText(stretch->end) + " runs past the end of " + name + ", whose last base is " +
+           positionText(record.lastPosition) + ": only " + positionText(record.firstPosition) +
+           " to " + positionText(record.lastPosition) + " (" +
+           positionText(record.positionCount()) +
+           (record.positionCount() == 1 ? " base) is read" : " bases) are read");
+}
+
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
                           const WindowReadsCounter& countReads) {
@@ -159,8 +179,10 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
     ReferenceBases reference;
+    const std::int64_t siteMargin =
+        std::max<std::int64_t>(kSiteMargin, siteReach(sources.sites.requests));
     const std::int64_t aroundFirst =
-        std::max<std::int64_t>(record.firstPosition, windowFirst - kSiteMargin);
+        std::max<std::int64_t>(record.firstPosition, windowFirst - siteMargin);
     std::string around;
     try {
         view.forwardStrand = record.readBases(windowFirst, kColumns);
@@ -168,7 +190,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
             referenceAround(record, windowFirst, static_cast<int>(view.forwardStrand.size()));
         if (!sources.sites.requests.empty())
             around =
-                record.readBases(aroundFirst, windowFirst + kColumns + kSiteMargin - aroundFirst);
+                record.readBases(aroundFirst, windowFirst + kColumns + siteMargin - aroundFirst);
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
                           fileFailureText(sequenceName, error)};

@@ -65,6 +65,12 @@ struct WindowView {
 // naming the sequence when it cannot be read or holds no bases.
 SequenceRecord readBuildSequence(const std::string& sequenceName);
 
+// When the typed name's stretch ends past its record's last base ("chrS:2990-3100" of a
+// 3,000-base record), which leaves the view shorter than it asked for: the warning that says
+// where the record ends and what the view holds.
+std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
+                                                 const std::string& sequenceName);
+
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files (counted through
 // countReads when given), then the sites, then the comment. ToolFailure naming the marks file

@@ -102,7 +102,13 @@ void importSequenceFile(Console& console, ViewInfo& view) {
         console.printText("", LineEnd::Yes);
         console.printText("DUPLORA uses an 80 base pair range for viewing. Select the starting",
                           LineEnd::Yes);
-        console.printText("base to use.  ", LineEnd::Yes);
+        // A GCG file keeps its lines as they always were; a record of a reference file says
+        // which positions it holds, since they need not start at 1 or end near it.
+        console.printText(record.format == SequenceFormat::Gcg
+                              ? std::string("base to use.  ")
+                              : "base to use, from " + positionText(record.firstPosition) +
+                                    " to " + positionText(record.lastPosition) + ".  ",
+                          LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         std::int64_t start = readWindowStart(console, record);
         view.forwardStrand = record.readBases(start, kColumns);

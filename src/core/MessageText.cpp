@@ -33,7 +33,9 @@ std::string escapedText(std::string_view text) {
         if (!character)
             index = start + 1;
         const std::string_view bytes = text.substr(start, index - start);
-        if (!character || isControlCharacter(*character))
+        if (character == U'\t')
+            escaped += "\\t";
+        else if (!character || isControlCharacter(*character))
             appendHex(escaped, bytes);
         else
             escaped += bytes;
@@ -46,8 +48,7 @@ std::string quotedText(std::string_view text) {
 }
 
 std::string errorText(const Error& error) {
-    return std::string(errorMessage(error.number())) + " (error " + std::to_string(error.number()) +
-           ")";
+    return std::string(errorMessage(error.number()));
 }
 
 std::string counted(long count, std::string_view one, std::string_view many) {

@@ -151,7 +151,7 @@ private:
 // The lines of a plain file, read in large pieces whatever its size.
 class StreamedLines {
 public:
-    explicit StreamedLines(InputFile& file) : file_(file), buffer_(new char[kChunkSize]) {}
+    explicit StreamedLines(ByteSource& source) : source_(source), buffer_(new char[kChunkSize]) {}
 
     // The next line without its line feed; false after the last.
     bool next(std::string_view& line) {
@@ -185,14 +185,14 @@ private:
         end_ -= begin_;
         begin_ = 0;
         while (!ended_ && end_ < kChunkSize) {
-            std::size_t count = file_.read(buffer_.get() + end_, kChunkSize - end_);
+            std::size_t count = source_.read(buffer_.get() + end_, kChunkSize - end_);
             if (count == 0)
                 ended_ = true;
             end_ += count;
         }
     }
 
-    InputFile& file_;
+    ByteSource& source_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -378,9 +378,9 @@ void findKeptLines(const std::vector<KeptMarksLine>& lines, const KeptSequenceLi
 
 }  // namespace
 
-bool isCompressedMarksFile(const std::string& name) {
+bool isIndexedMarksFile(const std::string& name) {
     InputFile file(name, NameForm::System);
-    return startsLikeGzip(file);
+    return startsLikeGzip(file) && indexBeside(name);
 }
 
 WindowMarksLines readMarksForWindows(const std::string& name, const MarksSettings& settings,
@@ -399,7 +399,11 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
     WindowMarksLines kept;
     kept.report.name = name;
     InputFile file(name, NameForm::System);
-    StreamedLines lines(file);
+    FileByteSource plain(file);
+    std::optional<CompressedByteSource> compressed;
+    if (startsLikeGzip(file))
+        compressed.emplace(name);
+    StreamedLines lines(compressed ? static_cast<ByteSource&>(*compressed) : plain);
     std::string_view line;
     long lineNumber = 0;
     long dataLines = 0;
@@ -502,19 +506,22 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
     {
         InputFile file(name, NameForm::System);
         if (!startsLikeGzip(file)) {
-            StreamedLines lines(file);
+            FileByteSource plain(file);
+            StreamedLines lines(plain);
             readStreamed(lines, taker);
             taker.judgeCalls();
             return taker.report();
         }
     }
     std::optional<std::string> indexName = indexBeside(name);
-    if (!indexName)
-        throw MarksFileFailure{"", "it is compressed and has no index beside it (" +
-                                       quotedText(name + ".tbi") + " or " +
-                                       quotedText(name + ".csi") +
-                                       "): compress it with bgzip and index it with 'tabix -p "
-                                       "bed', or give it uncompressed"};
+    // Plain gzip, or bgzip without its index: read from the start, as a plain file is.
+    if (!indexName) {
+        CompressedByteSource compressed(name);
+        StreamedLines lines(compressed);
+        readStreamed(lines, taker);
+        taker.judgeCalls();
+        return taker.report();
+    }
     readIndexed(name, *indexName, taker, window);
     taker.judgeCalls();
     return taker.report();

@@ -85,12 +85,14 @@ struct WindowMarksLines {
     std::vector<const KeptMarksLine*> linesOf(const MarksWindow& window) const;
 };
 
-// Whether the file is read through an index (compressed), else streamed; Error when it cannot
-// be opened.
-bool isCompressedMarksFile(const std::string& name);
+// Whether the file is read through its tabix index (compressed, with a .tbi or .csi beside
+// it), else streamed: plain, plain gzip or bgzip without an index. Error when it cannot be
+// opened.
+bool isIndexedMarksFile(const std::string& name);
 
-// Reads a plain marks file once for all the windows, which must all name their sequence:
-// every line is checked as one window alone checks it, and kept once when it reaches any.
+// Reads a marks file without an index (plain or gzip) once for all the windows, which must
+// all name their sequence: every line is checked as one window alone checks it, and kept once
+// when it reaches any.
 // Raises MarksFileFailure for a bad line, or when no line is on the sequence of any window;
 // Error for a file that cannot be opened or read.
 WindowMarksLines readMarksForWindows(const std::string& name, const MarksSettings& settings,

@@ -317,6 +317,8 @@ struct OpenReads {
     HtsIndex index;
     int id = 0;
     std::string recordName;
+    // The reference of a CRAM file; nothing for a BAM file.
+    std::optional<std::string> cramReference;
 };
 
 OpenReads openReads(const std::string& readsName, const std::optional<std::string>& referenceName,
@@ -352,6 +354,7 @@ OpenReads openReads(const std::string& readsName, const std::optional<std::strin
         if (hts_set_fai_filename(open.file.get(), htslibFileName(*referenceName).c_str()) != 0)
             throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                       " as its reference: give a FASTA file with --reference"};
+        open.cramReference = *referenceName;
     }
     open.header.reset(sam_hdr_read(open.file.get()));
     if (!open.header)
@@ -472,8 +475,15 @@ void countPass(OpenReads& open, const ReadsSettings& settings,
         for (std::size_t at : reached)
             countOutcome(outcome, summaries[at]);
     }
+    // htslib cannot tell a CRAM file's reference that does not fit it (its MD5 sums differ from
+    // the header's) from damage; the reference is by far the likelier, so it is named first.
+    if (status < -1 && open.cramReference)
+        throw ToolFailure{"", "its reference " + quotedText(*open.cramReference) +
+                                  " does not fit it (a CRAM file holds its reads' bases against "
+                                  "the reference it was made with: give that FASTA with "
+                                  "--reference), or its data is damaged"};
     if (status < -1)
-        throw ToolFailure{"", "its data is damaged, or a CRAM file's reference does not fit it"};
+        throw ToolFailure{"", "its data is damaged"};
 }
 
 // Counts the windows given by their indices, sorted, in one pass; nothing is kept when it

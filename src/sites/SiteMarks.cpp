@@ -1,6 +1,8 @@
 #include "sites/SiteMarks.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <tuple>
 
 #include "core/MessageText.h"
@@ -17,6 +19,9 @@ constexpr PlacedSymbol kSiteBases{RowPlace::BesideSequence,
 constexpr PlacedSymbol kMethylatedBase{RowPlace::MajorGroove,
                                        static_cast<char>(SymbolCode::OpenSquare)};
 constexpr char kCutSymbol = static_cast<char>(SymbolCode::Caret);
+
+// The most letters of a motif its summary shows.
+constexpr std::size_t kLongestLabelledMotif = 40;
 
 // Cas9 cuts both strands 3 bases upstream of the PAM, leaving blunt ends.
 constexpr int kCrisprCut = -3;
@@ -136,7 +141,11 @@ SiteRequest motifRequest(std::string_view text) {
     NamedItem item = namedItem(text, kSiteBases, false, "a motif");
     SiteRequest request;
     request.pattern = patternOf(item.name, "motif");
-    request.label = "motif " + request.pattern;
+    // A pattern of thousands of letters is named by its start and its length, not echoed.
+    request.label = "motif " + (request.pattern.size() <= kLongestLabelledMotif
+                                    ? request.pattern
+                                    : request.pattern.substr(0, kLongestLabelledMotif) + "... (" +
+                                          std::to_string(request.pattern.size()) + " letters)");
     request.siteMark = item.marks;
     return request;
 }
@@ -192,6 +201,17 @@ std::vector<SiteRequest> enzymeRequests(std::string_view text) {
         requests.push_back(enzymeRequest(*enzyme, item.marks));
     }
     return requests;
+}
+
+std::int64_t siteReach(const std::vector<SiteRequest>& requests) {
+    std::int64_t reach = 0;
+    for (const SiteRequest& request : requests) {
+        std::int64_t span = static_cast<std::int64_t>(request.pattern.size());
+        if (request.cuts)
+            span += std::max(std::abs(request.cuts->top), std::abs(request.cuts->bottom)) + 1;
+        reach = std::max(reach, span);
+    }
+    return reach;
 }
 
 std::vector<FoundSite> findRequestSites(const SiteRequest& request, std::string_view bases) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ std::vector<SiteRequest> enzymeRequests(std::string_view text);
 
 // The request of an enzyme with the marks of its site.
 SiteRequest enzymeRequest(const Enzyme& enzyme, std::optional<PlacedSymbol> siteMark);
+
+// The most bases a site of the requests spans with its cuts: a site reaching a window lies
+// within that many bases of it.
+std::int64_t siteReach(const std::vector<SiteRequest>& requests);
 
 // A mark of a site: a symbol at a place of a strand, at a base of the searched sequence
 // (counted from 0).

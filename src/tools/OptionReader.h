@@ -47,4 +47,9 @@ private:
     bool version_ = false;
 };
 
+// The options of a tool's help text nearest to an option it does not know (such as --reads
+// for --read, --centre for --center): those one or two edits away, the nearest only, in the
+// order of the alphabet; none when no option is that near.
+std::vector<std::string> nearOptions(std::string_view typed, std::string_view help);
+
 }  // namespace duplora

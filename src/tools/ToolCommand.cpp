@@ -4,13 +4,22 @@
 #include <new>
 #include <ostream>
 
+#include "core/MessageText.h"
 #include "tools/OptionReader.h"
 
 namespace duplora {
 namespace {
 
 void sayUsageError(const ToolCommand& command, const UsageError& usage, std::ostream& err) {
-    err << command.name << ": " << usage.reason << "\n"
+    err << command.name << ": " << usage.reason;
+    if (!usage.unknownOption.empty()) {
+        const std::vector<std::string> near = nearOptions(usage.unknownOption, command.help);
+        for (std::size_t index = 0; index < near.size(); ++index)
+            err << (index == 0 ? "; did you mean " : " or ") << quotedText(near[index]);
+        if (!near.empty())
+            err << "?";
+    }
+    err << "\n"
         << "Try '" << command.name << " --help' for more information.\n";
 }
 

@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace duplora {
@@ -17,7 +18,11 @@ inline constexpr int kToolUsageError = 2;
 
 // A command line that makes no sense, with the reason. Shown with a pointer to --help.
 struct UsageError {
+    explicit UsageError(std::string reason, std::string unknownOption = {})
+        : reason(std::move(reason)), unknownOption(std::move(unknownOption)) {}
     std::string reason;
+    // The option the tool does not know, as typed, for a "did you mean" from its help.
+    std::string unknownOption;
 };
 
 // A run that cannot go on: where it stood, such as "cannot read the view file 'a.dpl'" or

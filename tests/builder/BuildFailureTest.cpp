@@ -74,9 +74,10 @@ const BadMarksCase kBadMarks[] = {
      "'marks', line 1: byte 0x1B at byte 9 of the line is not text: is it a binary file?"},
     {"C1 and broken UTF-8 are escaped", "30\t+\tmaj\xC2\x9Bor\xFF\tC\n",
      "'marks', line 1: unknown place 'maj\\xC2\\x9Bor\\xFF': use beside, backbone, major or minor"},
-    {"compressed without an index", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
-     "'marks': it is compressed and has no index beside it ('marks.tbi' or 'marks.csi'): "
-     "compress it with bgzip and index it with 'tabix -p bed', or give it uncompressed"},
+    // Without an index a compressed file is streamed, so a gzip header and nothing after it
+    // is read as the bytes it holds.
+    {"a gzip header alone", "\x1F\x8B\x08\x04\x00\x00\x00\x00"s,
+     "'marks', line 1: byte 0x1F at byte 1 of the line is not text: is it a binary file?"},
     {"a GCG sequence and two sequence names",
      "chr1\t1\t2\tmajor:C\nchr1\t5\t6\tmajor:C\nchr2\t3\t4\tmajor:C\n",
      "'marks', line 3: it is on 'chr2' while line 1 is on 'chr1': a GCG sequence has no name to "
@@ -111,34 +112,34 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
     const BadFileCase cases[] = {
         {"missing sequence",
          {"none.seq", "-o", "view.dpl"},
-         "cannot read the sequence 'none.seq': File not found (error 53)"},
+         "cannot read the sequence 'none.seq': File not found"},
         {"sequence without its divider line",
          {"plain.seq", "-o", "view.dpl"},
-         "cannot read the sequence 'plain.seq': Input past end of file (error 62)"},
+         "cannot read the sequence 'plain.seq': Input past end of file"},
         {"start past the last base",
          {"demo.seq", "--start", "101", "-o", "view.dpl"},
          "--start 101 lies beyond the 100 bases of 'demo.seq'"},
         {"missing marks file",
          {"demo.seq", "--marks", "none.bed", "-o", "view.dpl"},
-         "cannot read the marks file 'none.bed': File not found (error 53)"},
+         "cannot read the marks file 'none.bed': File not found"},
         {"marks file is a folder",
          {"demo.seq", "--marks", "folder", "-o", "view.dpl"},
-         "cannot read the marks file 'folder': Path/File access error (error 75): it is a "
+         "cannot read the marks file 'folder': Path/File access error: it is a "
          "directory"},
         {"marks from a device",
          {"demo.seq", "--marks", "/dev/null", "-o", "view.dpl"},
-         "cannot read the marks file '/dev/null': Path/File access error (error 75): it is not a "
+         "cannot read the marks file '/dev/null': Path/File access error: it is not a "
          "plain file"},
         {"output in a missing folder",
          {"demo.seq", "-o", "nowhere/view.dpl"},
-         "cannot write 'nowhere/view.dpl': Path not found (error 76)"},
+         "cannot write 'nowhere/view.dpl': Path not found"},
         {"output is a device",
          {"demo.seq", "-o", "/dev/null"},
          "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
          "output"},
         {"output is a folder",
          {"demo.seq", "-o", "folder"},
-         "cannot write 'folder': Path/File access error (error 75): it is a directory"},
+         "cannot write 'folder': Path/File access error: it is a directory"},
     };
     for (const BadFileCase& c : cases) {
         TempDir folder;
@@ -179,11 +180,15 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
          "--low cannot be above --high (for 'm')"},
         {{"demo.seq", "-o", "-", "--min-coverage", "-1", "--marks", "m"},
          "--min-coverage needs a whole number of at least 0, not '-1'"},
-        {{"demo.seq", "-o", "-", "--marks", "m", "--code", "h"},
-         "--code comes after the last --marks or --reads and applies to no file: put it before "
+        // A setting after the last of several files, or after the one file with settings
+        // before it, could be meant for more than one.
+        {{"demo.seq", "-o", "-", "--marks", "m", "--marks", "m", "--code", "h"},
+         "--code comes after the last --marks or --reads and applies to no file: with several "
+         "files, or settings before them, each file takes the settings before it; put it before "
          "the --marks or --reads it is for"},
-        {{"demo.seq", "-o", "-", "--reads", "m", "--high", "60"},
-         "--high comes after the last --marks or --reads and applies to no file: put it before "
+        {{"demo.seq", "-o", "-", "--low", "10", "--reads", "m", "--high", "60"},
+         "--high comes after the last --marks or --reads and applies to no file: with several "
+         "files, or settings before them, each file takes the settings before it; put it before "
          "the --marks or --reads it is for"},
         {{"demo.seq", "-o", "-", "--low", "60", "--reads", "m"},
          "--low cannot be above --high (for 'm')"},

@@ -196,7 +196,7 @@ TEST(BuildReads, AFileThatCannotBeUsedStopsTheRunWithAWayOn) {
     };
     const FailureCase cases[] = {
         {"missing", "ref.fa", "none.bam",
-         "duplora-build: cannot read the reads file 'none.bam': File not found (error 53)\n"},
+         "duplora-build: cannot read the reads file 'none.bam': File not found\n"},
         {"SAM", "ref.fa", "reads.sam",
          "duplora-build: 'reads.sam': it is not a BAM or CRAM file: make one with 'samtools "
          "sort -o FILE.bam reads.sam' and index it with 'samtools index FILE.bam'\n"},
@@ -283,10 +283,10 @@ TEST(BuildReads, ACramsReferenceIsBlamedForItsOwnFailures) {
         const char* reason;
     };
     const ReferenceCase cases[] = {
-        {"none.fa", "File not found (error 53)"},
-        {"folder.fa", "Path/File access error (error 75): it is a directory"},
-        {"pipe.fa", "Path/File access error (error 75): it is not a plain file"},
-        {"https://example.org/ref.fa", "Path not found (error 76)"},
+        {"none.fa", "File not found"},
+        {"folder.fa", "Path/File access error: it is a directory"},
+        {"pipe.fa", "Path/File access error: it is not a plain file"},
+        {"https://example.org/ref.fa", "Path not found"},
     };
     WorkingDirectory inside(folder.path());
     for (const ReferenceCase& c : cases) {

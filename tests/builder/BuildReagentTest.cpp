@@ -181,7 +181,8 @@ TEST(BuildReagent, RefusesWhatCannotBeTold) {
                                    "kmno4, depc, hydroxyl, enu, bisulfite\n"))
         << unknown.err;
     BuildRun late = runBuild({folder.file("four.seq"), "-o", "-", "--marks",
-                              folder.write("m", "1\t+\tmajor\tC\n"), "--protected"});
+                              folder.write("m", "1\t+\tmajor\tC\n"), "--marks", folder.file("m"),
+                              "--protected"});
     EXPECT_EQ(2, late.status);
     EXPECT_EQ(0u, late.err.find("duplora-build: --protected comes after the last --marks"))
         << late.err;

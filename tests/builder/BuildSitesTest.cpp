@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,36 @@ TEST(BuildSites, ARegionsSitesKeepTheirReferencePositions) {
 
 namespace duplora {
 namespace {
+
+// A site is found however far before the window it starts: a motif of 1,500 bases from base
+// 1,001, whose last 80 bases are the window from 2,421. A motif of 100,000 letters is named
+// in the summary by its start and length.
+TEST(BuildSites, LongMotifsReachingTheWindowAreFoundAndNamedShortly) {
+    std::string bases;
+    std::uint32_t state = 2027;
+    for (int index = 0; index < 250000; ++index) {
+        state = state * 1103515245u + 12345u;
+        bases += "ACGT"[(state >> 16) % 4];
+    }
+    TempDir folder;
+    const std::string fasta = folder.write("long.fa", ">long\n" + bases + "\n");
+    BuildRun run = runBuild(
+        {fasta + ":long", "--start", "2421", "--motif", bases.substr(1000, 1500), "-o", "-"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("duplora-build: motif " + bases.substr(1000, 40) +
+                  "... (1500 letters): 1 site: 1 forward, 0 reverse, 0 on both strands; 80 marks "
+                  "placed, 1420 outside the window, 0 in conflict\n",
+              run.err.substr(0, run.err.find('\n') + 1));
+
+    BuildRun huge = runBuild({fasta + ":long", "--start", "100001", "--motif",
+                              bases.substr(50000, 100000) + ":major:C", "-o", "-"});
+    ASSERT_EQ(0, huge.status) << huge.err.substr(0, 300);
+    EXPECT_EQ("duplora-build: motif " + bases.substr(50000, 40) +
+                  "... (100000 letters): 1 site: 1 forward, 0 reverse, 0 on both strands; 80 "
+                  "marks placed, 99920 outside the window, 0 in conflict\n",
+              huge.err.substr(0, huge.err.find('\n') + 1));
+    EXPECT_LT(huge.err.size(), 400u);
+}
 
 TEST(BuildHelp, EveryLineFitsEightyColumns) {
     BuildRun help = runBuild({"--help"});

@@ -256,11 +256,11 @@ TEST_F(RegionBatch, AWindowThatCannotBeMadeIsNamedAndTheOthersAreWritten) {
     BuildRun run =
         runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed", "-o", "views/"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("duplora-build: 'windows.bed', line 2 ('chrA\\x09290\\x09300\\x09end'): the window "
+    EXPECT_EQ("duplora-build: 'windows.bed', line 2 ('chrA\\t290\\t300\\tend'): the window "
               "chrA:291-370 runs past the end of 'chrA' (300 bases)\n"
-              "duplora-build: 'windows.bed', line 3 ('chrZ\\x0910\\x0920\\x09z'): the FASTA "
+              "duplora-build: 'windows.bed', line 3 ('chrZ\\t10\\t20\\tz'): the FASTA "
               "'genome.fa' has no record 'chrZ'\n"
-              "duplora-build: 'windows.bed', line 7 ('chrA\\x0945\\x0946\\x09chrA_46'): its file "
+              "duplora-build: 'windows.bed', line 7 ('chrA\\t45\\t46\\tchrA_46'): its file "
               "'chrA_46.DPL' is that of line 6\n"
               "duplora-build: 'marks.bed' (BED): 5 lines read once for all windows, 2 lines on "
               "sequences of no window\n",
@@ -282,7 +282,7 @@ TEST_F(RegionBatch, CentredWindowsHaveTheIntervalsMiddleBaseAtColumn41) {
     EXPECT_EQ(1, run.status);
     EXPECT_NE(
         std::string::npos,
-        run.err.find("line 3 ('chrA\\x0910\\x0920\\x09early'): the window centred there would "
+        run.err.find("line 3 ('chrA\\t10\\t20\\tearly'): the window centred there would "
                      "start 26 bases before the first base of 'chrA'\n"))
         << run.err;
     for (const auto& [file, alone] : {std::pair{"even.DPL", "genome.fa:chrA:65-144"},

@@ -3,83 +3,139 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
+#include <fstream>
 #include <string>
 
+#include "builder/WorkflowFixture.h"
 #include "export/ExportProcess.h"
 #include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
-TEST(Workflow, ThreeChunksMakeOneBookOfEveryWindowInOrder) {
-    const std::optional<std::string> snakemake = findTool("snakemake");
-    const std::optional<std::string> pdftohtml = findTool("pdftohtml");
-    const std::optional<std::string> pdftotext = findTool("pdftotext");
-    ASSERT_TRUE(snakemake && pdftohtml && pdftotext) << "snakemake and poppler-utils are needed";
-    TempDir folder;
-    std::string genome = ">chrA\n";
-    for (int line = 0; line < 10; ++line)
-        genome += "GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATT\n";
-    folder.write("genome.fa", genome);
-    folder.write("marks.bed", "chrA\t110\t112\tmajor:C\t0\t+\n");
-    // A call on the C of base 108, for the legend of what the closed circle means.
-    folder.write("calls.bedmethyl", "chrA\t107\t108\tm\t10\t+\t107\t108\t0,0,0\t10\t80.0\n");
-    folder.write("windows.bed", "chrA\t100\t180\tfirst\nchrA\t0\t10\nchrA\t300\t320\tthird\n"
-                                "chrA\t200\t201\nchrA\t50\t60\tfifth\n");
-    folder.write(
-        "config.yaml",
-        "sequence: genome.fa\nwindows: windows.bed\nmarks:\n  - marks.bed\n  - calls.bedmethyl\n"
-        "chunk_size: 2\noutdir: out\nbuild_extra: \"\"\nexport_extra: \"\"\n");
-    const std::string tools = std::filesystem::path(DUPLORA_BUILD_PROGRAM).parent_path().string();
-    const std::string exportTools =
-        std::filesystem::path(DUPLORA_EXPORT_PROGRAM).parent_path().string();
-    const ProcessResult run =
-        runProcess("/bin/sh",
-                   {"-c", "PATH='" + tools + "':'" + exportTools + "':$PATH '" + *snakemake +
-                              "' -s '" DUPLORA_SOURCE_DIR
-                              "/workflow/Snakefile' --configfile config.yaml -j 2 -q"},
-                   folder.path().string());
-    ASSERT_EQ(0, run.status) << run.out << run.err;
-    for (const char* chunk : {"00000", "00001", "00002"})
-        EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "books" /
-                                            (std::string(chunk) + ".pdf")))
-            << chunk;
-    const std::string xml = runProcess(*pdftohtml, {"-xml", "-i", "-q", "-stdout", "out/book.pdf"},
-                                       folder.path().string())
-                                .out;
-    EXPECT_NE(std::string::npos, xml.find("<outline>\n"
-                                          "<item page=\"1\">chrA:101-180</item>\n"
-                                          "<item page=\"2\">chrA:1-80</item>\n"
-                                          "<item page=\"3\">chrA:301-380</item>\n"
-                                          "<item page=\"4\">chrA:201-280</item>\n"
-                                          "<item page=\"5\">chrA:51-130</item>\n"
-                                          "</outline>"))
-        << xml;
+namespace fs = std::filesystem;
 
-    // Each page as the one book of the whole BED has it: the numbers of the window's bases
-    // and the legend.
+std::string fileText(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The programs as a user installs them, a study folder and an output folder with spaces in
+// their names, the BED's names kept: every page as the one book of the whole BED draws it.
+TEST(Workflow, InstalledProgramsMakeTheBookOfTheWholeBed) {
+    TempDir root;
+    const fs::path study = root.path() / "my study";
+    fs::create_directory(study);
+    writeWorkflowStudy(study);
+    const std::optional<std::string> cmake = findTool("cmake");
+    ASSERT_TRUE(cmake);
+    const fs::path prefix = root.path() / "installed";
+    const ProcessResult install = runProcess(
+        *cmake, {"--install", DUPLORA_BINARY_DIR, "--prefix", prefix.string()}, "/");
+    ASSERT_EQ(0, install.status) << install.out << install.err;
+    std::ofstream(study / "config.yaml") << workflowConfig("out dir");
+
+    const ProcessResult run =
+        runWorkflow(study, {"PATH=" + (prefix / "bin").string() + ":/usr/bin:/bin"}, {"-j", "2"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    const fs::path out = study / "out dir";
+    for (const char* chunk : {"00000", "00001", "00002"})
+        EXPECT_TRUE(fs::exists(out / "books" / (std::string(chunk) + ".pdf"))) << chunk;
+    // The BED's names name the views; a line without one gets its record and first base.
+    for (const char* view : {"00000/lacZ.DPL", "00000/chrA_1.DPL", "00001/lacY.DPL",
+                             "00001/chrA_201.DPL", "00002/lacA.DPL"})
+        EXPECT_TRUE(fs::exists(out / "views" / view)) << view;
+    EXPECT_NE(std::string::npos, fileText(out / "views/00000/pages.tsv").find("lacZ.DPL"));
+
     const ProcessResult whole =
         runProcess(DUPLORA_BUILD_PROGRAM,
                    {"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed", "--marks",
                     "calls.bedmethyl", "--figure", "whole.pdf", "-o", "whole/"},
-                   folder.path().string());
+                   study.string());
     ASSERT_EQ(0, whole.status) << whole.err;
-    const auto pageText = [&](const std::string& book, int page) {
-        const std::string number = std::to_string(page);
-        return runProcess(*pdftotext, {"-f", number, "-l", number, book, "-"},
-                          folder.path().string());
+    EXPECT_EQ(bookOutline(study / "whole.pdf"), bookOutline(out / "book.pdf"));
+    const std::vector<std::string> pages = bookPages(out / "book.pdf");
+    EXPECT_EQ(bookPages(study / "whole.pdf"), pages);
+    ASSERT_EQ(5u, pages.size());
+    EXPECT_NE(std::string::npos, pages[0].find("\n110\n")) << pages[0];
+    EXPECT_NE(std::string::npos, pages[0].find("5mC \u2265 50 % (coverage \u2265 5)")) << pages[0];
+    EXPECT_NE(std::string::npos, bookOutline(out / "book.pdf").find("chrA:301-380"));
+}
+
+// The extras as shell text (quotes split as a shell splits them) and as a list, each item one
+// argument whatever it holds.
+TEST(Workflow, ExtrasAsShellTextOrAsAList) {
+    TempDir study;
+    writeWorkflowStudy(study.path());
+    std::ofstream(study.file("config.yaml"))
+        << workflowConfig("out", "bin: " + fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string() +
+                                     "\nbuild_extra: \"--label 'chunk book'\"\n"
+                                     "export_extra: [--label, \"lac operon: study $1\"]\n");
+    const ProcessResult run = runWorkflow(study.path(), {}, {"-j", "2"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_EQ(0u, bookPages(study.path() / "out/books/00000.pdf")[0].find("chunk book\n"));
+    EXPECT_EQ(0u, bookPages(study.path() / "out/book.pdf")[0].find("lac operon: study $1\n"));
+}
+
+// What the workflow cannot run with is said before any job starts, in words that say what to
+// change.
+TEST(Workflow, RefusesWhatItCannotRunWithAMessage) {
+    const std::string built = fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string();
+    struct Case {
+        const char* what;
+        std::string config;
+        bool programsOnPath;
+        const char* message;
     };
-    for (int page = 1; page <= 5; ++page) {
-        const ProcessResult joined = pageText("out/book.pdf", page);
-        const ProcessResult alone = pageText("whole.pdf", page);
-        ASSERT_EQ(0, joined.status) << page << joined.err;
-        EXPECT_EQ(alone.out, joined.out) << "page " << page;
+    const Case cases[] = {
+        {"programs nowhere", workflowConfig("out"), false,
+         "duplora-build is not on PATH: install DUPLORA (cmake --install build"},
+        {"bin without them", workflowConfig("out", "bin: /usr\n"), true,
+         "duplora-build is not in the folder bin: '/usr' of config.yaml"},
+        {"outdir a pattern", workflowConfig("'o{chunk}'", "bin: " + built + "\n"), true,
+         "config.yaml: outdir: 'o{chunk}' holds a brace, which Snakemake reads as a wildcard"},
+        {"no chunk", workflowConfig("out", "bin: " + built + "\nchunk_size: 0\n"), true,
+         "config.yaml: chunk_size must be a whole number of windows, 1 or more"},
+        {"no BED", "sequence: genome.fa\nwindows: lost.bed\nbin: " + built + "\n", true,
+         "config.yaml: windows: 'lost.bed' is not a file"},
+    };
+    for (const Case& c : cases) {
+        TempDir study;
+        writeWorkflowStudy(study.path());
+        fs::create_directory(study.path() / "empty");
+        std::ofstream(study.file("config.yaml")) << c.config;
+        const ProcessResult run = runWorkflow(
+            study.path(),
+            {"PATH=" + (c.programsOnPath ? built + ":/usr/bin:/bin" : study.file("empty"))},
+            {"-j", "1"});
+        EXPECT_NE(0, run.status) << c.what;
+        EXPECT_NE(std::string::npos, (run.out + run.err).find(c.message))
+            << c.what << "\n" << run.out << run.err;
+        EXPECT_FALSE(fs::exists(study.path() / "out" / "chunks")) << c.what;
     }
-    const std::string first = pageText("out/book.pdf", 1).out;
-    EXPECT_NE(std::string::npos, first.find("\n110\n")) << first;
-    EXPECT_NE(std::string::npos, first.find("5mC \u2265 50 % (coverage \u2265 5)")) << first;
-    EXPECT_NE(0, pageText("out/book.pdf", 6).status);
+}
+
+// A window that cannot be made is named in its chunk's log, and on snakemake's standard error,
+// with its line number and text in the user's BED, its name included.
+TEST(Workflow, AFailingChunkNamesTheLineOfTheUsersBed) {
+    TempDir study;
+    writeWorkflowStudy(study.path());
+    std::ofstream(study.file("windows.bed"), std::ios::app) << "chrB\t1\t5\tgeneX\n"
+                                                               "chrA\t400\t480\tlacI\n";
+    std::ofstream(study.file("config.yaml"))
+        << workflowConfig("out", "bin: " + fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string() +
+                                     "\n");
+    const ProcessResult run = runWorkflow(study.path(), {}, {"-j", "2", "--keep-going"});
+    EXPECT_NE(0, run.status) << run.out << run.err;
+    const std::string log = fileText(study.path() / "out/logs/build_00002.log");
+    EXPECT_EQ(0u, log.find("chunk 00002: windows 5 to 6, lines 7 to 8 of windows.bed\n")) << log;
+    const std::string named =
+        "'out/chunks/00002.bed', line 8 ('chrB\\t1\\t5\\tgeneX'): the FASTA 'genome.fa' has no "
+        "record 'chrB'";
+    EXPECT_NE(std::string::npos, log.find(named)) << log;
+    EXPECT_NE(std::string::npos, run.err.find(named)) << run.err;
+    EXPECT_TRUE(fs::exists(study.path() / "out/books/00003.pdf"));
+    EXPECT_FALSE(fs::exists(study.path() / "out/book.pdf"));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ struct QuotedCase {
 constexpr QuotedCase kQuoted[] = {
     {"plain.seq", "'plain.seq'"},
     {"s\xC3\xA9q", "'s\xC3\xA9q'"},  // UTF-8 letters stay
-    {"a\tb\x7F", "'a\\x09b\\x7F'"},  // C0 and DEL
+    {"a\tb\x7F", "'a\\tb\\x7F'"},  // C0 and DEL
     {"x\xC2\x9B"
      "2J",
      "'x\\xC2\\x9B2J'"},  // CSI as a UTF-8 character

@@ -48,14 +48,14 @@ const UsageCase kUsageCases[] = {
      "duplora-export: several views make one .pdf book, or a figure each with -o DIR, not "
      "'b.svg'\n" +
          kTryHelp},
-    {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'\n" + kTryHelp},
+    {{"view.dpl", "a.svg", "--colours"}, "duplora-export: unknown option '--colours'; did you mean '--colour'?\n" + kTryHelp},
     {{"view.dpl", "a.svg", "--label"}, "duplora-export: --label needs a NAME\n" + kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "5\xE2\x82\xAC"},
      "duplora-export: the label '5\xE2\x82\xAC' has a character that the PC character set of "
      "the plot lacks\n" +
          kTryHelp},
     {{"view.dpl", "a.svg", "--plot", "--label=tab\there"},
-     "duplora-export: the label 'tab\\x09here' has a character that the PC character set of "
+     "duplora-export: the label 'tab\\there' has a character that the PC character set of "
      "the plot lacks\n" +
          kTryHelp},
     {{"view.dpl", "a.hpg", "--label", "\xC3"},
@@ -83,7 +83,7 @@ const UsageCase kUsageCases[] = {
      "duplora-export: unknown option '--cut\\xE2\\x9B1'\n" + kTryHelp},
     // A figure's title may hold any character but a control character.
     {{"view.dpl", "a.svg", "--label=tab\there"},
-     "duplora-export: the label 'tab\\x09here' has a control character or a byte that is not "
+     "duplora-export: the label 'tab\\there' has a control character or a byte that is not "
      "UTF-8\n" +
          kTryHelp},
     {{"view.dpl", "a.pdf", "--label", "\xC3"},

@@ -58,10 +58,10 @@ struct BadInputCase {
 
 const BadInputCase kBadInputs[] = {
     {"missing file", "missing.dpl", BadInputCase::Missing, "", "out.svg", 1,
-     "duplora-export: cannot read the view file 'missing.dpl': File not found (error 53)\n"},
+     "duplora-export: cannot read the view file 'missing.dpl': File not found\n"},
     {"directory", "folder.dpl", BadInputCase::Folder, "", "out.svg", 1,
-     "duplora-export: cannot read the view file 'folder.dpl': Path/File access error (error "
-     "75): it is a directory\n"},
+     "duplora-export: cannot read the view file 'folder.dpl': Path/File access error"
+     ": it is a directory\n"},
     {"nine records", "nine.dpl", BadInputCase::Bytes, nineRecords(), "out.pdf", 1,
      "duplora-export: 'nine.dpl' is not a view file: it ends before its tenth record\n"},
     {"empty file", "empty.dpl", BadInputCase::Bytes, "", "out.svg", 1,
@@ -81,7 +81,7 @@ const BadInputCase kBadInputs[] = {
     {"program file", "program.dpl", BadInputCase::Bytes, kProgramBytes, "out.png", 1,
      "duplora-export: 'program.dpl' is not a view file: byte 0x02 at offset 4 is not text\n"},
     {"device", "/dev/zero", BadInputCase::Device, "", "out.svg", 1,
-     "duplora-export: cannot read the view file '/dev/zero': Path/File access error (error 75): "
+     "duplora-export: cannot read the view file '/dev/zero': Path/File access error: "
      "it is not a plain file\n"},
     // Bytes of code 0 are dropped, so five mebibytes of them would be read to the end.
     {"longer than any view file", "zeros.dpl", BadInputCase::Zeros, "", "out.svg", 1,
@@ -94,10 +94,10 @@ const BadInputCase kBadInputs[] = {
      "duplora-export: 'image.dpl' is not a view file: it ends before its tenth record\n"},
     {"output in a missing directory", "view.dpl", BadInputCase::Bytes, export_views::fullView(),
      "nowhere/out.svg", 1,
-     "duplora-export: cannot write 'nowhere/out.svg': Path not found (error 76)\n"},
+     "duplora-export: cannot write 'nowhere/out.svg': Path not found\n"},
     {"output is a directory", "view.dpl", BadInputCase::Bytes, export_views::fullView(), "made.svg",
      1,
-     "duplora-export: cannot write 'made.svg': Path/File access error (error 75): it is a "
+     "duplora-export: cannot write 'made.svg': Path/File access error: it is a "
      "directory\n"},
     {"unknown extension", "view.dpl", BadInputCase::Bytes, export_views::fullView(), "out.txt", 2,
      "duplora-export: cannot tell the form of 'out.txt' from its extension: use .svg, .pdf, .png "
@@ -158,7 +158,7 @@ TEST(ExportProgram, OutputKeepsWhatItsNameIs) {
     ASSERT_EQ(0, ::mkfifo(folder.file("pipe.hpg").c_str(), 0644));
     const ProcessResult piped = runExport({"view.dpl", "pipe.hpg"}, folder.path().string());
     EXPECT_EQ(1, piped.status);
-    EXPECT_EQ("duplora-export: cannot write 'pipe.hpg': Path/File access error (error 75): it is "
+    EXPECT_EQ("duplora-export: cannot write 'pipe.hpg': Path/File access error: it is "
               "not a plain file\n",
               piped.err);
 }
@@ -265,7 +265,7 @@ TEST(ExportProgram, HelpAndVersion) {
     const ProcessResult wrong = runExport({"--colours"}, folder.path().string());
     EXPECT_EQ(2, wrong.status);
     EXPECT_EQ("", wrong.out);
-    EXPECT_EQ("duplora-export: unknown option '--colours'\n"
+    EXPECT_EQ("duplora-export: unknown option '--colours'; did you mean '--colour'?\n"
               "Try 'duplora-export --help' for more information.\n",
               wrong.err);
 }

@@ -137,7 +137,7 @@ TEST_F(ReadIndexedMarks, ABadLineFromTheIndexIsQuoted) {
         readMarksFile(gz, MarksSettings{}, kChr2Window, rows);
         FAIL() << "no failure";
     } catch (const MarksFileFailure& failure) {
-        EXPECT_EQ("the line 'chr2\\x091000110\\x091000111\\x09major:Q\\x090\\x09+' (read through "
+        EXPECT_EQ("the line 'chr2\\t1000110\\t1000111\\tmajor:Q\\t0\\t+' (read through "
                   "the index)",
                   failure.where);
         EXPECT_EQ("unknown symbol 'Q' in the name 'major:Q': use one of C c S s t ^",

@@ -169,7 +169,7 @@ TEST(EscapedText, ControlBytesAndBrokenUtf8BecomeHexButLettersStay) {
     };
     const EscapeCase cases[] = {
         {"chr2", "chr2"},
-        {"a\tb\x7F", "a\\x09b\\x7F"},
+        {"a\tb\x7F", "a\\tb\\x7F"},
         {"\x1B[31m", "\\x1B[31m"},
         {"r\xC3\xA9gion \xE2\x80\xB2", "r\xC3\xA9gion \xE2\x80\xB2"},
         {"c1 \xC2\x9B"

@@ -43,6 +43,8 @@ TEST(ImportSequenceFormats, FastaRecordShowsItsHeaderWhereTheDividerWas) {
         "           Processing sequence.  Please wait...",
     };
     EXPECT_EQ(expected, dialogue.rows(2, 6));
+    // The positions it holds are said before the first answer, not only after a wrong one.
+    EXPECT_EQ("base to use, from 3 to 14.", dialogue.terminal.rowText(9));
     const std::vector<std::string> window = {
         "                Begin (* 3 *)   :  2",
         "",

@@ -89,6 +89,38 @@ TEST(FindSites, OverlapsPalindromesAndTheReverseStrand) {
             << c.bases << " " << c.pattern;
 }
 
+// Patterns longer than a machine word are found as short ones are: at each length about a
+// word's edge, a stretch of the sequence with ambiguous letters in the pattern, its place on
+// the forward strand and its reverse complement's on the reverse, and no place where one
+// base differs.
+TEST(FindSites, PatternsLongerThanAWordAreFoundWhereverTheyRead) {
+    std::string bases;
+    std::uint32_t state = 12345;
+    for (int index = 0; index < 3000; ++index) {
+        state = state * 1103515245u + 12345u;
+        bases += "ACGT"[(state >> 16) % 4];
+    }
+    for (std::size_t length : {63u, 64u, 65u, 127u, 128u, 129u, 1500u}) {
+        std::string pattern = bases.substr(700, length);
+        for (std::size_t at = 0; at < length; at += 7)
+            pattern[at] = pattern[at] == 'A' || pattern[at] == 'G' ? 'R' : 'Y';
+        pattern[length / 2] = 'N';
+        EXPECT_EQ("700/" + std::to_string(length) + "/+ ", matchesText(findSites(bases, pattern)))
+            << length;
+        EXPECT_EQ("700/" + std::to_string(length) + "/- ",
+                  matchesText(findSites(bases, reverseComplementPattern(pattern))))
+            << length;
+        std::string changed = bases;
+        changed[700 + length - 1] = changed[700 + length - 1] == 'A' ? 'C' : 'A';
+        EXPECT_EQ("", matchesText(findSites(changed, bases.substr(700, length)))) << length;
+    }
+    // 130 Ns read at every place on both strands.
+    std::string everywhere;
+    for (std::size_t index = 0; index + 130 <= 200; ++index)
+        everywhere += std::to_string(index) + "/130/both ";
+    EXPECT_EQ(everywhere, matchesText(findSites(bases.substr(0, 200), std::string(130, 'N'))));
+}
+
 // An ambiguous letter of the sequence stands for bases the pattern must all allow.
 TEST(FindSites, AmbiguousSequenceLettersMatchOnlyWiderPatternLetters) {
     struct Case {

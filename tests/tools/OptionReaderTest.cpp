@@ -81,5 +81,46 @@ TEST(OptionReader, RefusesWhatNoOptionTakes) {
     }
 }
 
+// A help text's options as both tools lay them out: in the usage lines, in brackets, and at
+// the start of each option's line.
+constexpr const char* kHelpWithOptions =
+    "Usage: tool SEQUENCE [--start N] (--marks FILE|--reads FILE) -o VIEW\n"
+    "  --reads FILE       a BAM or CRAM file\n"
+    "  --reagent NAME     a reagent; not--hidden, a-word or e-mail\n"
+    "  --reference FASTA  the reference\n"
+    "  --high PERCENT     closed circle\n"
+    "  --low PERCENT      open circle\n"
+    "  --min-coverage N   coverage\n"
+    "  -o FILE, -j N      output, threads\n"
+    "  [--centre]         centred\n";
+
+TEST(NearOptions, TheNearestOptionsOfTheHelp) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> near;
+    };
+    const Case cases[] = {
+        {"--read", {"--reads"}},
+        {"--read=calls.bam", {"--reads"}},
+        {"--center", {"--centre"}},
+        {"--hihg", {"--high"}},
+        {"--lwo", {"--low"}},
+        {"--min-covrage", {"--min-coverage"}},
+        {"--mark", {"--marks"}},
+        {"--strat", {"--start"}},
+        // One edit from --high, two from --low: only the nearest is offered.
+        {"--hgh", {"--high"}},
+        {"--xyzzy", {}},
+        // A single letter, or two, is as near to every other short option.
+        {"-x", {}},
+        {"--ow", {}},
+        // Words of the text that are no options are never offered.
+        {"--hidden", {}},
+        {"-word", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.near, nearOptions(c.typed, kHelpWithOptions)) << c.typed;
+}
+
 }  // namespace
 }  // namespace duplora

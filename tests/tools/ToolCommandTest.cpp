@@ -95,8 +95,7 @@ TEST(RunToolCommand, BothToolsEscapeANameThatIsNotUtf8) {
     std::ostringstream out;
     std::ostringstream exportErr;
     EXPECT_EQ(1, runExportCommand({"bad\xFF\xE9.dpl", "x.svg"}, out, exportErr));
-    EXPECT_EQ("duplora-export: cannot read the view file 'bad\\xFF\\xE9.dpl': File not found "
-              "(error 53)\n",
+    EXPECT_EQ("duplora-export: cannot read the view file 'bad\\xFF\\xE9.dpl': File not found\n",
               exportErr.str());
     std::ostringstream buildErr;
     EXPECT_EQ(1, runBuildCommand({"bad\xFF\xE9.seq", "-o", "x.dpl"}, out, buildErr));
