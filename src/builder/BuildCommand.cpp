@@ -13,6 +13,8 @@
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/FileAccess.h"
+#include "files/InputOverwrite.h"
+#include "sequences/OutputFileName.h"
 #include "sequences/SequenceName.h"
 #include "sequences/SequenceRecord.h"
 #include "files/ViewFile.h"
@@ -57,8 +59,10 @@ constexpr std::string_view kHelp =
     "  --comment TEXT     the comment line (default: where the window lies, such as\n"
     "                     chr2:1,000,101-1,000,180, or the file name and the base\n"
     "                     numbers)\n"
-    "  -o, --output VIEW  the view file to write, replaced whole or not at all; not\n"
-    "                     the sequence or a marks file; - for standard output\n"
+    "  -o, --output VIEW  the view file to write, replaced whole or not at all, the\n"
+    "                     old one kept as VIEW~; not the sequence or a marks file;\n"
+    "                     - for standard output; a folder DIR/ gets the view under\n"
+    "                     the save's default name, such as GENOME_chrA_5001.DPL\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "Many windows at once, a view for each line of a BED file:\n"
@@ -171,8 +175,9 @@ constexpr std::string_view kHelp =
     "\n"
     "With --regions, a window that cannot be made (a record the FASTA lacks, a\n"
     "window past its record's end) is named with its BED line and the others are\n"
-    "still written; the summary gives the windows written, the marks placed and the\n"
-    "windows with none.\n"
+    "still written; the summary gives the views on the disk, the marks placed, the\n"
+    "windows with none and the figures on the disk; a book or pages.tsv that cannot\n"
+    "be written is said after it.\n"
     "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
     "cannot be read (a bad line is named with its number and nothing is written) or\n"
@@ -387,39 +392,69 @@ void checkRegionRequest(const BuildRequest& request) {
         throw UsageError{"with --regions, -o names the folder the views go to, such as -o views/"};
 }
 
-// Whether two names lead to one existing file.
-bool sameFile(const std::string& first, const std::string& second) {
-    std::error_code failed;
-    return std::filesystem::equivalent(first, second, failed) && !failed;
-}
-
-// A view written over its own input would lose the data it came from.
+// An output written over an input, or over an index beside one (which the run may read, or
+// make, as a FASTA's .fai), would lose the data the run reads. By name and by file.
 void checkOutputIsNoInput(const BuildRequest& request) {
-    const std::string& output = *request.output;
+    struct Input {
+        std::string name;
+        std::string what;
+    };
+    std::vector<Input> inputs{{sequenceFilePath(request.sequences.front()), "the sequence file"}};
+    for (const MarksSource& source : request.sources.marks)
+        inputs.push_back({source.name, "the marks file " + quotedText(source.name)});
     const ReadsOptions& reads = request.sources.reads;
     for (const ReadsSource& source : reads.sources)
-        for (const std::optional<std::string>& written : {request.output, reads.pileupOut})
-            if (written && *written != "-" && sameFile(*written, source.name))
-                throw UsageError{"the output " + quotedText(*written) + " is the reads file " +
-                                 quotedText(source.name)};
-    if (output == "-")
-        return;
-    if (sameFile(output, sequenceFilePath(request.sequences.front())))
-        throw UsageError{"the output " + quotedText(output) + " is the sequence file"};
-    for (const MarksSource& source : request.sources.marks)
-        if (sameFile(output, source.name))
-            throw UsageError{"the output " + quotedText(output) + " is the marks file " +
-                             quotedText(source.name)};
+        inputs.push_back({source.name, "the reads file " + quotedText(source.name)});
+    if (reads.reference)
+        inputs.push_back({*reads.reference, "the reference " + quotedText(*reads.reference)});
+    if (request.regions.regions)
+        inputs.push_back(
+            {*request.regions.regions, "the BED of windows " + quotedText(*request.regions.regions)});
+
+    std::vector<std::string> outputs;
+    const std::string& output = *request.output;
+    if (!request.regions.regions && output != "-")
+        outputs.push_back(output);
+    if (request.regions.regions && request.regions.pageList)
+        outputs.push_back((std::filesystem::path(output) / kPageListName).string());
+    if (reads.pileupOut && *reads.pileupOut != "-")
+        outputs.push_back(*reads.pileupOut);
+    if (request.figure.target && !isFigureFolder(*request.figure.target))
+        outputs.push_back(*request.figure.target);
+    for (const std::string& written : outputs)
+        for (const Input& input : inputs)
+            if (const std::optional<std::string> hit = inputWrittenOver(written, input.name))
+                throw UsageError{"the output " + quotedText(written) + " is " +
+                                 (*hit == input.name ? input.what
+                                                     : quotedText(*hit) + ", the index of " +
+                                                           input.what)};
+}
+
+// A folder given as -o gets the view under the name the program's save would give it by
+// default: the sequence file's name, and for a named record the record and the first base.
+std::string viewOutputName(const std::string& output, const std::string& sequenceName,
+                           const SequenceRecord& record, const WindowView& built) {
+    std::error_code failed;
+    if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
+        return output;
+    ViewInfo named;
+    named.sourceFileName = sequenceName;
+    if (record.format != SequenceFormat::Gcg) {
+        named.windowRecord = record.recordName;
+        named.windowFirstPosition = built.firstPosition;
+    }
+    std::string name = defaultViewFileName(named);
+    name.erase(0, name.find_last_of('/') + 1);
+    return output.ends_with('/') ? output + name : output + "/" + name;
 }
 
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
     const std::string& sequenceName = request.sequences.front();
-    const std::string& output = *request.output;
-    if (isSpecialFile(output)) {
+    if (isSpecialFile(*request.output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
-        throw ToolFailure{"cannot write " + quotedText(output),
+        throw ToolFailure{"cannot write " + quotedText(*request.output),
                           "it is not a plain file; -o - writes the view to standard output"};
     }
     const SequenceRecord record = readBuildSequence(sequenceName);
@@ -434,7 +469,12 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
                            return readSourceMarks(request.sources.marks[index], window, rows);
                        });
-    writeViewBytes(output, viewFileBytes(built.view), out);
+    const std::string output = viewOutputName(*request.output, sequenceName, record, built);
+    // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
+    if (writeViewBytes(output, viewFileBytes(built.view), out, Backup::Kept) ==
+        BackupOutcome::AnotherUsersLeft)
+        err << prefix << quotedText(output + "~")
+            << " belongs to another user: no backup was made\n";
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
         writeViewBytes(*pileupOut, built.pileup, out);
     if (const std::optional<std::string>& figure = request.figure.target)

@@ -22,6 +22,7 @@
 #include "sequences/CompressedByteSource.h"
 #include "sequences/FastaIndex.h"
 #include "files/FileAccess.h"
+#include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceName.h"
 #include "reads/ReadsMarks.h"
@@ -34,8 +35,12 @@ namespace {
 
 // What became of one window.
 struct WindowOutcome {
-    // Its view is in place and made to last; until then it is staged.
+    // Everything asked for the window is written.
     bool written = false;
+    // What of it is on the disk, whatever failed after: its view (once its group is in place;
+    // until then it is staged), its figure in a folder.
+    bool viewWritten = false;
+    bool figureWritten = false;
     std::unique_ptr<ReplacingFile> staged;
     std::string stagedName;
     // The view and what went into it, kept until its page of the book is drawn.
@@ -177,14 +182,18 @@ std::string folderFile(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
+// The folder and those on the way made where missing, through no other user's link in a
+// shared folder.
 void makeFolder(const std::string& folder) {
     std::error_code failed;
-    if (std::filesystem::is_directory(folder, failed))
-        return;
-    if (std::filesystem::exists(folder, failed))
+    if (std::filesystem::exists(folder, failed) && !std::filesystem::is_directory(folder, failed))
         throw ToolFailure{"cannot write into " + quotedText(folder), "it is not a folder"};
-    if (!std::filesystem::create_directories(folder, failed) || failed)
-        throw ToolFailure{"cannot make the folder " + quotedText(folder), failed.message()};
+    try {
+        makeFoldersForWriting(folder);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot write into " + quotedText(folder),
+                          fileFailureText(folder, error)};
+    }
 }
 
 // Consecutive windows of the BED on one record, made by one worker: the reads of each --reads
@@ -289,12 +298,22 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         std::ostream none(nullptr);
         outcome.stagedName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
         try {
-            outcome.staged =
-                std::make_unique<ReplacingFile>(outcome.stagedName, NameForm::System);
+            outcome.staged = std::make_unique<ReplacingFile>(outcome.stagedName, NameForm::System,
+                                                             Backup::Kept);
             outcome.staged->write(viewFileBytes(built.view));
             outcome.staged->stage();
         } catch (const Error& error) {
+            outcome.staged.reset();
             throw writeFailure(outcome.stagedName, error);
+        }
+        outcome.cellsMarked = built.cellsMarked;
+        for (const MarksFileReport& report : built.reports)
+            outcome.marksPlaced += report.count.marksPlaced;
+        if (batch.pageList) {
+            FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+            outcome.pageLine =
+                pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
+                              std::move(options.figure.legend)});
         }
         if (const std::optional<std::string>& target = batch.figure.target) {
             if (isFigureFolder(*target)) {
@@ -307,19 +326,12 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                                                  windowFigureOptions(batch.figure, sources, built),
                                                  name),
                                none);
+                outcome.figureWritten = true;
             } else {
                 outcome.built = built;
             }
         }
-        if (batch.pageList) {
-            FigureOptions options = windowFigureOptions(batch.figure, sources, built);
-            outcome.pageLine =
-                pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
-                              std::move(options.figure.legend)});
-        }
-        outcome.cellsMarked = built.cellsMarked;
-        for (const MarksFileReport& report : built.reports)
-            outcome.marksPlaced += report.count.marksPlaced;
+        outcome.written = true;
     } catch (const ToolFailure& failure) {
         outcome.problem =
             failure.where.empty() ? failure.reason : failure.where + ": " + failure.reason;
@@ -364,7 +376,9 @@ public:
 private:
     void fail(WindowOutcome& outcome, const Error& error) {
         const ToolFailure failure = writeFailure(outcome.stagedName, error);
-        outcome.problem = failure.where + ": " + failure.reason;
+        const std::string problem = failure.where + ": " + failure.reason;
+        outcome.problem = outcome.problem.empty() ? problem : problem + "; " + outcome.problem;
+        outcome.written = false;
         outcome.pageLine.clear();
         outcome.staged.reset();
     }
@@ -412,7 +426,7 @@ private:
         syncEach(group, [](ReplacingFile& file) { file.syncFolder(); });
         for (std::size_t index : group) {
             WindowOutcome& outcome = outcomes_[index];
-            outcome.written = outcome.staged != nullptr;
+            outcome.viewWritten = outcome.staged != nullptr;
             outcome.staged.reset();
         }
     }
@@ -456,22 +470,30 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
     return kept;
 }
 
+// Says what became of every window, then what is on the disk, then what of the whole run
+// failed after the windows (the book, the page list): a line each, the last raised.
 void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                  const std::vector<SourceLines>& kept, const std::vector<RegionWindow>& windows,
-                 const std::vector<WindowOutcome>& outcomes, std::ostream& err) {
+                 const std::vector<WindowOutcome>& outcomes,
+                 const std::vector<ToolFailure>& laterFailures, std::ostream& err) {
     const std::string prefix = "duplora-build: ";
+    long failed = 0;
     long written = 0;
+    long figures = 0;
     long cells = 0;
     long marks = 0;
     long unmarked = 0;
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const WindowOutcome& outcome = outcomes[index];
         if (!outcome.written) {
+            ++failed;
             err << prefix << quotedText(batch.regionsName) << ", line " << windows[index].lineNumber
                 << " (" << quotedText(windows[index].bedLine.substr(0, 60))
                 << "): " << outcome.problem << "\n";
-            continue;
         }
+        figures += outcome.figureWritten;
+        if (!outcome.viewWritten)
+            continue;
         ++written;
         cells += outcome.cellsMarked;
         marks += outcome.marksPlaced;
@@ -496,16 +518,30 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         << quotedText(batch.outputFolder) << ": " << positionText(marks) << " marks placed, "
         << positionText(cells) << " cells marked, " << counted(unmarked, "window", "windows")
         << " with none\n";
-    if (written < static_cast<long>(windows.size()))
-        throw ToolFailure{
-            "", counted(static_cast<long>(windows.size()) - written, "window", "windows") +
-                    " could not be made (named above)"};
+    if (batch.figure.target && isFigureFolder(*batch.figure.target))
+        err << prefix << "wrote " << positionText(figures) << " of "
+            << positionText(static_cast<long>(windows.size()))
+            << (windows.size() == 1 ? " figure" : " figures") << " into "
+            << quotedText(*batch.figure.target) << "\n";
+    const std::size_t said = failed > 0 || laterFailures.empty() ? laterFailures.size()
+                                                                 : laterFailures.size() - 1;
+    for (std::size_t index = 0; index < said; ++index) {
+        const ToolFailure& later = laterFailures[index];
+        err << prefix << (later.where.empty() ? later.reason : later.where + ": " + later.reason)
+            << "\n";
+    }
+    if (failed > 0)
+        throw ToolFailure{"", counted(failed, "window", "windows") +
+                                  " could not be made (named above)"};
+    if (!laterFailures.empty())
+        throw laterFailures.back();
 }
 
 // The book of the windows' figures, a page for each window written, drawn as each comes done
-// and written to the file as it is drawn.
+// and written to the file as it is drawn. False when no window was written: an old book is
+// then left as it was rather than replaced by a blank one.
 template <typename WaitFor>
-void drawBook(const RegionBatch& batch, const ViewSources& sources,
+bool drawBook(const RegionBatch& batch, const ViewSources& sources,
               std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
     const std::string& name = *batch.figure.target;
     const std::string drawing = "cannot draw the book " + quotedText(name);
@@ -535,6 +571,8 @@ void drawBook(const RegionBatch& batch, const ViewSources& sources,
             book.addPage(layout, figurePageName(layout));
             outcome.built.reset();
         }
+        if (book.pages() == 0)
+            return false;
         book.finish();
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
@@ -546,6 +584,7 @@ void drawBook(const RegionBatch& batch, const ViewSources& sources,
     } catch (const Error& error) {
         throw writeFailure(name, error);
     }
+    return true;
 }
 
 }  // namespace
@@ -604,10 +643,11 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     for (unsigned count = book ? 0 : 1; count < batch.threads; ++count)
         workers.emplace_back(work);
     std::optional<ToolFailure> bookFailure;
+    bool bookWritten = false;
     if (book) {
         // The pages go in the BED's order as the windows come done, while the others are made.
         try {
-            drawBook(batch, sources, outcomes, [&](std::size_t index) {
+            bookWritten = drawBook(batch, sources, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
                 drawing = index;
                 doneChanged.notify_all();
@@ -626,16 +666,30 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     for (std::thread& worker : workers)
         worker.join();
     staged.finish();
+    std::vector<ToolFailure> laterFailures;
     if (bookFailure)
-        throw *bookFailure;
-    if (batch.pageList) {
+        laterFailures.push_back(*bookFailure);
+    const bool anyWritten =
+        std::any_of(outcomes.begin(), outcomes.end(),
+                    [](const WindowOutcome& outcome) { return outcome.viewWritten; });
+    if (book && !bookWritten)
+        err << "duplora-build: " << quotedText(*batch.figure.target)
+            << " is not written: no window was made\n";
+    if (batch.pageList && !anyWritten)
+        err << "duplora-build: " << quotedText(kPageListName)
+            << " is not written: no window was made\n";
+    if (batch.pageList && anyWritten) {
         std::string list;
         for (const WindowOutcome& outcome : outcomes)
             list += outcome.pageLine;
         std::ostream none(nullptr);
-        writeViewBytes(folderFile(batch.outputFolder, kPageListName), list, none);
+        try {
+            writeViewBytes(folderFile(batch.outputFolder, kPageListName), list, none);
+        } catch (const ToolFailure& failure) {
+            laterFailures.push_back(failure);
+        }
     }
-    reportBatch(batch, sources, kept, windows, outcomes, err);
+    reportBatch(batch, sources, kept, windows, outcomes, laterFailures, err);
 }
 
 }  // namespace duplora

@@ -7,6 +7,7 @@
 #include "core/Sizes.h"
 #include "files/FileAccess.h"
 #include "marks/MarksLine.h"
+#include "sequences/OutputFileName.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -56,16 +57,12 @@ bool isPosition(std::string_view text) {
     return true;
 }
 
+// A view's whole name, so it starts as a safe name does: never with "-" or ".".
 std::string safeStemOf(std::string_view record, long firstPosition) {
-    std::string stem;
-    for (char character : record.substr(0, kLongestStem))
-        stem += std::isalnum(static_cast<unsigned char>(character)) || character == '.' ||
-                        character == '-' || character == '+'
-                    ? character
-                    : '_';
-    if (stem.empty() || !std::isalnum(static_cast<unsigned char>(stem[0])))
+    std::string stem = recordWindowStem(record, firstPosition);
+    if (!std::isalnum(static_cast<unsigned char>(stem[0])))
         stem.insert(0, "_");
-    return stem + "_" + std::to_string(firstPosition);
+    return stem;
 }
 
 RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace place) {

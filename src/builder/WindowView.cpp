@@ -219,13 +219,14 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     return built;
 }
 
-void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out) {
+BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
+                             std::ostream& out, Backup backup) {
     if (output == "-") {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return;
+        return BackupOutcome::AsAsked;
     }
     try {
-        replaceFile(output, bytes, NameForm::System);
+        return replaceFile(output, bytes, NameForm::System, backup);
     } catch (const Error& error) {
         throw writeFailure(output, error);
     }

@@ -7,6 +7,7 @@
 
 #include "core/Error.h"
 #include "core/ViewInfo.h"
+#include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
 #include "reads/ReadsMarks.h"
@@ -79,9 +80,11 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
                           const ViewSources& sources, const WindowMarksReader& readMarks,
                           const WindowReadsCounter& countReads = {});
 
-// Writes the view file's bytes to the named file, replaced whole, or to out for "-".
-// ToolFailure when the file cannot be written.
-void writeViewBytes(const std::string& output, const std::string& bytes, std::ostream& out);
+// Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
+// Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure
+// when the file cannot be written.
+BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
+                             std::ostream& out, Backup backup = Backup::None);
 // The ToolFailure of writeViewBytes for a file that could not be written.
 ToolFailure writeFailure(const std::string& output, const Error& error);
 

@@ -89,7 +89,7 @@ void printDestinationLines(Console& console) {
 void openFileFromDialogue(Console& console, const ViewInfo& view, Destination& destination) {
     console.printText("", LineEnd::Yes);
     console.printText("Enter file name for HPGL file. Default name shown below.", LineEnd::Yes);
-    const std::string stem = outputStem(view.sourceFileName);
+    const std::string stem = viewOutputStem(view);
     console.printText("File name: (* " + stem + "HPG *)");
     const std::string typed = console.readField("", QuestionMark::Yes);
     const std::string name = outputFileName(typed, stem, "HPG");

@@ -112,6 +112,10 @@ void importSequenceFile(Console& console, ViewInfo& view) {
         console.printText("", LineEnd::Yes);
         std::int64_t start = readWindowStart(console, record);
         view.forwardStrand = record.readBases(start, kColumns);
+        if (record.format != SequenceFormat::Gcg) {
+            view.windowRecord = record.recordName;
+            view.windowFirstPosition = start;
+        }
         console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);
         console.printText("", LineEnd::Yes);

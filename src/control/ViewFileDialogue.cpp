@@ -38,7 +38,7 @@ void saveViewFile(Console& console, ViewInfo& view) {
         console.printText("File name: (* " + defaultName + " *)");
         std::string typed = console.readField("", QuestionMark::Yes);
         name = typed.empty() ? defaultName
-                             : outputFileName(typed, outputStem(view.sourceFileName), "DPL");
+                             : outputFileName(typed, viewOutputStem(view), "DPL");
         std::string bytes = viewFileBytes(view);
         // The default name makes replacing a day's work easy: the old view stays as NAME~.
         backup = replaceFile(name, bytes, NameForm::Typed, Backup::Kept);

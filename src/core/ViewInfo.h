@@ -39,6 +39,12 @@ struct ViewInfo {
     // Whether sourceFileName names the view file the view was loaded from, rather than a
     // sequence: a save then goes back to it by default.
     bool sourceIsViewFile = false;
+    // For a window of a named record (FASTA, GenBank, EMBL): the record's name and the
+    // reference position of the window's first base, which the default names of its files
+    // carry, so that two windows of one file are not saved over each other. Empty for a GCG
+    // window and a loaded view.
+    std::string windowRecord;
+    std::int64_t windowFirstPosition = 0;
     std::array<ModificationRow, kModificationRowCount> modificationRowsByIndex{};
     // 1 while a plot is written: the helix geometry then works in plotter coordinates.
     std::int16_t plotterCoordinates = 0;

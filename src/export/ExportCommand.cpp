@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
@@ -18,6 +20,8 @@
 #include "figure/FigureExport.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
+#include "files/InputOverwrite.h"
+#include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
@@ -258,6 +262,30 @@ void checkRequest(ExportRequest& request) {
         throw UsageError{"a book of several views holds figures, not the plot"};
 }
 
+// The output named for an input would lose the view it is drawn from: refused by name and by
+// file (a view named v.pdf given as its own figure, a page list as the book).
+void checkOutputIsNoInput(const ExportRequest& request) {
+    std::vector<std::string> outputs;
+    std::vector<std::string> views = request.files;
+    if (request.outputFolder) {
+        for (const std::string& view : request.files)
+            outputs.push_back(folderOutputName(request, view));
+    } else {
+        outputs.push_back(request.files.back());
+        views.pop_back();
+    }
+    for (const std::string& output : outputs) {
+        for (const std::string& view : views)
+            if (inputWrittenOver(output, view))
+                throw UsageError{"the output " + quotedText(output) + " is the view file " +
+                                 quotedText(view)};
+        for (const std::string& list : request.pageLists)
+            if (inputWrittenOver(output, list))
+                throw UsageError{"the output " + quotedText(output) + " is the page list " +
+                                 quotedText(list)};
+    }
+}
+
 // "85 mm wide" for the width asked for, in whole millimetres where it is one.
 std::string narrowWidthText(const FigureTooNarrow& narrow) {
     char text[32];
@@ -354,6 +382,10 @@ void writeBook(const ExportRequest& request, AddPages addPages) {
         }
     });
     addPages(book);
+    // An old book is not replaced by a blank one.
+    if (book.pages() == 0)
+        throw ToolFailure{"cannot write " + quotedText(outputName),
+                          "the page lists name no view, and a book needs a page"};
     drawFor(request, outputName, [&] {
         book.finish();
         return 0;
@@ -382,10 +414,22 @@ void exportBook(const ExportRequest& request) {
 std::string readPageListText(const std::string& listName) {
     try {
         InputFile file(listName);
+        const auto tooLarge = [&] {
+            return ToolFailure{"cannot read the page list " + quotedText(listName),
+                               "it is larger than " + std::to_string(kLargestPageList >> 20) +
+                                   " MB: is it a page list?"};
+        };
+        struct stat status {};
+        if (::fstat(file.descriptor(), &status) == 0 &&
+            static_cast<std::uintmax_t>(status.st_size) > kLargestPageList)
+            throw tooLarge();
         std::string text;
         char buffer[65536];
-        while (const std::size_t count = file.read(buffer, sizeof buffer))
+        while (const std::size_t count = file.read(buffer, sizeof buffer)) {
             text.append(buffer, count);
+            if (text.size() > kLargestPageList)
+                throw tooLarge();
+        }
         return text;
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the page list " + quotedText(listName),
@@ -401,8 +445,13 @@ void exportListedBook(const ExportRequest& request) {
             const std::filesystem::path folder = std::filesystem::path(listName).parent_path();
             for (const ListedPage& page : parsePageList(readPageListText(listName), listName)) {
                 const std::filesystem::path viewPath(page.view);
-                ViewInfo view = readViewToExport(
-                    viewPath.is_absolute() ? page.view : (folder / viewPath).string());
+                const std::string viewName =
+                    viewPath.is_absolute() ? page.view : (folder / viewPath).string();
+                if (inputWrittenOver(outputName, viewName))
+                    throw ToolFailure{"cannot write " + quotedText(outputName),
+                                      "it is the view " + quotedText(page.view) + " of " +
+                                          quotedText(listName)};
+                ViewInfo view = readViewToExport(viewName);
                 FigureOptions options = request.options;
                 options.figure.firstBase = page.firstBase;
                 if (options.figure.legend.empty())
@@ -421,11 +470,18 @@ void exportRequest(const ExportRequest& request) {
     if (!request.pageLists.empty())
         return exportListedBook(request);
     if (request.outputFolder) {
+        const std::string& folder = *request.outputFolder;
         std::error_code failed;
-        if (!std::filesystem::is_directory(*request.outputFolder, failed) &&
-            !std::filesystem::create_directories(*request.outputFolder, failed))
-            throw ToolFailure{"cannot make the folder " + quotedText(*request.outputFolder),
-                              failed ? failed.message() : "it is not a folder"};
+        if (std::filesystem::exists(folder, failed) &&
+            !std::filesystem::is_directory(folder, failed))
+            throw ToolFailure{"cannot make the folder " + quotedText(folder), "it is not a folder"};
+        try {
+            // Through no other user's link in a shared folder.
+            makeFoldersForWriting(folder);
+        } catch (const Error& error) {
+            throw ToolFailure{"cannot make the folder " + quotedText(folder),
+                              fileFailureText(folder, error)};
+        }
         for (const std::string& view : request.files)
             exportFigure(request, view, folderOutputName(request, view));
         return;
@@ -445,6 +501,7 @@ int runExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
                               [&request](OptionReader& options) { takeArgument(options, request); },
                               [&request](std::ostream&, std::ostream&) {
                                   checkRequest(request);
+                                  checkOutputIsNoInput(request);
                                   exportRequest(request);
                               }};
     return runToolCommand(command, arguments, out, err);

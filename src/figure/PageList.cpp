@@ -41,6 +41,8 @@ std::vector<ListedPage> parsePageList(std::string_view text, const std::string& 
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         ++lineNumber;
         const std::string where = quotedText(listName) + ", line " + std::to_string(lineNumber);
         const std::size_t firstTab = line.find('\t');

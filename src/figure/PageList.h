@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,16 @@ struct ListedPage {
     std::vector<LegendEntry> legend;
 };
 
+// The most a page list may hold, as the BED of windows it comes from: a million lines of up
+// to a few hundred bytes.
+inline constexpr std::size_t kLargestPageList = 256u << 20;
+
 // A line of a page list: the view, its first base and its legend in the form --legend takes,
 // split by tabs, ending in a newline.
 std::string pageListLine(const ListedPage& page);
 
-// The pages of a list in its order. Raises ToolFailure naming the list and the line for a
+// The pages of a list in its order; lines may end in CR LF, as a list edited on Windows does.
+// Raises ToolFailure naming the list and the line for a
 // line that is not a page.
 std::vector<ListedPage> parsePageList(std::string_view text, const std::string& listName);
 

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/ViewInfo.h"
 #include "core/WriteAll.h"
+#include "files/LinkGuard.h"
 #include "files/ViewFile.h"
 
 namespace duplora {
@@ -31,6 +32,9 @@ struct CrashCopy {
     std::atomic<int> ready{-1};
     char home[PATH_MAX] = {};
     std::size_t homeLength = 0;
+    // Home held open, reached by the links the system would follow, so that the handler
+    // walks no path; -1 for none.
+    int homeFd = -1;
     char path[PATH_MAX + 64] = {};
     char note[PATH_MAX + 128] = {};
 };
@@ -57,8 +61,9 @@ bool appendNumber(char* buffer, std::size_t room, std::size_t& length, int numbe
 }
 
 // The whole of the bytes to a new file of that name: true when they are on the disk.
-bool writeNewFileFromSignal(const char* path, std::string_view bytes, bool& taken) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+bool writeNewFileFromSignal(int folderFd, const char* path, std::string_view bytes,
+                            bool& taken) {
+    int fd = ::openat(folderFd, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0)
         return false;
@@ -76,12 +81,13 @@ bool writeNewFileFromSignal(const char* path, std::string_view bytes, bool& take
     if (::close(fd) != 0 && errno != EINTR)
         written = false;
     if (!written)
-        ::unlink(path);
+        ::unlinkat(folderFd, path, 0);
     return written;
 }
 
-// A new recovery file in the folder of the prefix; its path is left in crashCopy.path.
-bool keepInFolder(std::string_view prefix, std::string_view bytes) {
+// A new recovery file in the folder (of the prefix's name); its path is left in
+// crashCopy.path.
+bool keepInFolder(int folderFd, std::string_view prefix, std::string_view bytes) {
     for (int number = 1; number <= kMaxRecoveryNumber; ++number) {
         std::size_t length = 0;
         const std::size_t room = sizeof crashCopy.path;
@@ -91,7 +97,7 @@ bool keepInFolder(std::string_view prefix, std::string_view bytes) {
             !append(crashCopy.path, room, length, kRecoveryExtension))
             return false;
         bool taken = false;
-        if (writeNewFileFromSignal(crashCopy.path, bytes, taken))
+        if (writeNewFileFromSignal(folderFd, crashCopy.path + prefix.size(), bytes, taken))
             return true;
         if (!taken)
             return false;
@@ -99,7 +105,7 @@ bool keepInFolder(std::string_view prefix, std::string_view bytes) {
     return false;
 }
 
-void writeNewFile(int fd, const std::string& name, std::string_view bytes) {
+void writeNewFile(int folderFd, int fd, const std::string& name, std::string_view bytes) {
     try {
         if (int failure = writeAll(fd, bytes))
             throwErrno(failure);
@@ -112,7 +118,7 @@ void writeNewFile(int fd, const std::string& name, std::string_view bytes) {
     } catch (const Error&) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(name.c_str());
+        ::unlinkat(folderFd, name.c_str(), 0);
         throw;
     }
 }
@@ -125,16 +131,22 @@ bool hasUnsavedChanges(const ViewInfo& view) {
 
 std::string writeRecoveryFile(const ViewInfo& view, const std::string& folderPrefix) {
     const std::string bytes = viewFileBytes(view);
+    // A folder reached through another user's link in a shared folder is not written.
+    const HeldFolder folder =
+        folderPrefix.empty() ? HeldFolder() : openFolderForWriting(folderPrefix);
+    const int folderFd = folderPrefix.empty() ? AT_FDCWD : folder.fd();
     for (int number = 1; number <= kMaxRecoveryNumber; ++number) {
-        std::string name = folderPrefix + "DUPLORA-recovered-" + std::to_string(number) + ".DPL";
+        std::string name = std::string(kRecoveryStem) + std::to_string(number) +
+                           std::string(kRecoveryExtension);
         // Exclusive, so that nothing of the same name, a link included, is ever written over.
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = ::openat(folderFd, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             throwErrno(errno);
-        writeNewFile(fd, name, bytes);
-        return name;
+        writeNewFile(folderFd, fd, name, bytes);
+        return folderPrefix + name;
     }
     throwErrno(EEXIST);
 }
@@ -161,11 +173,22 @@ std::string keepUnsavedView(const ViewInfo& view, const std::string& home) {
 void prepareCrashRecovery(const std::string& home) {
     crashCopy.homeLength = 0;
     crashCopy.home[0] = '\0';
+    if (crashCopy.homeFd >= 0)
+        ::close(crashCopy.homeFd);
+    crashCopy.homeFd = -1;
     if (home.empty())
         return;
     const std::string prefix = home.ends_with('/') ? home : home + "/";
-    if (!append(crashCopy.home, sizeof crashCopy.home, crashCopy.homeLength, prefix))
+    if (!append(crashCopy.home, sizeof crashCopy.home, crashCopy.homeLength, prefix)) {
         crashCopy.homeLength = 0;
+        return;
+    }
+    try {
+        crashCopy.homeFd = openFolderForWriting(prefix).release();
+    } catch (const Error&) {
+        // A home that cannot be reached safely takes no recovery file.
+        crashCopy.homeLength = 0;
+    }
 }
 
 void updateCrashRecovery(const ViewInfo& view) {
@@ -192,9 +215,10 @@ std::string_view keepViewOnCrash() {
     if (ready < 0)
         return std::string_view();
     const std::string_view bytes = crashCopy.bytes[ready];
-    if (!keepInFolder("", bytes) &&
+    if (!keepInFolder(AT_FDCWD, "", bytes) &&
         (crashCopy.homeLength == 0 ||
-         !keepInFolder(std::string_view(crashCopy.home, crashCopy.homeLength), bytes)))
+         !keepInFolder(crashCopy.homeFd, std::string_view(crashCopy.home, crashCopy.homeLength),
+                       bytes)))
         return kNotKeptNote;
     std::size_t length = 0;
     const std::size_t room = sizeof crashCopy.note;

@@ -11,6 +11,8 @@
 #include "core/MessageText.h"
 #include "core/WriteAll.h"
 #include "files/FileAccess.h"
+#include "files/LinkGuard.h"
+#include "files/SignalCleanup.h"
 
 namespace duplora {
 namespace {
@@ -18,61 +20,9 @@ namespace {
 // Tries of fresh temporary names before giving up; a clash needs another writer in the
 // same directory picking the same six random characters.
 constexpr int kTemporaryNameTries = 64;
-// Links followed before the name counts as a loop, as the system counts them.
-constexpr int kMaxLinks = 40;
 constexpr std::size_t kReadChunk = 65536;
 // What writeThrough gathers before a write to the temporary file.
 constexpr std::size_t kWriteChunk = 1 << 18;
-
-// The directory part of a path with its trailing slash ("" for a bare name).
-std::string directoryPrefix(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string directoryOf(const std::string& prefix) {
-    return prefix.empty() ? std::string(".") : prefix;
-}
-
-// The system's rule for following a link, which it cannot apply to links followed here: in
-// a sticky folder that everyone may write, only the user's own links and those of the
-// folder's owner. The folder is the one the link is in, wherever its name came from.
-void checkLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
-    if (linkStatus.st_uid == ::geteuid())
-        return;
-    struct stat folder {};
-    if (::stat(directoryOf(directoryPrefix(link)).c_str(), &folder) != 0)
-        throw Error(openErrorNumber(link, errno));
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    if ((folder.st_mode & kShared) != kShared || folder.st_uid == linkStatus.st_uid)
-        return;
-    throw ForeignLink(link);
-}
-
-// The file a name stands for: symbolic links followed one by one, so that a link whose
-// target does not exist yet gets that target created rather than being replaced by a file.
-std::string followLinks(const std::string& name) {
-    std::string path = name;
-    for (int step = 0; step < kMaxLinks; ++step) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) {
-            if (errno == ENOENT)
-                return path;
-            throw Error(openErrorNumber(path, errno));
-        }
-        if (!S_ISLNK(status.st_mode))
-            return path;
-        checkLinkMayBeFollowed(path, status);
-        std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1,
-                         '\0');
-        ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0)
-            throw Error(openErrorNumber(path, errno));
-        link.resize(static_cast<std::size_t>(length));
-        path = link.starts_with('/') ? link : directoryPrefix(path) + link;
-    }
-    throw Error(errorFromErrno(ELOOP));
-}
 
 std::string randomSuffix(std::mt19937& generator) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -153,22 +103,27 @@ void makeRoom(int fd, off_t oldSize, std::size_t size) {
         throw Error(ErrorNumber::DiskFull);
 }
 
-// A new file of a free temporary name in the folder, written only by its maker: its
-// descriptor, or -1 with errno.
-int openNewTemporary(int folderFd, mode_t mode, std::string& name) {
+// A new file of a free temporary name in the folder, written only by its maker and removed
+// by the handler of a signal that ends the process: its descriptor, or -1 with errno.
+int openNewTemporary(int folderFd, mode_t mode, std::string& name, TemporaryFileEntry& entry) {
     std::random_device seed;
     std::mt19937 generator(seed());
+    entry.begin(folderFd);
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         std::string tried = ".duplora-" + randomSuffix(generator);
         int fd = ::openat(folderFd, tried.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            entry.made(tried);
             name = tried;
             return fd;
         }
         if (errno != EEXIST)
-            return -1;
+            break;
     }
+    const int failure = errno;
+    entry.made(std::string());
+    errno = failure;
     return -1;
 }
 
@@ -196,12 +151,10 @@ ReplacingFile::ReplacingFile(const std::string& name, NameForm form, Backup back
     checkFileName(name);
     const std::string systemName = systemFileName(name, form);
     checkFileName(systemName);
-    target_ = followLinks(systemName);
-    directory_ = directoryPrefix(target_);
-    base_ = target_.substr(directory_.size());
-    folderFd_ = ::open(directoryOf(directory_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0)
-        throw Error(openErrorNumber(target_, errno));
+    WritePlace place = followForWriting(systemName);
+    target_ = std::move(place.spelled);
+    base_ = std::move(place.name);
+    folderFd_ = place.folder.release();
     try {
         openTarget();
     } catch (...) {
@@ -256,12 +209,13 @@ void ReplacingFile::discardTemporary() {
     if (!temporaryName_.empty())
         ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
     temporaryName_.clear();
+    temporaryEntry_.forget();
 }
 
 void ReplacingFile::openTemporary() {
     // Nobody but the writer reads a new content before it is whole and has its mode.
     const mode_t creationMode = exists_ ? 0600 : 0666;
-    fd_ = openNewTemporary(folderFd_, creationMode, temporaryName_);
+    fd_ = openNewTemporary(folderFd_, creationMode, temporaryName_, temporaryEntry_);
     const int failure = fd_ < 0 ? errno : 0;
     if (fd_ < 0) {
         // A directory that takes no new file still lets an existing file be written.
@@ -374,7 +328,8 @@ BackupOutcome ReplacingFile::keepBackup() {
             return BackupOutcome::AsAsked;
     }
     std::string temporary;
-    int fd = openNewTemporary(folderFd_, 0600, temporary);
+    TemporaryFileEntry entry;
+    int fd = openNewTemporary(folderFd_, 0600, temporary, entry);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM)
             return BackupOutcome::AsAsked;
@@ -430,6 +385,7 @@ void ReplacingFile::commitByRename(Durability durability) {
         throw Error(openErrorNumber(target_, failure));
     }
     temporaryName_.clear();
+    temporaryEntry_.forget();
     if (!synced)
         flushDirectory(folderFd_);
 }

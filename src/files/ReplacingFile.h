@@ -7,6 +7,8 @@
 
 #include "core/Error.h"
 #include "files/FileName.h"
+#include "files/LinkGuard.h"
+#include "files/SignalCleanup.h"
 
 namespace duplora {
 
@@ -23,24 +25,10 @@ enum class Durability { FlushedHere, SyncedByCaller };
 // (neither the user's nor the file's owner's), which is left untouched and unread.
 enum class BackupOutcome { AsAsked, AnotherUsersLeft };
 
-// A symbolic link on the way to the file that another user (neither the user nor the
-// folder's owner) has in a sticky folder that everyone may write, as /tmp: anyone may plant
-// such a link to turn a write onto someone else's file, so it is not followed, as the
-// system itself follows none of them. Error 75, as the system's refusal.
-class ForeignLink : public Error {
-public:
-    explicit ForeignLink(std::string link)
-        : Error(ErrorNumber::PathFileAccessError), link_(std::move(link)) {}
-    // The link's name as the system spells it.
-    const std::string& link() const { return link_; }
-
-private:
-    std::string link_;
-};
-
 // A file whose whole content is replaced when it is committed, and never left half written.
 // What the name is stays: a symbolic link (dangling or not) is followed and its target
-// replaced, except another user's link in a shared folder (ForeignLink); an existing file
+// replaced, except another user's link in a shared folder, as the last name or as a folder
+// on the way (ForeignLink, see LinkGuard.h); an existing file
 // keeps its owner, group and mode. The new content goes to a temporary file in the target's
 // directory, flushed to the disk and renamed over the target; where a rename would change
 // the file (the directory may not be written, the file has other hard links, its owner
@@ -98,8 +86,8 @@ private:
     void commitInPlace();
     void discardTemporary();
 
+    // The name as followed, for the numbered errors.
     std::string target_;
-    std::string directory_;
     // The target's folder, held open, and the target's name in it.
     int folderFd_ = -1;
     std::string base_;
@@ -115,8 +103,10 @@ private:
     std::string content_;
     // Whether some of the new content is in the temporary file already.
     bool writtenThrough_ = false;
-    // The temporary file's name in the folder.
+    // The temporary file's name in the folder, and its place among the files a signal's
+    // handler removes.
     std::string temporaryName_;
+    TemporaryFileEntry temporaryEntry_;
     int fd_ = -1;
     bool inPlace_ = false;
     bool staged_ = false;

@@ -1,5 +1,7 @@
 #include "sequences/OutputFileName.h"
 
+#include <cctype>
+
 #include "core/Error.h"
 #include "core/Text.h"
 #include "core/ViewInfo.h"
@@ -7,6 +9,9 @@
 
 namespace duplora {
 namespace {
+
+// The most of a record's name a file name carries.
+constexpr std::size_t kLongestRecordStem = 100;
 
 std::size_t lastComponentStart(const std::string& name) {
     std::size_t slash = name.find_last_of('/');
@@ -32,10 +37,28 @@ std::string outputStem(const std::string& sourceFileName) {
     return stem.substr(0, start) + upperCase(std::string_view(stem).substr(start)) + ".";
 }
 
+std::string recordWindowStem(std::string_view record, std::int64_t firstPosition) {
+    std::string stem;
+    for (char character : record.substr(0, kLongestRecordStem))
+        stem += std::isalnum(static_cast<unsigned char>(character)) || character == '.' ||
+                        character == '-' || character == '+'
+                    ? character
+                    : '_';
+    return stem + "_" + std::to_string(firstPosition);
+}
+
+std::string viewOutputStem(const ViewInfo& view) {
+    std::string stem = outputStem(view.sourceFileName);
+    if (view.windowRecord.empty())
+        return stem;
+    stem.back() = '_';
+    return stem + recordWindowStem(view.windowRecord, view.windowFirstPosition) + ".";
+}
+
 std::string defaultViewFileName(const ViewInfo& view) {
     if (view.sourceIsViewFile)
         return view.sourceFileName;
-    return outputStem(view.sourceFileName) + "DPL";
+    return viewOutputStem(view) + "DPL";
 }
 
 std::string outputFileName(const std::string& typed, const std::string& stem,

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,18 @@ struct ViewInfo;
 // seq/demo.seq seq/DEMO..
 std::string outputStem(const std::string& sourceFileName);
 
+// The stem of a record's window in a file name: the record's name, each byte but letters,
+// digits, ".", "-" and "+" as "_", at most 100 of them, "_" and the window's first base:
+// chr2_1000101, gi_123_ref_NC_1.2__5001 for "gi|123|ref|NC_1.2|".
+std::string recordWindowStem(std::string_view record, std::int64_t firstPosition);
+
+// The default stem of a view's files: outputStem of its source, and for a window of a named
+// record its recordWindowStem after a "_": genome.fa at chrA 5001 gives GENOME_chrA_5001.,
+// a GCG file DEMO. as ever.
+std::string viewOutputStem(const ViewInfo& view);
+
 // The name a save takes when none is typed: a view loaded from a view file goes back under
-// exactly the name it came from, any other the stem and "DPL".
+// exactly the name it came from, any other viewOutputStem and "DPL".
 std::string defaultViewFileName(const ViewInfo& view);
 
 // The name an output is written to: an empty answer becomes stem + extension; a name whose

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "builder/BuildRun.h"
 #include "support/FolderContents.h"
@@ -137,16 +138,16 @@ TEST(BuildFailure, FilesThatCannotBeUsedAreNamedWithTheirError) {
          {"demo.seq", "-o", "/dev/null"},
          "cannot write '/dev/null': it is not a plain file; -o - writes the view to standard "
          "output"},
-        {"output is a folder",
+        {"output is a folder whose view's default name is a folder",
          {"demo.seq", "-o", "folder"},
-         "cannot write 'folder': Path/File access error: it is a directory"},
+         "cannot write 'folder/DEMO.DPL': Path/File access error: it is a directory"},
     };
     for (const BadFileCase& c : cases) {
         TempDir folder;
         WorkingDirectory inside(folder.path());
         folder.write("demo.seq", demoSequenceFile());
         folder.write("plain.seq", "acgt\r\nacgt\r\n");
-        std::filesystem::create_directory(folder.path() / "folder");
+        std::filesystem::create_directories(folder.path() / "folder" / "DEMO.DPL");
         BuildRun run = runBuild(c.arguments);
         EXPECT_EQ(1, run.status) << c.name;
         EXPECT_EQ("duplora-build: " + c.err + "\n", run.err) << c.name;
@@ -229,6 +230,61 @@ TEST(BuildUsage, AWrongCommandLineExitsWith2AndSaysWhy) {
                   run.err);
         EXPECT_EQ("", run.out);
     }
+}
+
+// No output may be written over an input or an index beside one, which the run reads (or
+// makes, as a FASTA's .fai), whatever name leads to it: refused before anything is read.
+TEST(BuildUsage, AnOutputIsNoInputAndNoIndexOfOne) {
+    const UsageCase cases[] = {
+        {{"demo.seq", "--reads", "reads.bam", "-o", "reads.bam.bai"},
+         "the output 'reads.bam.bai' is 'reads.bam.bai', the index of the reads file 'reads.bam'"},
+        {{"demo.seq", "--reads", "reads.bam", "-o", "reads.bai"},
+         "the output 'reads.bai' is 'reads.bai', the index of the reads file 'reads.bam'"},
+        {{"genome.fa", "-o", "genome.fa.fai"},
+         "the output 'genome.fa.fai' is 'genome.fa.fai', the index of the sequence file"},
+        {{"genome.fa:chrA:1-80", "-o", "./genome.fa.fai"},
+         "the output './genome.fa.fai' is 'genome.fa.fai', the index of the sequence file"},
+        {{"demo.seq", "--reads", "reads.cram", "--reference", "ref.fa.gz", "-o", "ref.fa.gz.gzi"},
+         "the output 'ref.fa.gz.gzi' is 'ref.fa.gz.gzi', the index of the reference 'ref.fa.gz'"},
+        {{"demo.seq", "--marks", "calls.bed.gz", "-o", "calls.bed.gz.tbi"},
+         "the output 'calls.bed.gz.tbi' is 'calls.bed.gz.tbi', the index of the marks file "
+         "'calls.bed.gz'"},
+        {{"demo.seq", "--reads", "reads.bam", "--pileup-out", "reads.bam.csi", "-o", "v.dpl"},
+         "the output 'reads.bam.csi' is 'reads.bam.csi', the index of the reads file 'reads.bam'"},
+        {{"demo.seq", "-o", "hard.dpl"}, "the output 'hard.dpl' is the sequence file"},
+        {{"demo.seq", "-o", "v.dpl", "--figure", "figure.svg"},
+         "the output 'figure.svg' is the sequence file"},
+        {{"genome.fa", "--regions", "views/pages.tsv", "--page-list", "-o", "views/"},
+         "the output 'views/pages.tsv' is the BED of windows 'views/pages.tsv'"},
+        {{"genome.fa", "--regions", "views/pages.tsv", "-o", "views/", "--figure",
+          "genome.fa.pdf"},
+         "the output 'genome.fa.pdf' is the sequence file"},
+    };
+    TempDir folder;
+    WorkingDirectory inside(folder.path());
+    folder.write("demo.seq", demoSequenceFile());
+    folder.write("genome.fa", ">chrA\n" + std::string(100, 'A') + "\n");
+    folder.write("genome.fa.fai", "chrA\t100\t6\t100\t101\n");
+    for (const char* name : {"reads.bam", "reads.cram", "ref.fa.gz", "calls.bed.gz"})
+        folder.write(name, "not read");
+    std::filesystem::create_directory(folder.path() / "views");
+    folder.write("views/pages.tsv", "chrA\t0\t10\n");
+    ASSERT_EQ(0, ::link("demo.seq", "hard.dpl"));
+    ASSERT_EQ(0, ::symlink("demo.seq", "figure.svg"));
+    ASSERT_EQ(0, ::symlink("genome.fa", "genome.fa.pdf"));
+    for (const UsageCase& c : cases) {
+        BuildRun run = runBuild(c.arguments);
+        EXPECT_EQ(2, run.status) << c.reason;
+        EXPECT_EQ("duplora-build: " + c.reason +
+                      "\nTry 'duplora-build --help' for more information.\n",
+                  run.err);
+    }
+    EXPECT_EQ("chrA\t100\t6\t100\t101\n", folder.read("genome.fa.fai"));
+    EXPECT_EQ("chrA\t0\t10\n", folder.read("views/pages.tsv"));
+    EXPECT_EQ(demoSequenceFile(), folder.read("demo.seq"));
+    for (const char* name : {"reads.bam.bai", "reads.bai", "reads.bam.csi", "ref.fa.gz.gzi",
+                             "calls.bed.gz.tbi"})
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -375,6 +376,64 @@ TEST(BuildNames, NamesWithAccentsAreReadAsTheSystemSpellsThem) {
     EXPECT_EQ("GATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGATTACAGAT",
               records[0]);
     EXPECT_EQ("s\x82q.seq bases 1-80", records[1]);
+}
+
+}  // namespace
+}  // namespace duplora
+
+namespace duplora {
+namespace {
+
+// A view replaced by a build is kept as NAME~, as the program's save keeps it: a view edited
+// by hand is not lost to a build over it. The same view again leaves NAME~ as it was.
+TEST(BuildOutput, AReplacedViewIsKeptAsABackup) {
+    TempDir folder;
+    const std::string sequence = folder.write("demo.seq", demoSequenceFile());
+    const std::string hand = folder.write("hand.dpl", "the view edited by hand");
+    ASSERT_EQ(0, runBuild({sequence, "--start", "11", "-o", hand}).status);
+    EXPECT_EQ("the view edited by hand", folder.read("hand.dpl~"));
+    const std::string built = folder.read("hand.dpl");
+    EXPECT_EQ(kDemoWindow, viewRecords(built).at(0));
+    ASSERT_EQ(0, runBuild({sequence, "--start", "11", "-o", hand}).status);
+    EXPECT_EQ("the view edited by hand", folder.read("hand.dpl~"));
+    EXPECT_EQ(built, folder.read("hand.dpl"));
+}
+
+// -o DIR/ names the view as the program's save would by default: a GCG file's name, a
+// named record's window with its record and first base, so that windows of one FASTA get
+// files of their own.
+TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
+    TempDir folder;
+    folder.write("demo.seq", demoSequenceFile());
+    folder.write("genome.fa", ">chrA\n" + std::string(200, 'C') + "\n>chr|B\n" +
+                                  std::string(100, 'G') + "\n");
+    std::filesystem::create_directory(folder.path() / "views");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* name;
+    } cases[] = {
+        {{"demo.seq", "--start", "11"}, "DEMO.DPL"},
+        {{"genome.fa:chrA", "--start", "5"}, "GENOME_chrA_5.DPL"},
+        {{"genome.fa:chrA:101-200"}, "GENOME_chrA_101.DPL"},
+        {{"genome.fa:chr|B", "--start", "21"}, "GENOME_chr_B_21.DPL"},
+    };
+    for (const auto& c : cases) {
+        for (const char* output : {"views/", "views"}) {
+            std::vector<std::string> arguments;
+            for (const std::string& argument : c.arguments)
+                arguments.push_back(argument.starts_with("-") || std::isdigit(argument[0])
+                                        ? argument
+                                        : folder.file(argument));
+            arguments.push_back("-o");
+            arguments.push_back(folder.file(output));
+            const BuildRun run = runBuild(arguments);
+            EXPECT_EQ(0, run.status) << c.name << "\n" << run.err;
+            EXPECT_NE(std::string::npos, run.err.find("views/" + std::string(c.name)))
+                << c.name << "\n" << run.err;
+            EXPECT_EQ(10u, viewRecords(folder.read("views/" + std::string(c.name))).size())
+                << c.name;
+        }
+    }
 }
 
 }  // namespace

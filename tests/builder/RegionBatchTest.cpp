@@ -2,6 +2,7 @@
 // threads, the problems of single windows named while the others are written.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "builder/BuildRun.h"
 #include "reads/ReadsRun.h"
 #include "support/FolderContents.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 namespace duplora {
@@ -348,6 +350,111 @@ TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) 
     const std::string third =
         runProcess(*pdftotext, {"-f", "3", "-l", "3", "book.pdf", "-"}, dir).err;
     EXPECT_NE(std::string::npos, third.find("Wrong page range")) << third;
+}
+
+// A view the batch replaces is kept as NAME~, as a single window's view is.
+TEST_F(RegionBatch, AReplacedViewIsKeptAsABackup) {
+    folder_.write("windows.bed", "chrA\t0\t80\tfirst\n");
+    std::filesystem::create_directory(folder_.path() / "views");
+    folder_.write("views/first.DPL", "edited by hand");
+    const BuildRun run = runBuild({folder_.file("genome.fa"), "--regions",
+                                   folder_.file("windows.bed"), "-o", folder_.file("views/")});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("edited by hand", folder_.read("views/first.DPL~"));
+    EXPECT_EQ(10u, viewRecords(folder_.read("views/first.DPL")).size());
+}
+
+// When no window can be made, no book and no page list is written: an old book and an old
+// list stay as they were, not replaced by blank ones, and no temporary file is left.
+TEST_F(RegionBatch, NoWindowMadeLeavesTheOldBookAndPageList) {
+    folder_.write("windows.bed", "chrZ\t0\t80\nchrA\t290\t300\n");
+    std::filesystem::create_directory(folder_.path() / "views");
+    folder_.write("views/pages.tsv", "the old list");
+    folder_.write("old.pdf", "the old book");
+    const BuildRun run =
+        runBuild({folder_.file("genome.fa"), "--regions", folder_.file("windows.bed"), "-o",
+                  folder_.file("views/"), "--figure", folder_.file("old.pdf"), "--page-list"});
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("the old book", folder_.read("old.pdf"));
+    EXPECT_EQ("the old list", folder_.read("views/pages.tsv"));
+    EXPECT_NE(std::string::npos, run.err.find("old.pdf' is not written: no window was made"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("wrote 0 of 2 windows")) << run.err;
+    EXPECT_EQ((std::set<std::string>{"pages.tsv"}), filesIn(folder_.path() / "views"));
+    EXPECT_EQ((std::set<std::string>{"calls.bed", "genome.fa", "genome.fa.fai", "marks.bed",
+                                     "old.pdf", "views", "windows.bed"}),
+              filesIn(folder_.path()));
+}
+
+// A disk that fills during the run: every window that cannot be written is named, the page
+// list's own failure is said after them, and the summary counts the views and figures that
+// are on the disk; no temporary file is left.
+TEST_F(RegionBatch, AFullDiskNamesEveryFailureAndCountsWhatIsOnTheDisk) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+    constexpr long kWindows = 40;
+    std::string bed;
+    for (long window = 0; window < kWindows; ++window)
+        bed += "chrA\t" + std::to_string(window * 5) + "\t" + std::to_string(window * 5 + 80) +
+               "\n";
+    folder_.write("windows.bed", bed);
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* figureExtension;
+    } cases[] = {
+        {"page list", {"--page-list"}, nullptr},
+        {"figures", {"--figure", "figures/", "--format", "png"}, ".png"},
+    };
+    for (const auto& c : cases) {
+        const std::string small = folder_.file(std::string("small-") + c.what);
+        SmallFileSystem disk(small);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
+        std::vector<std::string> arguments{folder_.file("genome.fa"), "--regions",
+                                           folder_.file("windows.bed"), "-j", "1", "-o",
+                                           small + "/views/"};
+        for (const std::string& option : c.options)
+            arguments.push_back(option == "figures/" ? small + "/figures/" : option);
+        const BuildRun run = runBuild(arguments);
+        EXPECT_EQ(1, run.status) << c.what << "\n" << run.err;
+        const auto countIn = [](const std::string& folder, const char* extension) {
+            long count = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".duplora-"))
+                    << entry.path();
+                count += entry.path().extension() == extension;
+            }
+            return count;
+        };
+        const long views = countIn(small + "/views", ".DPL");
+        ASSERT_GT(views, 0) << c.what;
+        ASSERT_LT(views, kWindows) << c.what;
+        long named = 0;
+        for (std::size_t at = run.err.find("windows.bed', line "); at != std::string::npos;
+             at = run.err.find("windows.bed', line ", at + 1))
+            ++named;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("wrote " + std::to_string(views) + " of 40 windows into"))
+            << c.what << "\n" << run.err;
+        if (c.figureExtension == nullptr) {
+            EXPECT_EQ(kWindows - views, named) << c.what << "\n" << run.err;
+            EXPECT_NE(std::string::npos, run.err.find("cannot write '" + small +
+                                                      "/views/pages.tsv': Disk full"))
+                << run.err;
+            EXPECT_NE(std::string::npos,
+                      run.err.find(std::to_string(kWindows - views) +
+                                   (kWindows - views == 1 ? " window" : " windows") +
+                                   " could not be made (named above)"))
+                << run.err;
+        } else {
+            const long figures = countIn(small + "/figures", c.figureExtension);
+            EXPECT_EQ(kWindows - figures, named) << c.what << "\n" << run.err;
+            EXPECT_NE(std::string::npos,
+                      run.err.find("wrote " + std::to_string(figures) + " of 40 figures into"))
+                << c.what << "\n" << run.err;
+        }
+    }
 }
 
 TEST(RegionBatchUsage, OptionsThatMakeNoSenseTogether) {

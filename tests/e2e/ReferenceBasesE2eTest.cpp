@@ -198,10 +198,10 @@ TEST_F(Hum1Windows, TheProgramShowsTheBasesOfSamtoolsFaidx) {
     program.type("2\r");
     ASSERT_TRUE(program.waitFor("        or <ESC> to return to the Options Menu."));
     program.type("F");
-    ASSERT_TRUE(program.waitFor("File name: (* HUM1.HPG *)")) << program.screenDump();
+    ASSERT_TRUE(program.waitFor("File name: (* HUM1_V00508_901.HPG *)")) << program.screenDump();
     program.type("\r");
     ASSERT_TRUE(program.waitForRow(16, "Choose action:")) << program.screenDump();
-    const std::string plot = folder_.read("HUM1.HPG");
+    const std::string plot = folder_.read("HUM1_V00508_901.HPG");
     EXPECT_NE(std::string::npos, plot.find("LB" + expected + "\x03")) << plot.substr(0, 300);
     EXPECT_NE(std::string::npos, plot.find("LB" + complementOf(expected) + "\x03"))
         << plot.substr(0, 300);

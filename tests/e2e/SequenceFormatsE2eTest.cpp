@@ -40,5 +40,43 @@ TEST(SequenceFormatsE2e, GzippedGenBankEntryTypedByName) {
     EXPECT_TRUE(status->exitedWith(0)) << *status;
 }
 
+// Two windows of one FASTA, each saved with Enter, go to two files named after the record
+// and the first base: the second save does not take the place of the first.
+TEST(SequenceFormatsE2e, WindowsOfOneFastaSaveUnderNamesOfTheirOwn) {
+    TempDir folder;
+    std::string bases;
+    for (int index = 0; index < 50; ++index)
+        bases += "ACGT";
+    folder.write("genome.fa", ">chrA first\n" + bases + "\n>chrB\nTTTT\n");
+    const struct {
+        const char* start;
+        const char* name;
+        const char* firstBases;
+    } windows[] = {{"\r", "GENOME_chrA_1.DPL", "\"ACGTACGT"}, {"102\r", "GENOME_chrA_102.DPL", "\"CGTACGTA"}};
+    for (const auto& window : windows) {
+        ProgramOptions options;
+        options.workingDirectory = folder.path().string();
+        options.arguments = {DUPLORA_PROGRAM, "genome.fa:chrA"};
+        PtyProgram program(options);
+        ASSERT_TRUE(program.waitFor("Begin (* 1 *)")) << program.screenDump();
+        program.type(window.start);
+        ASSERT_TRUE(program.waitFor("'Y' to continue, any other letter to reenter start point."));
+        program.type("Y");
+        ASSERT_TRUE(program.waitForRow(16, "Choose action:"));
+        program.type("4\r");
+        ASSERT_TRUE(program.waitFor("File name: (* " + std::string(window.name) + " *)?"))
+            << program.screenDump();
+        program.type("\r");
+        ASSERT_TRUE(program.waitFor(" The file, " + std::string(window.name) + ", has been saved."))
+            << program.screenDump();
+        program.type("x");
+        ASSERT_TRUE(program.waitForRow(16, "Choose action:"));
+        program.type("5\r");
+        ASSERT_TRUE(program.waitForExit().has_value());
+    }
+    for (const auto& window : windows)
+        EXPECT_EQ(0u, folder.read(window.name).find(window.firstBases)) << window.name;
+}
+
 }  // namespace
 }  // namespace duplora

@@ -132,6 +132,69 @@ TEST_F(SharedFolder, ToolsRefuseAnotherUsersLink) {
     EXPECT_TRUE(fs::is_symlink(shared() / "mine.dpl"));
 }
 
+// Another user's link to the user's folder, as a folder of the path, is refused wherever the
+// tools write through it: a view, the views folder, the figures folder, a book, the export's
+// folder. Nothing is made in the user's folder; the user's own link to it is followed.
+TEST_F(SharedFolder, ToolsRefuseAnotherUsersLinkToAFolder) {
+    link(home(), "views", users_.other());
+    std::ofstream(shared() / "genome.fa", std::ios::binary)
+        << ">chrA\n" << std::string(100, 'A') << "\n";
+    std::ofstream(shared() / "windows.bed", std::ios::binary) << "chrA\t0\t10\n";
+    for (const char* name : {"genome.fa", "windows.bed"})
+        ::chmod((shared() / name).c_str(), 0644);
+    ASSERT_EQ(
+        0, runProcess(DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "readable.dpl"}, shared().string())
+               .status);
+    ::chmod((shared() / "readable.dpl").c_str(), 0644);
+    const struct {
+        const char* what;
+        const char* program;
+        std::vector<std::string> arguments;
+    } runs[] = {
+        {"a view", DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "views/view.dpl"}},
+        {"the views folder", DUPLORA_BUILD_PROGRAM,
+         {"genome.fa", "--regions", "windows.bed", "-o", "views/"}},
+        {"a folder made in the views folder", DUPLORA_BUILD_PROGRAM,
+         {"genome.fa", "--regions", "windows.bed", "-o", "views/new/"}},
+        {"the figures folder", DUPLORA_BUILD_PROGRAM,
+         {"genome.fa", "--regions", "windows.bed", "-o", "out1/", "--figure", "views/"}},
+        {"a book", DUPLORA_BUILD_PROGRAM,
+         {"genome.fa", "--regions", "windows.bed", "-o", "out2/", "--figure", "views/book.pdf"}},
+        {"the export's folder", DUPLORA_EXPORT_PROGRAM, {"readable.dpl", "-o", "views/"}},
+        {"the export's book", DUPLORA_EXPORT_PROGRAM,
+         {"readable.dpl", "readable.dpl", "views/book.pdf"}},
+    };
+    for (const auto& run : runs) {
+        const ProcessResult result = runAsUser(run.program, run.arguments);
+        EXPECT_EQ(1, result.status) << run.what << ": " << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("'views' " + std::string(kRefusal)))
+            << run.what << ": " << result.err;
+        expectNotesUntouched(run.what);
+    }
+
+    ASSERT_EQ(0, ::unlink((shared() / "views").c_str()));
+    link(home(), "views", users_.user());
+    const ProcessResult own = runAsUser(DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "views/mine.dpl"});
+    EXPECT_EQ(0, own.status) << own.err;
+    EXPECT_TRUE(fs::is_regular_file(home() / "mine.dpl"));
+}
+
+// The save refuses the link to a folder on the screen, as it refuses a link to a file.
+TEST_F(SharedFolder, SaveRefusesAnotherUsersLinkToAFolder) {
+    link(home(), "views", users_.other());
+    std::optional<PtyProgram> program;
+    ASSERT_TRUE(startAtTheMenu(program)) << program->screenDump();
+    program->type("4\rviews/DEMO.DPL\r");
+    ASSERT_TRUE(
+        program->waitFor(" views is another user's link in a shared folder: it is not followed."))
+        << program->screenDump();
+    program->type("x");
+    ASSERT_TRUE(program->waitForRow(16, "Choose action:"));
+    program->type("5\r");
+    ASSERT_TRUE(program->waitForExit().has_value());
+    expectNotesUntouched("the save");
+}
+
 // The save and the plot file refuse it too, with the reason on the screen, and the program
 // goes back to the Options Menu.
 TEST_F(SharedFolder, SaveAndPlotFileRefuseAnotherUsersLink) {

@@ -32,6 +32,8 @@ struct CommentCase {
     const char* started;
     const char* start;
     std::string comment;
+    // The save's default name: a record's window carries the record and its first base.
+    std::string savedAs;
 };
 
 // A window of a reference record keeps where it lies as its comment, so the screen view
@@ -42,17 +44,17 @@ TEST(WindowCommentE2e, ReferenceWindowsStartWithTheirLocationAndGcgKeepsTheRuler
     const std::vector<CommentCase> cases = {
         {"FASTA", "small.fa", ">chrT test record\n" + bases.substr(0, 100) + "\n" +
                                   bases.substr(100) + "\n",
-         "small.fa:chrT", "101", "chrT:101-180"},
+         "small.fa:chrT", "101", "chrT:101-180", "SMALL_chrT_101.DPL"},
         {"FASTA region near the end", "small.fa",
          ">chrT test record\n" + bases.substr(0, 100) + "\n" + bases.substr(100) + "\n",
-         "small.fa:chrT:151-200", "", "chrT:151-200"},
+         "small.fa:chrT:151-200", "", "chrT:151-200", "SMALL_chrT_151.DPL"},
         {"GenBank", "small.gb",
          "LOCUS       SMALL        200 bp    DNA     linear   SYN 01-JAN-2000\nORIGIN\n        1 " +
              bases.substr(0, 60) + "\n       61 " + bases.substr(60, 60) + "\n      121 " +
              bases.substr(120) + "\n//\n",
-         "small.gb", "41", "SMALL:41-120"},
+         "small.gb", "41", "SMALL:41-120", "SMALL_SMALL_41.DPL"},
         {"GCG", "small.gcg", "test\r\n  small.gcg  Length: 200  ..\r\n" + bases + "\r\n",
-         "small.gcg", "3", kRuler},
+         "small.gcg", "3", kRuler, "SMALL.DPL"},
     };
     for (const CommentCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +75,7 @@ TEST(WindowCommentE2e, ReferenceWindowsStartWithTheirLocationAndGcgKeepsTheRuler
         program.type(" ");
         ASSERT_TRUE(program.waitForRow(5, kMenuTitle));
         program.type("4\r");
-        ASSERT_TRUE(program.waitFor("File name: (* SMALL.DPL *)")) << program.screenDump();
+        ASSERT_TRUE(program.waitFor("File name: (* " + c.savedAs + " *)")) << program.screenDump();
         program.type("\r");
         ASSERT_TRUE(program.waitFor("Press any key to return")) << program.screenDump();
         program.type(" ");
@@ -82,12 +84,12 @@ TEST(WindowCommentE2e, ReferenceWindowsStartWithTheirLocationAndGcgKeepsTheRuler
         ASSERT_TRUE(program.waitForExit());
 
         const std::string& expected = c.comment;
-        const std::string view = folder.read("SMALL.DPL");
+        const std::string view = folder.read(c.savedAs);
         const std::size_t lineEnd = view.find("\r\n");
         ASSERT_NE(std::string::npos, lineEnd);
         EXPECT_EQ("\"" + expected + "\"", view.substr(lineEnd + 2, expected.size() + 2)) << view;
 
-        ProcessResult exported = runExport({"SMALL.DPL", "view.svg"}, folder.path().string());
+        ProcessResult exported = runExport({c.savedAs, "view.svg"}, folder.path().string());
         ASSERT_EQ(0, exported.status) << exported.err;
         const std::string svg = folder.read("view.svg");
         const std::size_t comment = svg.find("class=\"comment\"");

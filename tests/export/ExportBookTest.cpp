@@ -134,6 +134,40 @@ TEST_F(ExportBook, APageListNumbersAndLabelsEachPageAsTheViewAloneWithThoseOptio
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "bad.pdf"));
 }
 
+// A list that names no view makes no book: an old book of the name stays as it was, and no
+// temporary file is left. A list larger than any list of windows is refused before it is
+// read.
+TEST_F(ExportBook, AListOfNoPageOrTooLargeLeavesTheOldBook) {
+    const std::string dir = folder_.path().string();
+    folder_.write("book.pdf", "the old book");
+    folder_.write("empty.tsv", "");
+    folder_.write("huge.tsv", "");
+    ASSERT_EQ(0, ::truncate(folder_.file("huge.tsv").c_str(), (256 << 20) + 1));
+    const struct {
+        std::vector<std::string> arguments;
+        const char* err;
+    } cases[] = {
+        {{"--pages", "empty.tsv", "book.pdf"},
+         "duplora-export: cannot write 'book.pdf': the page lists name no view, and a book "
+         "needs a page\n"},
+        {{"--pages", "empty.tsv", "--pages", "empty.tsv", "book.pdf"},
+         "duplora-export: cannot write 'book.pdf': the page lists name no view, and a book "
+         "needs a page\n"},
+        {{"--pages", "huge.tsv", "book.pdf"},
+         "duplora-export: cannot read the page list 'huge.tsv': it is larger than 256 MB: is it "
+         "a page list?\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run = runExport(c.arguments, dir);
+        EXPECT_EQ(1, run.status) << c.err;
+        EXPECT_EQ(c.err, run.err);
+        EXPECT_EQ("the old book", folder_.read("book.pdf"));
+        EXPECT_EQ((std::vector<std::string>{"a.dpl", "b.dpl", "book.pdf", "c.dpl", "empty.tsv",
+                                            "huge.tsv"}),
+                  folderListing(dir));
+    }
+}
+
 TEST_F(ExportBook, SeveralViewsNeedABookOrAFolder) {
     struct UsageCase {
         std::vector<std::string> arguments;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "console/Console.h"
 #include "control/PlotDialogue.h"
 #include "core/CodePage437.h"
@@ -213,6 +216,51 @@ TEST(RunExportCommand, WrongCommandLineSaysWhyAndGivesStatusTwo) {
         EXPECT_EQ("", result.out) << c.err;
     }
     EXPECT_EQ(std::vector<std::string>{}, folderListing(folder.path().string()));
+}
+
+// A view or a page list given as the output too is refused, by any name that leads to it,
+// and stays as it was; a list that names the book among its views makes no book.
+TEST(RunExportCommand, AnOutputIsNoInput) {
+    TempDir folder;
+    WorkingDirectory inFolder(folder.path());
+    const std::string rows[8] = {};
+    const std::string view = export_views::viewFileText(std::string(80, 'A'), "", rows);
+    for (const char* name : {"v.pdf", "v.svg", "list.pdf"})
+        writeFileBytes(name, name == std::string("list.pdf") ? "v.pdf\t1\t\n" : view);
+    ::mkdir("figures", 0755);
+    ASSERT_EQ(0, ::symlink("../v.svg", "figures/v.svg"));
+    writeFileBytes("book.pdf", "the old book");
+    writeFileBytes("pages.tsv", "book.pdf\t1\t\nv.pdf\t1\t\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"v.pdf", "v.pdf"}, 2, "the output 'v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
+        {{"v.pdf", "./v.pdf"}, 2, "the output './v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
+        {{"v.svg", "v.pdf", "v.pdf"}, 2, "the output 'v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
+        {{"v.svg", "-o", "figures"},
+         2,
+         "the output 'figures/v.svg' is the view file 'v.svg'\n" + kTryHelp},
+        {{"--pages", "list.pdf", "list.pdf"},
+         2,
+         "the output 'list.pdf' is the page list 'list.pdf'\n" + kTryHelp},
+        {{"--pages", "pages.tsv", "book.pdf"},
+         1,
+         "cannot write 'book.pdf': it is the view 'book.pdf' of 'pages.tsv'\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun result = run(c.arguments);
+        EXPECT_EQ(c.status, result.status) << c.err;
+        EXPECT_EQ("duplora-export: " + c.err, result.err);
+    }
+    EXPECT_EQ(view, readFileBytes("v.pdf"));
+    EXPECT_EQ(view, readFileBytes("v.svg"));
+    EXPECT_EQ("v.pdf\t1\t\n", readFileBytes("list.pdf"));
+    EXPECT_EQ("the old book", readFileBytes("book.pdf"));
+    EXPECT_EQ((std::vector<std::string>{"book.pdf", "figures", "list.pdf", "pages.tsv", "v.pdf",
+                                        "v.svg"}),
+              folderListing("."));
 }
 
 TEST(RunExportCommand, HelpAndVersionGoToStandardOutput) {

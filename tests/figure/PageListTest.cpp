@@ -29,6 +29,22 @@ TEST(PageList, LinesReadBackAsWritten) {
     EXPECT_TRUE(pages[1].legend.empty());
 }
 
+// A list whose lines end in CR LF, as one edited on Windows, reads as the list with LF alone,
+// the legend and the first base without the CR.
+TEST(PageList, LinesEndingInCarriageReturnAndLineFeedReadAlike) {
+    const std::vector<ListedPage> pages =
+        parsePageList("a.DPL\t7\tC=5mC\r\nb.DPL\t1201\t\r\nc.DPL\t3\t\n", "pages.tsv");
+    ASSERT_EQ(3u, pages.size());
+    EXPECT_EQ("a.DPL", pages[0].view);
+    EXPECT_EQ(7, pages[0].firstBase);
+    ASSERT_EQ(1u, pages[0].legend.size());
+    EXPECT_EQ("5mC", pages[0].legend[0].text);
+    EXPECT_EQ("b.DPL", pages[1].view);
+    EXPECT_EQ(1201, pages[1].firstBase);
+    EXPECT_TRUE(pages[1].legend.empty());
+    EXPECT_EQ("c.DPL", pages[2].view);
+}
+
 TEST(PageList, ABadLineIsNamed) {
     const struct {
         const char* line;

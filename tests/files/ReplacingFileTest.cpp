@@ -12,6 +12,7 @@
 #include "support/FolderContents.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchUsers.h"
+#include "support/SharedFolder.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
@@ -423,33 +424,6 @@ TEST(ReplaceFile, KeptBackupHoldsTheReplacedContent) {
     }
 }
 
-// A folder everyone may write in and only owners rename in, as /tmp ("shared", root's
-// unless said), beside the user's own folder with a file nobody else may touch.
-class SharedFolder {
-public:
-    explicit SharedFolder(const ScratchUsers& users) : users_(users) {
-        ::chmod(folder_.path().c_str(), 0755);
-        ::mkdir(path("shared").c_str(), 0777);
-        ::chmod(path("shared").c_str(), 01777);
-        ::mkdir(path("home").c_str(), 0700);
-        writeFileBytes(path("home/notes.txt"), "the user's notes");
-        ::chmod(path("home/notes.txt").c_str(), 0600);
-        for (const char* name : {"home", "home/notes.txt"})
-            ::chown(path(name).c_str(), users.user().uid, users.user().gid);
-    }
-    std::string path(const std::string& name) const { return folder_.file(name); }
-    // A symbolic link of the given user's.
-    void link(const std::string& target, const std::string& name, const ScratchUser& owner) {
-        ASSERT_EQ(0, ::symlink(target.c_str(), path(name).c_str())) << name;
-        ASSERT_EQ(0, ::lchown(path(name).c_str(), owner.uid, owner.gid)) << name;
-    }
-    const ScratchUsers& users() const { return users_; }
-
-private:
-    TempDir folder_;
-    const ScratchUsers& users_;
-};
-
 // A symbolic link in a sticky folder that everyone may write is followed, link by link of a
 // chain, only when it is the user's or the folder owner's, as the system follows links;
 // refused, the file it points at stays as it was, and nothing is made where it points.
@@ -498,6 +472,27 @@ TEST(ReplaceFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
              at.link(at.path("home/notes.txt"), "shared/view.dpl", at.users().other());
          },
          "shared/view.dpl", nullptr},
+        {"another user's link to the user's folder, as a folder of the path",
+         [](SharedFolder& at) { at.link(at.path("home"), "shared/views", at.users().other()); },
+         "shared/views/notes.txt", "shared/views"},
+        {"another user's link to the folder, reached through the user's own link",
+         [](SharedFolder& at) {
+             at.link(at.path("home"), "shared/theirs", at.users().other());
+             at.link("theirs/", "shared/mine", at.users().user());
+         },
+         "shared/mine/notes.txt", "shared/theirs"},
+        {"another user's relative link up and into the user's folder",
+         [](SharedFolder& at) { at.link("../home", "shared/up", at.users().other()); },
+         "shared/up/notes.txt", "shared/up"},
+        {"the user's own link to the folder",
+         [](SharedFolder& at) { at.link(at.path("home"), "shared/views", at.users().user()); },
+         "shared/views/notes.txt", nullptr},
+        {"another user's link to the folder in a folder open to all that is not sticky",
+         [](SharedFolder& at) {
+             ::chmod(at.path("shared").c_str(), 0777);
+             at.link(at.path("home"), "shared/views", at.users().other());
+         },
+         "shared/views/notes.txt", nullptr},
     };
     for (const auto& c : cases) {
         SharedFolder at(users);
@@ -525,7 +520,7 @@ TEST(ReplaceFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
         EXPECT_EQ("the user's notes", readFileBytes(at.path("home/notes.txt"))) << c.what;
         EXPECT_EQ((std::vector<std::string>{"notes.txt"}), folderListing(at.path("home")))
             << c.what;
-        EXPECT_TRUE(statusOf(at.path(c.name)).link || !statusOf(at.path(c.name)).exists) << c.what;
+        EXPECT_TRUE(statusOf(at.path(c.refused)).link) << c.what;
     }
 }
 

@@ -47,6 +47,39 @@ TEST(DefaultViewFileName, ALoadedViewKeepsItsNameAndASequenceGivesTheStem) {
     EXPECT_EQ("runs/first view", defaultViewFileName(view));
 }
 
+// Each window of a named record has a default of its own, its record and first base after
+// the stem; a record's name keeps only what a file name and the load's prompt take safely.
+TEST(DefaultViewFileName, AWindowOfANamedRecordCarriesTheRecordAndItsFirstBase) {
+    struct Case {
+        const char* source;
+        const char* record;
+        std::int64_t first;
+        const char* name;
+    };
+    constexpr Case kCases[] = {
+        {"demo.seq", "", 101, "DEMO.DPL"},
+        {"genome.fa", "chrA", 5001, "GENOME_chrA_5001.DPL"},
+        {"genome.fa", "chrA", 5002, "GENOME_chrA_5002.DPL"},
+        {"data/genome.fa.gz", "chrA", 5001, "data/GENOME_chrA_5001.DPL"},
+        {"nt.fa", "gi|123|ref|NC_1.2|", 1, "NT_gi_123_ref_NC_1.2__1.DPL"},
+        {"x.fa", "chr 1, part \"b\"", 7, "X_chr_1__part__b__7.DPL"},
+        {"x.fa", "ch\xe9r/../../etc", 1000000001, "X_ch_r_.._.._etc_1000000001.DPL"},
+        {"rodent.gb", "Z46957", 101, "RODENT_Z46957_101.DPL"},
+    };
+    for (const auto& c : kCases) {
+        ViewInfo view;
+        view.sourceFileName = c.source;
+        view.windowRecord = c.record;
+        view.windowFirstPosition = c.first;
+        EXPECT_EQ(c.name, defaultViewFileName(view)) << c.source << " " << c.record;
+    }
+    ViewInfo view;
+    view.sourceFileName = std::string("x.fa");
+    view.windowRecord = std::string(300, 'r');
+    view.windowFirstPosition = 1;
+    EXPECT_EQ("X_" + std::string(100, 'r') + "_1.DPL", defaultViewFileName(view));
+}
+
 TEST(OutputFileName, DefaultsCutsAndExtensions) {
     struct Case {
         const char* typed;
