@@ -44,7 +44,8 @@ struct WindowOutcome {
     std::unique_ptr<ReplacingFile> staged;
     std::string stagedName;
     // The view and what went into it, kept until its page of the book is drawn.
-    std::optional<WindowView> built;
+    // Held apart, so that the outcomes of windows without a page take a pointer's room.
+    std::unique_ptr<WindowView> built;
     // Why it was not: where (such as the marks file and line) and why.
     std::string problem;
     long cellsMarked = 0;
@@ -328,7 +329,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                                none);
                 outcome.figureWritten = true;
             } else {
-                outcome.built = built;
+                outcome.built = std::make_unique<WindowView>(built);
             }
         }
         outcome.written = true;
