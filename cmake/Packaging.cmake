@@ -41,7 +41,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "DUPLORA maintainers <maintainers@users.noreply.c-seed-2c0a3365.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draw a stretch of DNA as a double helix with modification marks")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "DUPLORA draws an 80-base window of double-stranded DNA as a stylised double helix\nin the terminal and marks strand-specific modifications on it from the keyboard.\nIt plots the view as HP-GL to a pen plotter or a file, keeps it in a view file,\nand duplora-export turns a view file into an SVG, PDF or PNG figure.")
+  "DUPLORA draws an 80-base window of double-stranded DNA as a stylised double helix\nin the terminal and marks strand-specific modifications on it from the keyboard.\nIt plots the view as HP-GL to a pen plotter or a file, keeps it in a view file,\nduplora-export turns a view file into an SVG, PDF or PNG figure, and\nduplora-build makes view files and books of figures from marks files and\naligned reads, all three installed in /usr/bin.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -393,8 +393,9 @@ void checkRegionRequest(const BuildRequest& request) {
 }
 
 // An output written over an input, or over an index beside one (which the run may read, or
-// make, as a FASTA's .fai), would lose the data the run reads. By name and by file.
-void checkOutputIsNoInput(const BuildRequest& request) {
+// make, as a FASTA's .fai), would lose the data the run reads. By name and by file: what the
+// output would be written over, said as a refusal.
+std::optional<std::string> inputWrittenBy(const BuildRequest& request, const std::string& written) {
     struct Input {
         std::string name;
         std::string what;
@@ -408,26 +409,31 @@ void checkOutputIsNoInput(const BuildRequest& request) {
     if (reads.reference)
         inputs.push_back({*reads.reference, "the reference " + quotedText(*reads.reference)});
     if (request.regions.regions)
-        inputs.push_back(
-            {*request.regions.regions, "the BED of windows " + quotedText(*request.regions.regions)});
+        inputs.push_back({*request.regions.regions,
+                          "the BED of windows " + quotedText(*request.regions.regions)});
+    for (const Input& input : inputs)
+        if (const std::optional<std::string> hit = inputWrittenOver(written, input.name))
+            return "the output " + quotedText(written) + " is " +
+                   (*hit == input.name ? input.what
+                                       : quotedText(*hit) + ", the index of " + input.what);
+    return std::nullopt;
+}
 
+void checkOutputIsNoInput(const BuildRequest& request) {
     std::vector<std::string> outputs;
     const std::string& output = *request.output;
     if (!request.regions.regions && output != "-")
         outputs.push_back(output);
     if (request.regions.regions && request.regions.pageList)
         outputs.push_back((std::filesystem::path(output) / kPageListName).string());
+    const ReadsOptions& reads = request.sources.reads;
     if (reads.pileupOut && *reads.pileupOut != "-")
         outputs.push_back(*reads.pileupOut);
     if (request.figure.target && !isFigureFolder(*request.figure.target))
         outputs.push_back(*request.figure.target);
     for (const std::string& written : outputs)
-        for (const Input& input : inputs)
-            if (const std::optional<std::string> hit = inputWrittenOver(written, input.name))
-                throw UsageError{"the output " + quotedText(written) + " is " +
-                                 (*hit == input.name ? input.what
-                                                     : quotedText(*hit) + ", the index of " +
-                                                           input.what)};
+        if (std::optional<std::string> refusal = inputWrittenBy(request, written))
+            throw UsageError{*refusal};
 }
 
 // A folder given as -o gets the view under the name the program's save would give it by
@@ -470,6 +476,9 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                            return readSourceMarks(request.sources.marks[index], window, rows);
                        });
     const std::string output = viewOutputName(*request.output, sequenceName, record, built);
+    if (output != *request.output)
+        if (std::optional<std::string> refusal = inputWrittenBy(request, output))
+            throw ToolFailure{"", *refusal};
     // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
     if (writeViewBytes(output, viewFileBytes(built.view), out, Backup::Kept) ==
         BackupOutcome::AnotherUsersLeft)

@@ -43,6 +43,8 @@ struct WindowOutcome {
     bool figureWritten = false;
     std::unique_ptr<ReplacingFile> staged;
     std::string stagedName;
+    // The NAME~ of another user's that the replaced view was not kept in.
+    std::string backupLeft;
     // The view and what went into it, kept until its page of the book is drawn.
     // Held apart, so that the outcomes of windows without a page take a pointer's room.
     std::unique_ptr<WindowView> built;
@@ -419,7 +421,9 @@ private:
             if (!outcome.staged)
                 continue;
             try {
-                outcome.staged->commit(Durability::SyncedByCaller);
+                if (outcome.staged->commit(Durability::SyncedByCaller) ==
+                    BackupOutcome::AnotherUsersLeft)
+                    outcome.backupLeft = outcome.stagedName + "~";
             } catch (const Error& error) {
                 fail(outcome, error);
             }
@@ -493,6 +497,9 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                 << "): " << outcome.problem << "\n";
         }
         figures += outcome.figureWritten;
+        if (!outcome.backupLeft.empty())
+            err << prefix << quotedText(outcome.backupLeft)
+                << " belongs to another user: no backup was made\n";
         if (!outcome.viewWritten)
             continue;
         ++written;

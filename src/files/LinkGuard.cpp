@@ -104,8 +104,8 @@ private:
         if (!S_ISDIR(status.st_mode))
             throw Error(end_ == WalkEnd::File ? ErrorNumber::PathNotFound
                                               : ErrorNumber::PathFileAccessError);
-        const int fd = ::openat(folder_.fd(), name.c_str(),
-                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            ::openat(folder_.fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             // A link put in its place since it was looked at is looked at again.
             if (errno == ENOTDIR || errno == ELOOP)

@@ -61,8 +61,7 @@ bool appendNumber(char* buffer, std::size_t room, std::size_t& length, int numbe
 }
 
 // The whole of the bytes to a new file of that name: true when they are on the disk.
-bool writeNewFileFromSignal(int folderFd, const char* path, std::string_view bytes,
-                            bool& taken) {
+bool writeNewFileFromSignal(int folderFd, const char* path, std::string_view bytes, bool& taken) {
     int fd = ::openat(folderFd, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0)
@@ -136,8 +135,8 @@ std::string writeRecoveryFile(const ViewInfo& view, const std::string& folderPre
         folderPrefix.empty() ? HeldFolder() : openFolderForWriting(folderPrefix);
     const int folderFd = folderPrefix.empty() ? AT_FDCWD : folder.fd();
     for (int number = 1; number <= kMaxRecoveryNumber; ++number) {
-        std::string name = std::string(kRecoveryStem) + std::to_string(number) +
-                           std::string(kRecoveryExtension);
+        std::string name =
+            std::string(kRecoveryStem) + std::to_string(number) + std::string(kRecoveryExtension);
         // Exclusive, so that nothing of the same name, a link included, is ever written over.
         int fd = ::openat(folderFd, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -14,6 +14,7 @@
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
 
+#include "core/Error.h"
 #include "core/MessageText.h"
 #include "sequences/CompressedByteSource.h"
 #include "files/FileAccess.h"
@@ -149,9 +150,28 @@ private:
 };
 
 // The lines of a plain file, read in large pieces whatever its size.
+// A compressed stream that cannot be read on is damaged or cut short, which the disk's
+// "Device I/O error" would not say.
+[[noreturn]] void raiseDamagedCompression(const Error& error) {
+    if (error.code() != ErrorNumber::DeviceIoError)
+        throw error;
+    throw MarksFileFailure{"", "its compressed data is damaged or cut short: compress it again"};
+}
+
+// The decompressed bytes of a compressed marks file read from its start.
+std::unique_ptr<CompressedByteSource> compressedSource(const std::string& name) {
+    try {
+        return std::make_unique<CompressedByteSource>(name);
+    } catch (const Error& error) {
+        raiseDamagedCompression(error);
+    }
+}
+
 class StreamedLines {
 public:
-    explicit StreamedLines(ByteSource& source) : source_(source), buffer_(new char[kChunkSize]) {}
+    // A compressed source's read failure is its data's, not the disk's.
+    StreamedLines(ByteSource& source, bool compressed)
+        : source_(source), compressed_(compressed), buffer_(new char[kChunkSize]) {}
 
     // The next line without its line feed; false after the last.
     bool next(std::string_view& line) {
@@ -185,7 +205,14 @@ private:
         end_ -= begin_;
         begin_ = 0;
         while (!ended_ && end_ < kChunkSize) {
-            std::size_t count = source_.read(buffer_.get() + end_, kChunkSize - end_);
+            std::size_t count = 0;
+            try {
+                count = source_.read(buffer_.get() + end_, kChunkSize - end_);
+            } catch (const Error& error) {
+                if (!compressed_)
+                    throw;
+                raiseDamagedCompression(error);
+            }
             if (count == 0)
                 ended_ = true;
             end_ += count;
@@ -193,6 +220,7 @@ private:
     }
 
     ByteSource& source_;
+    bool compressed_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -400,10 +428,11 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
     kept.report.name = name;
     InputFile file(name, NameForm::System);
     FileByteSource plain(file);
-    std::optional<CompressedByteSource> compressed;
+    std::unique_ptr<CompressedByteSource> compressed;
     if (startsLikeGzip(file))
-        compressed.emplace(name);
-    StreamedLines lines(compressed ? static_cast<ByteSource&>(*compressed) : plain);
+        compressed = compressedSource(name);
+    StreamedLines lines(compressed ? static_cast<ByteSource&>(*compressed) : plain,
+                        compressed != nullptr);
     std::string_view line;
     long lineNumber = 0;
     long dataLines = 0;
@@ -507,7 +536,7 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
         InputFile file(name, NameForm::System);
         if (!startsLikeGzip(file)) {
             FileByteSource plain(file);
-            StreamedLines lines(plain);
+            StreamedLines lines(plain, false);
             readStreamed(lines, taker);
             taker.judgeCalls();
             return taker.report();
@@ -516,8 +545,8 @@ MarksFileReport readMarksFile(const std::string& name, const MarksSettings& sett
     std::optional<std::string> indexName = indexBeside(name);
     // Plain gzip, or bgzip without its index: read from the start, as a plain file is.
     if (!indexName) {
-        CompressedByteSource compressed(name);
-        StreamedLines lines(compressed);
+        const std::unique_ptr<CompressedByteSource> compressed = compressedSource(name);
+        StreamedLines lines(*compressed, true);
         readStreamed(lines, taker);
         taker.judgeCalls();
         return taker.report();

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "builder/BuildRun.h"
 #include "support/FolderContents.h"
@@ -256,8 +256,7 @@ TEST(BuildUsage, AnOutputIsNoInputAndNoIndexOfOne) {
          "the output 'figure.svg' is the sequence file"},
         {{"genome.fa", "--regions", "views/pages.tsv", "--page-list", "-o", "views/"},
          "the output 'views/pages.tsv' is the BED of windows 'views/pages.tsv'"},
-        {{"genome.fa", "--regions", "views/pages.tsv", "-o", "views/", "--figure",
-          "genome.fa.pdf"},
+        {{"genome.fa", "--regions", "views/pages.tsv", "-o", "views/", "--figure", "genome.fa.pdf"},
          "the output 'genome.fa.pdf' is the sequence file"},
     };
     TempDir folder;
@@ -282,8 +281,8 @@ TEST(BuildUsage, AnOutputIsNoInputAndNoIndexOfOne) {
     EXPECT_EQ("chrA\t100\t6\t100\t101\n", folder.read("genome.fa.fai"));
     EXPECT_EQ("chrA\t0\t10\n", folder.read("views/pages.tsv"));
     EXPECT_EQ(demoSequenceFile(), folder.read("demo.seq"));
-    for (const char* name : {"reads.bam.bai", "reads.bai", "reads.bam.csi", "ref.fa.gz.gzi",
-                             "calls.bed.gz.tbi"})
+    for (const char* name :
+         {"reads.bam.bai", "reads.bai", "reads.bam.csi", "ref.fa.gz.gzi", "calls.bed.gz.tbi"})
         EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
 }
 

@@ -405,8 +405,8 @@ TEST(BuildOutput, AReplacedViewIsKeptAsABackup) {
 TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
     TempDir folder;
     folder.write("demo.seq", demoSequenceFile());
-    folder.write("genome.fa", ">chrA\n" + std::string(200, 'C') + "\n>chr|B\n" +
-                                  std::string(100, 'G') + "\n");
+    folder.write("genome.fa",
+                 ">chrA\n" + std::string(200, 'C') + "\n>chr|B\n" + std::string(100, 'G') + "\n");
     std::filesystem::create_directory(folder.path() / "views");
     const struct {
         std::vector<std::string> arguments;
@@ -429,11 +429,26 @@ TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
             const BuildRun run = runBuild(arguments);
             EXPECT_EQ(0, run.status) << c.name << "\n" << run.err;
             EXPECT_NE(std::string::npos, run.err.find("views/" + std::string(c.name)))
-                << c.name << "\n" << run.err;
+                << c.name << "\n"
+                << run.err;
             EXPECT_EQ(10u, viewRecords(folder.read("views/" + std::string(c.name))).size())
                 << c.name;
         }
     }
+}
+
+// The default name in the folder may not be an input either: a marks file of that name stays.
+TEST(BuildOutput, TheDefaultNameInAFolderIsNoInput) {
+    TempDir folder;
+    WorkingDirectory inside(folder.path());
+    folder.write("demo.seq", demoSequenceFile());
+    std::filesystem::create_directory(folder.path() / "views");
+    folder.write("views/DEMO.DPL", "12\t+\tmajor\tC\n");
+    const BuildRun run = runBuild({"demo.seq", "--marks", "views/DEMO.DPL", "-o", "views/"});
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("duplora-build: the output 'views/DEMO.DPL' is the marks file 'views/DEMO.DPL'\n",
+              run.err);
+    EXPECT_EQ("12\t+\tmajor\tC\n", folder.read("views/DEMO.DPL"));
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ TEST(FirstRunMessages, EachMistakeGetsWordsThatSayWhatToDo) {
     folder.write("more.bedmethyl", call);
     folder.write("plain.bedmethyl", call);
     ASSERT_EQ(0, runProcess("/bin/sh", {"-c", "gzip -n plain.bedmethyl"}, at).status);
+    std::string many;
+    for (int line = 0; line < 2000; ++line)
+        many += "chrA\t" + std::to_string(line % 200) + "\t" + std::to_string(line % 200 + 1) +
+                "\tm\t" + std::to_string(line) + "\t+\n";
+    folder.write("many.bed", many);
+    ASSERT_EQ(0,
+              runProcess("/bin/sh", {"-c", "gzip -n -c many.bed | head -c 2000 > cut.bed.gz"}, at)
+                  .status);
     folder.write("windows.bed", "chrA\t0\t80\tfirst\nchrZ\t10\t20\tlost\n");
     std::string reads = "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chrA\tLN:200\n";
     std::string bases;
@@ -87,6 +95,10 @@ TEST(FirstRunMessages, EachMistakeGetsWordsThatSayWhatToDo) {
          {"genome.fa:chrA:1-80", "--min-coverage", "3", "--marks", "plain.bedmethyl.gz", "-o",
           "a.dpl"},
          0, "'plain.bedmethyl.gz' (bedMethyl): 1 line read, 1 mark placed"},
+        {"a gzip file cut short", DUPLORA_BUILD_PROGRAM,
+         {"genome.fa:chrA:1-80", "--marks", "cut.bed.gz", "-o", "a.dpl"}, 1,
+         "duplora-build: 'cut.bed.gz': its compressed data is damaged or cut short: compress it "
+         "again\n"},
         {"a stretch past the record's end", DUPLORA_BUILD_PROGRAM,
          {"genome.fa:chrA:190-260", "-o", "a.dpl"}, 0,
          "duplora-build: warning: the stretch chrA:190-260 runs past the end of chrA, whose last "

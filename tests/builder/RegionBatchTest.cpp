@@ -395,8 +395,8 @@ TEST_F(RegionBatch, AFullDiskNamesEveryFailureAndCountsWhatIsOnTheDisk) {
     constexpr long kWindows = 40;
     std::string bed;
     for (long window = 0; window < kWindows; ++window)
-        bed += "chrA\t" + std::to_string(window * 5) + "\t" + std::to_string(window * 5 + 80) +
-               "\n";
+        bed +=
+            "chrA\t" + std::to_string(window * 5) + "\t" + std::to_string(window * 5 + 80) + "\n";
     folder_.write("windows.bed", bed);
     const struct {
         const char* what;
@@ -411,9 +411,9 @@ TEST_F(RegionBatch, AFullDiskNamesEveryFailureAndCountsWhatIsOnTheDisk) {
         SmallFileSystem disk(small);
         if (!disk.mounted())
             GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(disk.failure());
-        std::vector<std::string> arguments{folder_.file("genome.fa"), "--regions",
-                                           folder_.file("windows.bed"), "-j", "1", "-o",
-                                           small + "/views/"};
+        std::vector<std::string> arguments{
+            folder_.file("genome.fa"), "--regions", folder_.file("windows.bed"), "-j", "1", "-o",
+            small + "/views/"};
         for (const std::string& option : c.options)
             arguments.push_back(option == "figures/" ? small + "/figures/" : option);
         const BuildRun run = runBuild(arguments);
@@ -436,11 +436,12 @@ TEST_F(RegionBatch, AFullDiskNamesEveryFailureAndCountsWhatIsOnTheDisk) {
             ++named;
         EXPECT_NE(std::string::npos,
                   run.err.find("wrote " + std::to_string(views) + " of 40 windows into"))
-            << c.what << "\n" << run.err;
+            << c.what << "\n"
+            << run.err;
         if (c.figureExtension == nullptr) {
             EXPECT_EQ(kWindows - views, named) << c.what << "\n" << run.err;
-            EXPECT_NE(std::string::npos, run.err.find("cannot write '" + small +
-                                                      "/views/pages.tsv': Disk full"))
+            EXPECT_NE(std::string::npos,
+                      run.err.find("cannot write '" + small + "/views/pages.tsv': Disk full"))
                 << run.err;
             EXPECT_NE(std::string::npos,
                       run.err.find(std::to_string(kWindows - views) +
@@ -452,7 +453,8 @@ TEST_F(RegionBatch, AFullDiskNamesEveryFailureAndCountsWhatIsOnTheDisk) {
             EXPECT_EQ(kWindows - figures, named) << c.what << "\n" << run.err;
             EXPECT_NE(std::string::npos,
                       run.err.find("wrote " + std::to_string(figures) + " of 40 figures into"))
-                << c.what << "\n" << run.err;
+                << c.what << "\n"
+                << run.err;
         }
     }
 }

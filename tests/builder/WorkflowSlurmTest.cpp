@@ -67,6 +67,12 @@ public:
 
     bool started() const { return pid_ > 0; }
 
+    // Sends the signal, as a user's Ctrl+C or kill sends it.
+    void signal(int number) const {
+        if (pid_ > 0)
+            ::kill(pid_, number);
+    }
+
     // The exit status once the program has ended by itself within the time, else nothing.
     std::optional<int> waitFor(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
@@ -246,22 +252,26 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
         "--configfile",   "config.yaml",
         "--profile",      DUPLORA_SOURCE_DIR "/workflow/profiles/slurm",
         "-j",             "4"};
+    // The id of the second chunk's job once it runs, and every queue line seen till then.
+    const auto heldJob = [&](const fs::path& output, std::string& seen) {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
+            const std::string queue = cluster.queue();
+            seen += queue;
+            const std::size_t at = queue.find("build_chunk-00001 RUNNING ");
+            if (at != std::string::npos)
+                return queue.substr(at + 26, queue.find('\n', at) - at - 26);
+            std::this_thread::sleep_for(100ms);
+        }
+        ADD_FAILURE() << "the second chunk never ran\n" << seen << fileText(output);
+        return std::string();
+    };
     std::ofstream(study / "hold") << "";
     {
         Started run(clusterRun, study, root.path() / "first.out");
         ASSERT_TRUE(run.started());
         std::string seen;
-        std::string held;
-        for (int attempt = 0; attempt < 1200 && held.empty(); ++attempt) {
-            const std::string queue = cluster.queue();
-            seen += queue;
-            const std::size_t at = queue.find("build_chunk-00001 RUNNING ");
-            if (at != std::string::npos)
-                held = queue.substr(at + 26, queue.find('\n', at) - at - 26);
-            else
-                std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_FALSE(held.empty()) << seen << fileText(root.path() / "first.out");
+        const std::string held = heldJob(root.path() / "first.out", seen);
+        ASSERT_FALSE(held.empty());
         EXPECT_NE(std::string::npos, seen.find("build_chunk-00001 ")) << seen;
         const ProcessResult cancel = runProcess(*systemTool("scancel"), {held}, "/");
         ASSERT_EQ(0, cancel.status) << cancel.err;
@@ -272,6 +282,26 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
         EXPECT_NE(0, *status) << output;
         EXPECT_NE(std::string::npos, output.find("Error in rule build_chunk")) << output;
         EXPECT_NE(std::string::npos, output.find("external jobid '" + held + "'")) << output;
+    }
+    // Ctrl+C ends snakemake and, through --cluster-cancel, the job it had running.
+    {
+        Started run(clusterRun, study, root.path() / "stopped.out");
+        ASSERT_TRUE(run.started());
+        std::string seen;
+        const std::string held = heldJob(root.path() / "stopped.out", seen);
+        ASSERT_FALSE(held.empty());
+        run.signal(SIGINT);
+        const std::optional<int> status = run.waitFor(60s);
+        ASSERT_TRUE(status) << fileText(root.path() / "stopped.out");
+        EXPECT_NE(0, *status);
+        std::string queue = cluster.queue();
+        for (int attempt = 0; attempt < 100 && queue.find(" " + held + "\n") != std::string::npos;
+             ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            queue = cluster.queue();
+        }
+        EXPECT_EQ(std::string::npos, queue.find(" " + held + "\n"))
+            << queue << fileText(root.path() / "stopped.out");
     }
     const fs::path out = study / "cluster";
     EXPECT_FALSE(fs::exists(out / "books/00001.pdf"));
@@ -284,8 +314,12 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
     const auto firstMade = made("00000");
     const auto thirdMade = made("00002");
 
+    // After Ctrl+C snakemake keeps the cancelled job as one to resume, which SLURM then
+    // reports cancelled: --rerun-incomplete submits it afresh instead.
     fs::remove(study / "hold");
-    Started again(clusterRun, study, root.path() / "again.out");
+    std::vector<std::string> rerun = clusterRun;
+    rerun.push_back("--rerun-incomplete");
+    Started again(rerun, study, root.path() / "again.out");
     const std::optional<int> status = again.waitFor(200s);
     const std::string output = fileText(root.path() / "again.out");
     ASSERT_EQ(std::optional<int>(0), status) << output;

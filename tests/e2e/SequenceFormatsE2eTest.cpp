@@ -52,7 +52,8 @@ TEST(SequenceFormatsE2e, WindowsOfOneFastaSaveUnderNamesOfTheirOwn) {
         const char* start;
         const char* name;
         const char* firstBases;
-    } windows[] = {{"\r", "GENOME_chrA_1.DPL", "\"ACGTACGT"}, {"102\r", "GENOME_chrA_102.DPL", "\"CGTACGTA"}};
+    } windows[] = {{"\r", "GENOME_chrA_1.DPL", "\"ACGTACGT"},
+                   {"102\r", "GENOME_chrA_102.DPL", "\"CGTACGTA"}};
     for (const auto& window : windows) {
         ProgramOptions options;
         options.workingDirectory = folder.path().string();

@@ -137,8 +137,8 @@ TEST_F(SharedFolder, ToolsRefuseAnotherUsersLink) {
 // folder. Nothing is made in the user's folder; the user's own link to it is followed.
 TEST_F(SharedFolder, ToolsRefuseAnotherUsersLinkToAFolder) {
     link(home(), "views", users_.other());
-    std::ofstream(shared() / "genome.fa", std::ios::binary)
-        << ">chrA\n" << std::string(100, 'A') << "\n";
+    std::ofstream(shared() / "genome.fa", std::ios::binary) << ">chrA\n"
+                                                            << std::string(100, 'A') << "\n";
     std::ofstream(shared() / "windows.bed", std::ios::binary) << "chrA\t0\t10\n";
     for (const char* name : {"genome.fa", "windows.bed"})
         ::chmod((shared() / name).c_str(), 0644);
@@ -152,16 +152,21 @@ TEST_F(SharedFolder, ToolsRefuseAnotherUsersLinkToAFolder) {
         std::vector<std::string> arguments;
     } runs[] = {
         {"a view", DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "views/view.dpl"}},
-        {"the views folder", DUPLORA_BUILD_PROGRAM,
+        {"the views folder",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa", "--regions", "windows.bed", "-o", "views/"}},
-        {"a folder made in the views folder", DUPLORA_BUILD_PROGRAM,
+        {"a folder made in the views folder",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa", "--regions", "windows.bed", "-o", "views/new/"}},
-        {"the figures folder", DUPLORA_BUILD_PROGRAM,
+        {"the figures folder",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa", "--regions", "windows.bed", "-o", "out1/", "--figure", "views/"}},
-        {"a book", DUPLORA_BUILD_PROGRAM,
+        {"a book",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa", "--regions", "windows.bed", "-o", "out2/", "--figure", "views/book.pdf"}},
         {"the export's folder", DUPLORA_EXPORT_PROGRAM, {"readable.dpl", "-o", "views/"}},
-        {"the export's book", DUPLORA_EXPORT_PROGRAM,
+        {"the export's book",
+         DUPLORA_EXPORT_PROGRAM,
          {"readable.dpl", "readable.dpl", "views/book.pdf"}},
     };
     for (const auto& run : runs) {
@@ -174,9 +179,44 @@ TEST_F(SharedFolder, ToolsRefuseAnotherUsersLinkToAFolder) {
 
     ASSERT_EQ(0, ::unlink((shared() / "views").c_str()));
     link(home(), "views", users_.user());
-    const ProcessResult own = runAsUser(DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "views/mine.dpl"});
+    const ProcessResult own =
+        runAsUser(DUPLORA_BUILD_PROGRAM, {"demo.seq", "-o", "views/mine.dpl"});
     EXPECT_EQ(0, own.status) << own.err;
     EXPECT_TRUE(fs::is_regular_file(home() / "mine.dpl"));
+}
+
+// duplora-build keeps the view it replaces as NAME~, as the save does, and leaves another
+// user's NAME~ as it was, saying so, for one window and for many.
+TEST_F(SharedFolder, BuildLeavesAnotherUsersBackupUntouched) {
+    std::ofstream(shared() / "genome.fa", std::ios::binary) << ">chrA\n"
+                                                            << std::string(100, 'A') << "\n";
+    std::ofstream(shared() / "windows.bed", std::ios::binary) << "chrA\t0\t10\tfirst\n";
+    for (const char* name : {"genome.fa", "windows.bed"})
+        ::chmod((shared() / name).c_str(), 0644);
+    fs::create_directory(shared() / "views");
+    ::chmod((shared() / "views").c_str(), 01777);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* view;
+    } runs[] = {
+        {"one window", {"demo.seq", "-o", "mine.dpl"}, "mine.dpl"},
+        {"many windows",
+         {"genome.fa", "--regions", "windows.bed", "-o", "views/"},
+         "views/first.DPL"},
+    };
+    for (const auto& run : runs) {
+        plant(run.view, "the user's older view", 0600, users_.user());
+        plant(std::string(run.view) + "~", "", 0666, users_.other());
+        const ProcessResult built = runAsUser(DUPLORA_BUILD_PROGRAM, run.arguments);
+        EXPECT_EQ(0, built.status) << run.what << ": " << built.err;
+        EXPECT_NE(std::string::npos,
+                  built.err.find(std::string(run.view) +
+                                 "~' belongs to another user: no backup was made"))
+            << run.what << ": " << built.err;
+        EXPECT_EQ("", fileBytes(shared() / (std::string(run.view) + "~"))) << run.what;
+        EXPECT_EQ(0u, fileBytes(shared() / run.view).find("\"")) << run.what;
+    }
 }
 
 // The save refuses the link to a folder on the screen, as it refuses a link to a file.

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,13 +115,14 @@ TEST_F(SignalCleanup, ABookEndedBySignalLeavesNoTemporaryFile) {
     const struct {
         int number;
         const char* name;
-    } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+    } signals[] = {
+        {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
     for (const auto& signal : signals) {
         const fs::path views = folder_.path() / (std::string("views-") + signal.name);
-        const pid_t pid = start({DUPLORA_BUILD_PROGRAM, "genome.fa", "--regions", "windows.bed",
-                                 "-j", "4", "-o", views.string() + "/", "--figure",
-                                 (views / "book.pdf").string()},
-                                folder_.path());
+        const pid_t pid =
+            start({DUPLORA_BUILD_PROGRAM, "genome.fa", "--regions", "windows.bed", "-j", "4", "-o",
+                   views.string() + "/", "--figure", (views / "book.pdf").string()},
+                  folder_.path());
         endBySignal(pid, signal.number, views, views, std::string("duplora-build, ") + signal.name);
         EXPECT_FALSE(fs::exists(views / "book.pdf")) << signal.name;
     }

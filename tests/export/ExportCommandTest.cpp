@@ -238,7 +238,9 @@ TEST(RunExportCommand, AnOutputIsNoInput) {
     } cases[] = {
         {{"v.pdf", "v.pdf"}, 2, "the output 'v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
         {{"v.pdf", "./v.pdf"}, 2, "the output './v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
-        {{"v.svg", "v.pdf", "v.pdf"}, 2, "the output 'v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
+        {{"v.svg", "v.pdf", "v.pdf"},
+         2,
+         "the output 'v.pdf' is the view file 'v.pdf'\n" + kTryHelp},
         {{"v.svg", "-o", "figures"},
          2,
          "the output 'figures/v.svg' is the view file 'v.svg'\n" + kTryHelp},

@@ -37,8 +37,7 @@ TEST(LinkGuard, FoldersAreNotMadeOrWrittenThroughAnotherUsersLink) {
     const WriteCase cases[] = {
         {"folders made", [](const std::string& views) { makeFoldersForWriting(views + "a/b"); },
          "a"},
-        {"a folder opened", [](const std::string& views) { openFolderForWriting(views); },
-         nullptr},
+        {"a folder opened", [](const std::string& views) { openFolderForWriting(views); }, nullptr},
         {"a recovery file in the folder",
          [](const std::string& views) {
              ViewInfo view;
@@ -73,6 +72,45 @@ TEST(LinkGuard, FoldersAreNotMadeOrWrittenThroughAnotherUsersLink) {
                     expected.insert(expected.begin(), c.made);
             }
             EXPECT_EQ(expected, folderListing(at.path("home"))) << c.what;
+        }
+    }
+}
+
+// A crash's recovery file goes home only when home is reached by links the system would
+// follow: through another user's link in a shared folder it is not kept at all, rather than
+// written into the folder the link points at.
+TEST(LinkGuard, CrashRecoveryGoesHomeOnlyThroughLinksTheSystemFollows) {
+    ScratchUsers users;
+    if (!users.ready())
+        GTEST_SKIP() << users.reason();
+    for (const ScratchUser* owner : {&users.other(), &users.user()}) {
+        SharedFolder at(users);
+        at.link(at.path("home"), "shared/home", *owner);
+        if (testing::Test::HasFatalFailure())
+            return;
+        // The current folder, root's, takes no file of the user's.
+        WorkingDirectory inFolder{at.path("")};
+        ViewInfo view;
+        view.forwardStrand = "ACGT";
+        view.savedBytes = std::string();
+        std::string note;
+        {
+            ActingAs user(users.user());
+            ASSERT_TRUE(user.ready());
+            prepareCrashRecovery(at.path("shared/home"));
+            updateCrashRecovery(view);
+            note = std::string(keepViewOnCrash());
+            prepareCrashRecovery("");
+        }
+        if (owner == &users.other()) {
+            EXPECT_EQ("duplora: the unsaved view could not be kept", note);
+            EXPECT_EQ(std::vector<std::string>{"notes.txt"}, folderListing(at.path("home")));
+        } else {
+            EXPECT_EQ("duplora: the unsaved view is kept in " +
+                          at.path("shared/home/DUPLORA-recovered-1.DPL"),
+                      note);
+            EXPECT_EQ((std::vector<std::string>{"DUPLORA-recovered-1.DPL", "notes.txt"}),
+                      folderListing(at.path("home")));
         }
     }
 }
