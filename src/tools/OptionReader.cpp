@@ -55,7 +55,8 @@ namespace {
 // where a word starts, up to its first character that no option name holds.
 std::set<std::string> optionsInHelp(std::string_view help) {
     std::set<std::string> names;
-    for (std::size_t at = help.find('-'); at != std::string_view::npos; at = help.find('-', at + 1)) {
+    for (std::size_t at = help.find('-'); at != std::string_view::npos;
+         at = help.find('-', at + 1)) {
         if (at > 0 && help[at - 1] != ' ' && help[at - 1] != '[' && help[at - 1] != '\n' &&
             help[at - 1] != '(' && help[at - 1] != '|')
             continue;

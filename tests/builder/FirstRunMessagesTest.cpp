@@ -59,10 +59,10 @@ TEST(FirstRunMessages, EachMistakeGetsWordsThatSayWhatToDo) {
                             {"view", "-C", "-T", "genome.fa", "-o", "reads.cram", "reads.sam"}, at)
                      .status);
     ASSERT_EQ(0, runProcess(*samtools, {"index", "reads.cram"}, at).status);
-    ASSERT_EQ(0, runProcess(DUPLORA_BUILD_PROGRAM,
-                            {"genome.fa:chrA:1-80", "--marks", "calls.bedmethyl", "-o", "v.dpl"},
-                            at)
-                     .status);
+    ASSERT_EQ(0,
+              runProcess(DUPLORA_BUILD_PROGRAM,
+                         {"genome.fa:chrA:1-80", "--marks", "calls.bedmethyl", "-o", "v.dpl"}, at)
+                  .status);
 
     struct Case {
         const char* mistake;
@@ -72,45 +72,69 @@ TEST(FirstRunMessages, EachMistakeGetsWordsThatSayWhatToDo) {
         const char* message;
     };
     const Case cases[] = {
-        {"a setting after the one marks file", DUPLORA_BUILD_PROGRAM,
-         {"genome.fa:chrA:1-80", "--marks", "calls.bedmethyl", "--min-coverage", "3", "-o", "a.dpl"},
-         0, "'calls.bedmethyl' (bedMethyl): 1 line read, 1 mark placed"},
-        {"a setting after the one reads file", DUPLORA_BUILD_PROGRAM,
+        {"a setting after the one marks file",
+         DUPLORA_BUILD_PROGRAM,
+         {"genome.fa:chrA:1-80", "--marks", "calls.bedmethyl", "--min-coverage", "3", "-o",
+          "a.dpl"},
+         0,
+         "'calls.bedmethyl' (bedMethyl): 1 line read, 1 mark placed"},
+        {"a setting after the one reads file",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa:chrA:1-80", "--reads", "reads.cram", "--min-coverage", "7", "-o", "a.dpl"},
-         0, "1 below the thresholds"},
-        {"a setting after the last of two files", DUPLORA_BUILD_PROGRAM,
+         0,
+         "1 below the thresholds"},
+        {"a setting after the last of two files",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa:chrA:1-80", "--marks", "calls.bedmethyl", "--marks", "more.bedmethyl",
           "--min-coverage", "3", "-o", "a.dpl"},
          2,
          "duplora-build: --min-coverage comes after the last --marks or --reads and applies to "
          "no file: with several files, or settings before them, each file takes the settings "
          "before it; put it before the --marks or --reads it is for\n"},
-        {"an option a letter short", DUPLORA_BUILD_PROGRAM,
-         {"genome.fa", "--read", "reads.cram", "-o", "a.dpl"}, 2,
+        {"an option a letter short",
+         DUPLORA_BUILD_PROGRAM,
+         {"genome.fa", "--read", "reads.cram", "-o", "a.dpl"},
+         2,
          "duplora-build: unknown option '--read'; did you mean '--reads'?\n"
          "Try 'duplora-build --help' for more information.\n"},
-        {"an option misspelt", DUPLORA_EXPORT_PROGRAM, {"v.dpl", "v.svg", "--pallete"}, 2,
+        {"an option misspelt",
+         DUPLORA_EXPORT_PROGRAM,
+         {"v.dpl", "v.svg", "--pallete"},
+         2,
          "duplora-export: unknown option '--pallete'; did you mean '--palette'?\n"},
-        {"a bedMethyl in plain gzip, without an index", DUPLORA_BUILD_PROGRAM,
+        {"a bedMethyl in plain gzip, without an index",
+         DUPLORA_BUILD_PROGRAM,
          {"genome.fa:chrA:1-80", "--min-coverage", "3", "--marks", "plain.bedmethyl.gz", "-o",
           "a.dpl"},
-         0, "'plain.bedmethyl.gz' (bedMethyl): 1 line read, 1 mark placed"},
-        {"a gzip file cut short", DUPLORA_BUILD_PROGRAM,
-         {"genome.fa:chrA:1-80", "--marks", "cut.bed.gz", "-o", "a.dpl"}, 1,
+         0,
+         "'plain.bedmethyl.gz' (bedMethyl): 1 line read, 1 mark placed"},
+        {"a gzip file cut short",
+         DUPLORA_BUILD_PROGRAM,
+         {"genome.fa:chrA:1-80", "--marks", "cut.bed.gz", "-o", "a.dpl"},
+         1,
          "duplora-build: 'cut.bed.gz': its compressed data is damaged or cut short: compress it "
          "again\n"},
-        {"a stretch past the record's end", DUPLORA_BUILD_PROGRAM,
-         {"genome.fa:chrA:190-260", "-o", "a.dpl"}, 0,
+        {"a stretch past the record's end",
+         DUPLORA_BUILD_PROGRAM,
+         {"genome.fa:chrA:190-260", "-o", "a.dpl"},
+         0,
          "duplora-build: warning: the stretch chrA:190-260 runs past the end of chrA, whose last "
          "base is 200: only 190 to 200 (11 bases) are read\n"},
-        {"a file that is not there", DUPLORA_BUILD_PROGRAM, {"genome.fasta", "-o", "a.dpl"}, 1,
+        {"a file that is not there",
+         DUPLORA_BUILD_PROGRAM,
+         {"genome.fasta", "-o", "a.dpl"},
+         1,
          "duplora-build: cannot read the sequence 'genome.fasta': File not found\n"},
-        {"a BED line of a window that cannot be made", DUPLORA_BUILD_PROGRAM,
-         {"genome.fa", "--regions", "windows.bed", "-o", "views/"}, 1,
+        {"a BED line of a window that cannot be made",
+         DUPLORA_BUILD_PROGRAM,
+         {"genome.fa", "--regions", "windows.bed", "-o", "views/"},
+         1,
          "duplora-build: 'windows.bed', line 2 ('chrZ\\t10\\t20\\tlost'): the FASTA 'genome.fa' "
          "has no record 'chrZ'\n"},
-        {"a CRAM file on another reference", DUPLORA_BUILD_PROGRAM,
-         {"other.fa:chrA:1-80", "--reads", "reads.cram", "-o", "a.dpl"}, 1,
+        {"a CRAM file on another reference",
+         DUPLORA_BUILD_PROGRAM,
+         {"other.fa:chrA:1-80", "--reads", "reads.cram", "-o", "a.dpl"},
+         1,
          "duplora-build: 'reads.cram': its reference 'other.fa' does not fit it (a CRAM file "
          "holds its reads' bases against the reference it was made with: give that FASTA with "
          "--reference), or its data is damaged\n"},

@@ -26,8 +26,7 @@ void writeWorkflowStudy(const std::filesystem::path& folder) {
     writeFile(folder / "genome.fa", genome);
     writeFile(folder / "marks.bed", "chrA\t110\t112\tmajor:C\t0\t+\n");
     // A call on the C of base 108, for the legend of what the closed circle means.
-    writeFile(folder / "calls.bedmethyl",
-              "chrA\t107\t108\tm\t10\t+\t107\t108\t0,0,0\t10\t80.0\n");
+    writeFile(folder / "calls.bedmethyl", "chrA\t107\t108\tm\t10\t+\t107\t108\t0,0,0\t10\t80.0\n");
     writeFile(folder / "windows.bed", "# promoters of the study\n"
                                       "chrA\t100\t180\tlacZ\n"
                                       "chrA 0 10\n"
@@ -48,8 +47,8 @@ ProcessResult runWorkflow(const std::filesystem::path& folder,
                           const std::vector<std::string>& arguments) {
     std::vector<std::string> words = environment;
     words.push_back(requiredTool("snakemake"));
-    words.insert(words.end(), {"-s", DUPLORA_SOURCE_DIR "/workflow/Snakefile", "--configfile",
-                               "config.yaml"});
+    words.insert(words.end(),
+                 {"-s", DUPLORA_SOURCE_DIR "/workflow/Snakefile", "--configfile", "config.yaml"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     return runProcess("/usr/bin/env", words, folder.string());
 }

@@ -44,8 +44,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawnattr_t attributes;
@@ -172,8 +172,8 @@ public:
         while (!fs::exists(folder_ / "munge.socket") && munged_->started() &&
                !munged_->waitFor(20ms))
             ;
-        controller_.emplace(std::vector<std::string>{*systemTool("slurmctld"), "-D", "-i"},
-                            folder_, folder_ / "slurmctld.out");
+        controller_.emplace(std::vector<std::string>{*systemTool("slurmctld"), "-D", "-i"}, folder_,
+                            folder_ / "slurmctld.out");
         node_.emplace(std::vector<std::string>{*systemTool("slurmd"), "-D"}, folder_,
                       folder_ / "slurmd.out");
         for (int attempt = 0; attempt < 200; ++attempt) {
@@ -234,7 +234,8 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
         << "' ]; then sleep 600 & wait; fi;; esac\nexec '" << DUPLORA_BUILD_PROGRAM << "' \"$@\"\n";
     fs::permissions(bin / "duplora-build", fs::perms::owner_all);
     fs::create_symlink(DUPLORA_EXPORT_PROGRAM, bin / "duplora-export");
-    std::ofstream(study / "config.yaml") << workflowConfig("cluster", "bin: " + bin.string() + "\n");
+    std::ofstream(study / "config.yaml")
+        << workflowConfig("cluster", "bin: " + bin.string() + "\n");
 
     const std::vector<std::string> environment = {
         "PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
@@ -246,12 +247,12 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
 
     const std::string snakemake = *findTool("snakemake");
     const std::vector<std::string> clusterRun = {
-        "/usr/bin/env",   environment[0],
-        environment[1],   snakemake,
-        "-s",             DUPLORA_SOURCE_DIR "/workflow/Snakefile",
-        "--configfile",   "config.yaml",
-        "--profile",      DUPLORA_SOURCE_DIR "/workflow/profiles/slurm",
-        "-j",             "4"};
+        "/usr/bin/env", environment[0],
+        environment[1], snakemake,
+        "-s",           DUPLORA_SOURCE_DIR "/workflow/Snakefile",
+        "--configfile", "config.yaml",
+        "--profile",    DUPLORA_SOURCE_DIR "/workflow/profiles/slurm",
+        "-j",           "4"};
     // The id of the second chunk's job once it runs, and every queue line seen till then.
     const auto heldJob = [&](const fs::path& output, std::string& seen) {
         for (int attempt = 0; attempt < 1200; ++attempt) {
@@ -334,8 +335,8 @@ TEST(WorkflowSlurm, ChunksRunAsJobsAndACancelledChunkIsRunAgain) {
     std::string slurmLogs;
     for (const fs::directory_entry& entry : fs::directory_iterator(out / "logs/slurm"))
         slurmLogs += entry.path().filename().string() + "\n";
-    for (const char* job : {"build_chunk-00000-", "build_chunk-00001-", "build_chunk-00002-",
-                            "join_book-"})
+    for (const char* job :
+         {"build_chunk-00000-", "build_chunk-00001-", "build_chunk-00002-", "join_book-"})
         EXPECT_NE(std::string::npos, slurmLogs.find(job)) << job << "\n" << slurmLogs;
     for (const fs::directory_entry& entry : fs::directory_iterator(study))
         EXPECT_FALSE(entry.path().filename().string().starts_with("slurm-")) << entry.path();

@@ -30,8 +30,8 @@ TEST(Workflow, InstalledProgramsMakeTheBookOfTheWholeBed) {
     const std::optional<std::string> cmake = findTool("cmake");
     ASSERT_TRUE(cmake);
     const fs::path prefix = root.path() / "installed";
-    const ProcessResult install = runProcess(
-        *cmake, {"--install", DUPLORA_BINARY_DIR, "--prefix", prefix.string()}, "/");
+    const ProcessResult install =
+        runProcess(*cmake, {"--install", DUPLORA_BINARY_DIR, "--prefix", prefix.string()}, "/");
     ASSERT_EQ(0, install.status) << install.out << install.err;
     std::ofstream(study / "config.yaml") << workflowConfig("out dir");
 
@@ -109,8 +109,8 @@ TEST(Workflow, RefusesWhatItCannotRunWithAMessage) {
             {"PATH=" + (c.programsOnPath ? built + ":/usr/bin:/bin" : study.file("empty"))},
             {"-j", "1"});
         EXPECT_NE(0, run.status) << c.what;
-        EXPECT_NE(std::string::npos, (run.out + run.err).find(c.message))
-            << c.what << "\n" << run.out << run.err;
+        EXPECT_NE(std::string::npos, (run.out + run.err).find(c.message)) << c.what << "\n"
+                                                                          << run.out << run.err;
         EXPECT_FALSE(fs::exists(study.path() / "out" / "chunks")) << c.what;
     }
 }
@@ -122,9 +122,8 @@ TEST(Workflow, AFailingChunkNamesTheLineOfTheUsersBed) {
     writeWorkflowStudy(study.path());
     std::ofstream(study.file("windows.bed"), std::ios::app) << "chrB\t1\t5\tgeneX\n"
                                                                "chrA\t400\t480\tlacI\n";
-    std::ofstream(study.file("config.yaml"))
-        << workflowConfig("out", "bin: " + fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string() +
-                                     "\n");
+    std::ofstream(study.file("config.yaml")) << workflowConfig(
+        "out", "bin: " + fs::path(DUPLORA_BUILD_PROGRAM).parent_path().string() + "\n");
     const ProcessResult run = runWorkflow(study.path(), {}, {"-j", "2", "--keep-going"});
     EXPECT_NE(0, run.status) << run.out << run.err;
     const std::string log = fileText(study.path() / "out/logs/build_00002.log");
