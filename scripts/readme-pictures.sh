@@ -6,6 +6,7 @@
 #   docs/example.png       the screen view's PNG that duplora-export makes of the view
 #   docs/figure.png        the figure duplora-export makes of it for a paper, at 150 dpi
 #   docs/figure-85mm.png   the same for a journal's single column, 85 mm wide, at 300 dpi
+#   docs/rows-figure.png   a stretch of 400 bases of an EMBOSS entry in rows, with features
 # The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
 # own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
 # ./scripts/test.sh make it) and xvfb, xterm, tmux, xdotool and imagemagick (import).
@@ -98,3 +99,12 @@ reads=$(mktemp -d /tmp/duplora-readme-reads-XXXXXX)
   --legend 'C=5mC in 50 % of reads or more,c=5mC in 20 % to 50 %'
 rm -rf "$reads"
 echo "readme-pictures: wrote docs/reads-figure.png"
+
+# The start of EMBOSS's test entry X59796 as a stretch in rows, with its UTR, CDS and primers.
+stretch=$(mktemp -d /tmp/duplora-readme-stretch-XXXXXX)
+"$(dirname "$program")/duplora-build" /usr/share/EMBOSS/test/embl/hum1.dat:X59796:1-400 \
+  --sites cpg -o "$stretch/" --features docs/rows-cdh5.gff3 --features docs/cdh5-primers.bed \
+  --palette --legend 'major:s=CpG' --figure docs/rows-figure.png --width 180mm --dpi 110 \
+  --label 'X59796:1-400, the start of CDH5 (cadherin-5 mRNA)' 2>/dev/null
+rm -rf "$stretch"
+echo "readme-pictures: wrote docs/rows-figure.png"

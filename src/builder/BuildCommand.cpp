@@ -24,6 +24,7 @@
 #include "reads/ReadsOptions.h"
 #include "builder/RegionBatch.h"
 #include "builder/RegionOptions.h"
+#include "builder/StretchBuild.h"
 #include "sites/SiteOptions.h"
 #include "builder/WindowView.h"
 #include "tools/OptionReader.h"
@@ -39,6 +40,8 @@ constexpr std::string_view kHelp =
     "                     [--pileup-out FILE] -o VIEW.DPL\n"
     "       duplora-build FASTA --regions WINDOWS.bed [--centre] [-j N]\n"
     "                     [--marks FILE]... -o DIR/\n"
+    "       duplora-build FILE:RECORD:BEGIN-END [--marks FILE]... -o DIR/\n"
+    "                     [--figure FIGURE [--features FILE]...]\n"
     "\n"
     "Writes a DUPLORA view file: an 80-base window of SEQUENCE with the marks of the\n"
     "marks files placed on it, which duplora loads and duplora-export draws.\n"
@@ -89,6 +92,17 @@ constexpr std::string_view kHelp =
     "  --legend, --colour, --palette, --label, --dpi, --width, --tie,\n"
     "  --screen-colours   as duplora-export takes them\n"
     "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
+    "A stretch FILE:RECORD:BEGIN-END of more than 80 bases (without --start):\n"
+    "  -o DIR/            a view for each 80 bases, named RECORD_START.DPL by its\n"
+    "                     first reference base, each the view FILE:RECORD --start\n"
+    "                     START gives alone; the last holds what is left\n"
+    "  --figure FIGURE    one figure of the stretch in rows (.svg, .png, .pdf on\n"
+    "                     A4-high pages numbered 1 of N), each row numbered at its\n"
+    "                     ends; rows of part of a window where --width needs them\n"
+    "  --features FILE    BED, GFF3 or GTF intervals drawn between the rows as\n"
+    "                     arrows in their strand's direction with their names, cut\n"
+    "                     at row ends and continued, each kind in the legend (may\n"
+    "                     be repeated); read by region through a tabix index\n"
     "Sites read from the sequence itself, on both strands, overlapping ones too;\n"
     "each may end in :PLACE:SYMBOL for the marks of its bases (:none for none):\n"
     "  --motif PATTERN    IUPAC letters, such as TATAWAW: its bases beside the\n"
@@ -192,6 +206,8 @@ struct BuildRequest {
     BuildFigure figure;
     ViewSources sources;
     std::optional<std::string> output;
+    // --features: drawn between the rows of a stretch's figure.
+    std::vector<std::string> features;
     // The settings for the --marks files still to come, and the last one given since the
     // last --marks.
     MarksSettings settings;
@@ -246,9 +262,9 @@ double percentOption(std::string_view option, const std::string& value) {
 }
 
 // The options that take a value; each reads it from "--name VALUE" or "--name=VALUE".
-constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",     "--output",
-                                              "-o",      "--place", "--symbol",      "--code",
-                                              "--high",  "--low",   "--min-coverage"};
+constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",      "--output",
+                                              "-o",      "--place", "--symbol",       "--code",
+                                              "--high",  "--low",   "--min-coverage", "--features"};
 
 void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
     MarksSettings& settings = request.settings;
@@ -261,6 +277,10 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         request.sources.marks.push_back({value, settings});
         request.pendingSetting.clear();
         return;
+    } else if (option == "--features") {
+        if (value.empty())
+            throw UsageError{"the --features name is empty"};
+        request.features.push_back(value);
     } else if (option == "--comment") {
         std::optional<std::string> text = pcTextOf(value);
         if (!text)
@@ -349,6 +369,24 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
     if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+    if (!request.features.empty() && !request.figure.target)
+        throw UsageError{"--features are drawn in the figure of a stretch: give --figure FILE"};
+    if (!request.features.empty() && request.regions.regions)
+        throw UsageError{"--features are for the figure of a stretch, not for --regions"};
+}
+
+// A stretch longer than a window makes a view per 80 bases, into a folder.
+void buildStretch(const BuildRequest& request, const SequenceRecord& record, std::ostream& err) {
+    const std::string& output = *request.output;
+    std::error_code failed;
+    if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
+        throw UsageError{"the stretch of " + positionText(record.positionCount()) +
+                         " bases makes a view for each 80 of them: -o names the folder they go "
+                         "to, such as -o views/ (--start N takes one window of it)"};
+    if (request.sources.reads.pileupOut)
+        throw UsageError{"--pileup-out is for one window, not for a stretch"};
+    runStretchBuild({request.sequences.front(), output, request.figure, request.features}, record,
+                    request.sources, err);
 }
 
 // --figure: a file of a form for one window; a .pdf book or a folder for many.
@@ -408,6 +446,8 @@ std::optional<std::string> inputWrittenBy(const BuildRequest& request, const std
         inputs.push_back({source.name, "the reads file " + quotedText(source.name)});
     if (reads.reference)
         inputs.push_back({*reads.reference, "the reference " + quotedText(*reads.reference)});
+    for (const std::string& features : request.features)
+        inputs.push_back({features, "the features file " + quotedText(features)});
     if (request.regions.regions)
         inputs.push_back({*request.regions.regions,
                           "the BED of windows " + quotedText(*request.regions.regions)});
@@ -466,6 +506,13 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
     const SequenceRecord record = readBuildSequence(sequenceName);
     if (const std::optional<std::string> warning = stretchPastEndWarning(record, sequenceName))
         err << prefix << "warning: " << *warning << "\n";
+    if (!request.startGiven && isLongStretch(sequenceName, record)) {
+        buildStretch(request, record, err);
+        return;
+    }
+    if (!request.features.empty())
+        throw UsageError{"--features are drawn between the rows of a stretch longer than 80 "
+                         "bases, such as genome.fa:chr2:1,000,001-1,002,000"};
     if (request.start > record.positionCount())
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +

@@ -104,6 +104,10 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
 
 }  // namespace
 
+std::string placeFileStem(std::string_view record, long firstPosition) {
+    return safeStemOf(record, firstPosition);
+}
+
 bool isSafeFileStem(std::string_view name) {
     if (name.empty() || name.size() > kLongestStem ||
         !std::isalnum(static_cast<unsigned char>(name[0])))

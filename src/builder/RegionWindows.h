@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duplora {
@@ -28,6 +29,10 @@ enum class WindowPlace { AtStart, Centred };
 // in the file's order. Raises ToolFailure naming the line that is not BED, Error for a file
 // that cannot be read.
 std::vector<RegionWindow> readRegionWindows(const std::string& name, WindowPlace place);
+
+// RECORD_START: the name of the files of the window from reference position firstPosition
+// of the record, the record's characters that are no letter, digit, ".", "-" or "+" as "_".
+std::string placeFileStem(std::string_view record, long firstPosition);
 
 // Whether a BED name may name files as it is: letters, digits, ".", "_", "-" and "+", at most
 // 100 of them, beginning with a letter or a digit (so never "." or "..", a hidden file or an

@@ -174,7 +174,7 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
 
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
-                          const WindowReadsCounter& countReads) {
+                          const WindowReadsCounter& countReads, int length) {
     WindowView built;
     ViewInfo& view = built.view;
     const long windowFirst = record.firstPosition + start - 1;
@@ -185,19 +185,19 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
         std::max<std::int64_t>(record.firstPosition, windowFirst - siteMargin);
     std::string around;
     try {
-        view.forwardStrand = record.readBases(windowFirst, kColumns);
+        view.forwardStrand = record.readBases(windowFirst, length);
         reference =
             referenceAround(record, windowFirst, static_cast<int>(view.forwardStrand.size()));
         if (!sources.sites.requests.empty())
             around =
-                record.readBases(aroundFirst, windowFirst + kColumns + siteMargin - aroundFirst);
+                record.readBases(aroundFirst, windowFirst + length + siteMargin - aroundFirst);
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the sequence " + quotedText(sequenceName),
                           fileFailureText(sequenceName, error)};
     }
     view.reverseStrand = complementStrand(view.forwardStrand);
-    const int length = static_cast<int>(view.forwardStrand.size());
-    MarksWindow window{record.recordName, windowFirst, length, std::move(reference)};
+    MarksWindow window{record.recordName, windowFirst, static_cast<int>(view.forwardStrand.size()),
+                       std::move(reference)};
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     built.reports = readAllMarks(sources, window, rows, readMarks);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
@@ -75,10 +76,11 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files (counted through
 // countReads when given), then the sites, then the comment. ToolFailure naming the marks file
-// that stops it.
+// that stops it. The window holds `length` bases where the record has them (the last window
+// of a stretch may hold fewer than 80).
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
-                          const WindowReadsCounter& countReads = {});
+                          const WindowReadsCounter& countReads = {}, int length = kColumns);
 
 // Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
 // Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure

@@ -1,5 +1,6 @@
 #include "export/ExportCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +13,14 @@
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
+#include "core/Sizes.h"
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "figure/FigureArguments.h"
 #include "figure/FigureBook.h"
 #include "figure/FigureCairo.h"
 #include "figure/FigureExport.h"
+#include "figure/FigureRows.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
 #include "files/InputOverwrite.h"
@@ -34,6 +37,7 @@ constexpr std::string_view kHelp =
     "       duplora-export VIEW.DPL... BOOK.pdf [OPTION...]\n"
     "       duplora-export VIEW.DPL... -o DIR [--format svg|pdf|png] [OPTION...]\n"
     "       duplora-export --pages LIST... BOOK.pdf [OPTION...]\n"
+    "       duplora-export VIEW.DPL... --rows FIGURE.pdf [OPTION...]\n"
     "\n"
     "Writes the view kept in a DUPLORA view file as a figure. The extension of\n"
     "OUTPUT, in either case, picks the form:\n"
@@ -51,6 +55,13 @@ constexpr std::string_view kHelp =
     "window's first base and given its legend (unless --legend is given) as\n"
     "duplora-build --figure draws it; a relative view name is taken from the\n"
     "list's folder.\n"
+    "With --rows FIGURE (.pdf, .svg, .png), the views of consecutive windows of a\n"
+    "stretch, as duplora-build writes them into a folder, set as the rows of one\n"
+    "figure in the order of the stretch, each row numbered at its ends; a PDF\n"
+    "goes over as many A4-high pages as it needs, numbered \"1 of 5\". Each view's\n"
+    "comment must say where its window lies (RECORD:BEGIN-END, as duplora-build\n"
+    "writes it), every window but the last must hold 80 bases and each must begin\n"
+    "where the one before ends; otherwise nothing is written.\n"
     "\n"
     "Figure options (.svg .pdf .png):\n"
     "  --first-base N    number the window's first base N (1 to 9999999920): ticks\n"
@@ -115,6 +126,8 @@ struct ExportRequest {
     std::optional<FigureForm> folderForm;
     // --pages: the page lists whose views make the book, in their order.
     std::vector<std::string> pageLists;
+    // --rows: the figure the views make as rows of one stretch.
+    std::optional<std::string> rows;
 };
 
 void takePlotLabel(const std::string& name, ExportRequest& request) {
@@ -180,6 +193,10 @@ void takeArgument(OptionReader& options, ExportRequest& request) {
         if (list->empty())
             throw UsageError{"the name of the page list is empty"};
         request.pageLists.push_back(*list);
+    } else if (auto rows = options.value("--rows", "a figure")) {
+        if (rows->empty())
+            throw UsageError{"the --rows name is empty"};
+        request.rows = *rows;
     } else if (auto format = options.value("--format", "svg, pdf or png")) {
         request.folderForm = figureFormOf("figure." + *format);
         if (!request.folderForm || *request.folderForm == FigureForm::Hpgl)
@@ -230,6 +247,23 @@ std::string folderOutputName(const ExportRequest& request, const std::string& vi
 }
 
 void checkRequest(ExportRequest& request) {
+    if (request.rows) {
+        if (request.outputFolder || request.folderForm || !request.pageLists.empty())
+            throw UsageError{"--rows makes one figure, not a book of pages or figures in a folder"};
+        if (request.files.size() < 2)
+            throw UsageError{"--rows sets two views or more as rows of one figure"};
+        if (request.options.figure.firstBase)
+            throw UsageError{
+                "--first-base is not for --rows: each view's comment says where it lies"};
+        const std::optional<FigureForm> form = figureFormOf(*request.rows);
+        if (!form || *form == FigureForm::Hpgl)
+            throw UsageError{"--rows names a .pdf, .svg or .png figure, not " +
+                             quotedText(*request.rows)};
+        checkForm(request, *request.rows);
+        if (request.options.style != FigureStyle::Figure)
+            throw UsageError{"rows of a stretch are a figure, not the plot or the screen"};
+        return;
+    }
     if (!request.pageLists.empty()) {
         if (request.outputFolder || request.folderForm)
             throw UsageError{"--pages makes one .pdf book, not figures in a folder"};
@@ -466,7 +500,109 @@ void exportListedBook(const ExportRequest& request) {
     });
 }
 
+// Where a view's window lies, from its comment line as duplora-build writes it:
+// RECORD:BEGIN-END, numbers with or without commas.
+struct WindowPlace {
+    std::string record;
+    std::int64_t first;
+    std::int64_t last;
+};
+
+std::optional<WindowPlace> windowPlaceOf(const std::string& comment) {
+    const std::size_t end = comment.find_last_not_of(' ');
+    if (end == std::string::npos)
+        return std::nullopt;
+    const std::string text = comment.substr(0, end + 1);
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return std::nullopt;
+    const std::string range = text.substr(colon + 1);
+    const std::size_t dash = range.find('-');
+    if (dash == std::string::npos)
+        return std::nullopt;
+    const auto number = [](std::string_view digits) -> std::optional<std::int64_t> {
+        std::int64_t value = 0;
+        bool any = false;
+        for (char character : digits) {
+            if (character == ',')
+                continue;
+            if (character < '0' || character > '9' || value > INT64_MAX / 10 - 9)
+                return std::nullopt;
+            value = value * 10 + (character - '0');
+            any = true;
+        }
+        if (!any || digits.front() == ',' || digits.back() == ',')
+            return std::nullopt;
+        return value;
+    };
+    const std::optional<std::int64_t> first = number(std::string_view(range).substr(0, dash));
+    const std::optional<std::int64_t> last = number(std::string_view(range).substr(dash + 1));
+    if (!first || !last || *first < 1 || *last < *first)
+        return std::nullopt;
+    return WindowPlace{text.substr(0, colon), *first, *last};
+}
+
+std::string placeText(const WindowPlace& place) {
+    return place.record + ":" + std::to_string(place.first) + "-" + std::to_string(place.last);
+}
+
+// The views as rows of one stretch in the order of their windows, whatever the order given
+// (a folder's names sort 1001 before 921); refused unless each window follows the one before.
+void exportRows(const ExportRequest& request) {
+    const std::string& outputName = *request.rows;
+    struct PlacedView {
+        WindowPlace place;
+        std::string name;
+        ViewInfo view;
+    };
+    std::vector<PlacedView> placed;
+    for (const std::string& viewName : request.files) {
+        ViewInfo view = readViewToExport(viewName);
+        const std::optional<WindowPlace> place = windowPlaceOf(view.commentLine);
+        if (!place)
+            throw ToolFailure{"cannot set " + quotedText(viewName) + " in rows",
+                              "its comment does not say where its window lies (RECORD:BEGIN-END, "
+                              "as duplora-build writes it): " +
+                                  quotedText(view.commentLine.substr(
+                                      0, view.commentLine.find_last_not_of(' ') + 1))};
+        const std::size_t bases = view.forwardStrand.find_last_not_of(' ') + 1;
+        if (static_cast<std::int64_t>(bases) != place->last - place->first + 1)
+            throw ToolFailure{"cannot set " + quotedText(viewName) + " in rows",
+                              "its comment says " + quotedText(placeText(*place)) +
+                                  " but it holds " + std::to_string(bases) + " bases"};
+        placed.push_back({*place, viewName, std::move(view)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedView& a, const PlacedView& b) {
+        return a.place.record != b.place.record ? a.place.record < b.place.record
+                                                : a.place.first < b.place.first;
+    });
+    RowsStretch stretch;
+    stretch.firstBase = placed.front().place.first;
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        if (index > 0) {
+            const PlacedView& before = placed[index - 1];
+            const PlacedView& next = placed[index];
+            if (next.place.record != before.place.record ||
+                next.place.first != before.place.last + 1 ||
+                before.place.last - before.place.first + 1 != kColumns)
+                throw ToolFailure{"the views are not consecutive windows of one stretch",
+                                  quotedText(next.name) + " (" + quotedText(placeText(next.place)) +
+                                      ") does not begin where " + quotedText(before.name) + " (" +
+                                      quotedText(placeText(before.place)) +
+                                      ") ends, as a whole window of 80 "
+                                      "bases"};
+        }
+        stretch.views.push_back(std::move(placed[index].view));
+    }
+    const std::string bytes = drawFor(request, outputName, [&] {
+        return rowsFigureBytes(stretch, *figureFormOf(outputName), request.options);
+    });
+    writeOutput(outputName, bytes);
+}
+
 void exportRequest(const ExportRequest& request) {
+    if (request.rows)
+        return exportRows(request);
     if (!request.pageLists.empty())
         return exportListedBook(request);
     if (request.outputFolder) {

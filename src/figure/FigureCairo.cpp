@@ -240,6 +240,17 @@ void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
     for (const auto* symbols : {&layout.symbols, &layout.legendSymbols})
         for (const FigureSymbol& symbol : *symbols)
             drawSymbol(cairo, symbol);
+    for (const auto* arrows : {&layout.arrows, &layout.legendArrows})
+        for (const FigureArrow& arrow : *arrows) {
+            if (arrow.outline.empty())
+                continue;
+            setColour(cairo, arrow.colour);
+            cairo_move_to(cairo, arrow.outline.front().x, arrow.outline.front().y);
+            for (const PagePoint& point : arrow.outline)
+                cairo_line_to(cairo, point.x, point.y);
+            cairo_close_path(cairo);
+            cairo_fill(cairo);
+        }
     cairo_restore(cairo);
 }
 

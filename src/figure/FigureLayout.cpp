@@ -607,6 +607,10 @@ Extent extentOf(const FigureLayout& layout) {
                 extent.add(point, pen);
     for (const FigureText& text : layout.texts)
         extent.add(text);
+    for (const auto* arrows : {&layout.arrows, &layout.legendArrows})
+        for (const FigureArrow& arrow : *arrows)
+            for (const PagePoint& point : arrow.outline)
+                extent.add(point, pen);
     return extent;
 }
 
@@ -651,6 +655,17 @@ void appendTier(FigureLayout& piece, PagePoint by, FigureLayout& layout) {
         if (text.mark >= 0)
             text.mark += marksBefore;
         layout.texts.push_back(std::move(text));
+    }
+    for (const auto& [from, to] : {std::pair{&piece.arrows, &layout.arrows},
+                                   std::pair{&piece.legendArrows, &layout.legendArrows}})
+        for (FigureArrow& arrow : *from) {
+            for (PagePoint& point : arrow.outline)
+                move(point, by);
+            to->push_back(std::move(arrow));
+        }
+    for (FigureSymbol& symbol : piece.legendSymbols) {
+        move(symbol.at, by);
+        layout.legendSymbols.push_back(symbol);
     }
 }
 
@@ -743,12 +758,25 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     const TierSizes sizes{cellWidthMm() / kMonospaceAdvance, cellWidthMm(), layout.penWidthMm};
 
     const FigureLayout look = layout;
-    const int perTier = (kColumns + tiers - 1) / tiers;
+    int perTier = (kColumns + tiers - 1) / tiers;
+    int firstColumnDrawn = 1;
+    int lastColumnDrawn = kColumns;
+    int bases = kColumns;
+    if (choices.columns) {
+        if (parts.forward) {
+            const std::size_t end = parts.forward->text.find_last_not_of(' ');
+            bases = end == std::string::npos ? 1 : std::min(kColumns, static_cast<int>(end) + 1);
+        }
+        firstColumnDrawn = std::clamp(choices.columns->first, 1, bases);
+        lastColumnDrawn = std::clamp(choices.columns->last, firstColumnDrawn, bases);
+        perTier = choices.columns->last - choices.columns->first + 1;
+    }
     // A narrow tier keeps the band no higher than kTierBandAspect of its width, so that a column
     // of tiers still fits a page: the band is squashed towards its top line, which keeps every
     // backbone line straight and every mark on its line or in its groove.
     const double bandHeight = parts.bottomLine.from.y - parts.topLine.from.y;
-    const double squash = std::min(1.0, kTierBandAspect * perTier * sizes.cellMm / bandHeight);
+    const double squash =
+        std::min({1.0, kTierBandAspect * perTier * sizes.cellMm / bandHeight, choices.bandShare});
     PlotParts squashed = parts;
     const double top = parts.topLine.from.y;
     const auto squashY = [top, squash](PagePoint& point) {
@@ -765,9 +793,11 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     tierSizes.bandSquash = squash;
     std::optional<double> left;
     double bottom = 0.0;
-    for (int firstColumn = 1; firstColumn <= kColumns; firstColumn += perTier) {
-        const int lastColumn = std::min(kColumns, firstColumn + perTier - 1);
-        const Tier tier{firstColumn, lastColumn, firstColumn == 1, lastColumn == kColumns};
+    for (int firstColumn = firstColumnDrawn; firstColumn <= lastColumnDrawn;
+         firstColumn += perTier) {
+        const int lastColumn = std::min(lastColumnDrawn, firstColumn + perTier - 1);
+        const Tier tier{firstColumn, lastColumn, firstColumn == 1,
+                        lastColumn == (choices.columns ? bases : lastColumnDrawn)};
         FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, look);
         const Extent extent = extentOf(piece);
         PagePoint by{0.0, 0.0};
@@ -795,10 +825,7 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     }
     if (!choices.legend.empty())
         layOutLegend(choices, extent.maxY() + kLegendGapMm, strandSizeMm, layout);
-    extent = extentOf(layout);
-    layout.origin = {extent.minX() - kFigureMarginMm, extent.minY() - kFigureMarginMm};
-    layout.widthMm = extent.maxX() - extent.minX() + 2.0 * kFigureMarginMm;
-    layout.heightMm = extent.maxY() - extent.minY() + 2.0 * kFigureMarginMm;
+    frameFigure(layout);
     return layout;
 }
 
@@ -855,8 +882,26 @@ std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at) {
     return points;
 }
 
+FigureBox figureBox(const FigureLayout& layout) {
+    const Extent extent = extentOf(layout);
+    return {extent.minX(), extent.minY(), extent.maxX(), extent.maxY()};
+}
+
+void appendFigure(FigureLayout& piece, PagePoint by, FigureLayout& into) {
+    appendTier(piece, by, into);
+}
+
+void frameFigure(FigureLayout& layout) {
+    const Extent extent = extentOf(layout);
+    layout.origin = {extent.minX() - kFigureMarginMm, extent.minY() - kFigureMarginMm};
+    layout.widthMm = extent.maxX() - extent.minX() + 2.0 * kFigureMarginMm;
+    layout.heightMm = extent.maxY() - extent.minY() + 2.0 * kFigureMarginMm;
+}
+
 FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices) {
     const PlotParts parts = collectParts(steps, choices);
+    if (choices.columns)
+        return layOutTiers(parts, choices, 1);
     if (!choices.widthMm)
         return layOutTiers(parts, choices, 1);
     double least = std::numeric_limits<double>::max();

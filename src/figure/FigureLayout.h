@@ -90,6 +90,17 @@ struct FigureChoices {
     // fewer bases each when one row of 80 would put a text below kLeastTextPoints. None: the
     // plot's own scale (80 bases span 250 mm).
     std::optional<double> widthMm;
+    // For the rows of a long stretch, which share one look: only the columns first to last
+    // (from 1), as one tier at the plot's scale, their strands' ends labelled where they are
+    // the window's; and the helix band's height against the plot's (a compact band below 1).
+    // The band goes no further than the bases do, so that a stretch's last window of fewer
+    // than 80 bases makes a short row.
+    struct Columns {
+        int first;
+        int last;
+    };
+    std::optional<Columns> columns;
+    double bandShare = 1.0;
 };
 
 // The Okabe-Ito colours for the six codes in the order of kSymbolKinds, C c S s t ^: blue
@@ -137,6 +148,11 @@ enum class FigureTextRole {
     MinorGrooveName,
     // A mark's position beside it (MarkTie::Label).
     MarkLabel,
+    // In a figure of rows: the reference numbers at a row's ends, a feature's name, and the
+    // page's number ("1 of 5").
+    RowNumber,
+    FeatureName,
+    PageNumber,
 };
 
 // The cells of a monospace line that UTF-8 text takes: two for each wide character of the
@@ -187,6 +203,23 @@ struct FigureTie {
     int mark;
 };
 
+// An annotated interval drawn between rows as an arrow in its strand's direction (a bar for
+// no strand): its outline, closed, and what a script reading the figure needs of it. Cut at a
+// row's end, it goes on in the next row without a head at the cut.
+struct FigureArrow {
+    std::vector<PagePoint> outline;
+    InkColour colour;
+    long long first;
+    long long last;
+    char strand;
+    std::string kind;
+    std::string name;
+    // Whether the feature goes on before this piece's left end or after its right end, on
+    // the row before or after.
+    bool continuedLeft = false;
+    bool continuedRight = false;
+};
+
 struct FigureLayout {
     // The figure's page on the plot's page: its top left corner and size. Everything is laid
     // out in the plot's millimetres; the page is that, times `scale`, on paper.
@@ -225,6 +258,10 @@ struct FigureLayout {
     std::vector<FigureSymbol> symbols;
     // The legend's symbols; the texts are among `texts` as LegendText, in the same order.
     std::vector<FigureSymbol> legendSymbols;
+    // Features of a figure of rows, and the kinds their colours mean, with their legend texts
+    // among `texts` as LegendText after the symbols'.
+    std::vector<FigureArrow> arrows;
+    std::vector<FigureArrow> legendArrows;
 };
 
 // The margin around what is drawn.
@@ -240,6 +277,22 @@ struct FigureTooNarrow {
     double askedMm;
     double leastMm;
 };
+
+// The smallest box around what a layout draws, in its millimetres.
+struct FigureBox {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+FigureBox figureBox(const FigureLayout& layout);
+
+// Moves everything of `piece` by `by` and adds it to `into`, the marks its texts and ties
+// name counted on from those `into` holds.
+void appendFigure(FigureLayout& piece, PagePoint by, FigureLayout& into);
+
+// Sets the figure's page to its box plus the margin.
+void frameFigure(FigureLayout& layout);
 
 // The size of a figure's text on paper, in points.
 double textPoints(const FigureLayout& layout, const FigureText& text);

@@ -55,6 +55,12 @@ const char* classOf(FigureTextRole role) {
         return "name groove minor";
     case FigureTextRole::MarkLabel:
         return "mark-label";
+    case FigureTextRole::RowNumber:
+        return "row-number";
+    case FigureTextRole::FeatureName:
+        return "feature-name";
+    case FigureTextRole::PageNumber:
+        return "page-number";
     }
     return "";
 }
@@ -279,6 +285,67 @@ void writeLegend(XmlWriter& xml, const FigureLayout& layout) {
     xml.close();
 }
 
+std::string pointsOf(const std::vector<PagePoint>& outline) {
+    std::string points;
+    for (const PagePoint& point : outline)
+        points += (points.empty() ? "" : " ") + xmlNumber(point.x) + "," + xmlNumber(point.y);
+    return points;
+}
+
+const char* strandClass(char strand) {
+    return strand == '+' ? "forward" : strand == '-' ? "reverse" : "unstranded";
+}
+
+// Each piece of a feature's arrow, saying which feature it draws; the names follow.
+void writeFeatures(XmlWriter& xml, const FigureLayout& layout) {
+    if (layout.arrows.empty())
+        return;
+    xml.open("g", {{"class", "features"}});
+    for (const FigureArrow& arrow : layout.arrows)
+        xml.empty("polygon",
+                  {{"class", std::string("feature ") + strandClass(arrow.strand)},
+                   {"points", pointsOf(arrow.outline)},
+                   {"fill", hexOf(arrow.colour)},
+                   {"data-first", std::to_string(arrow.first)},
+                   {"data-last", std::to_string(arrow.last)},
+                   {"data-strand", std::string(1, arrow.strand)},
+                   {"data-kind", arrow.kind},
+                   {"data-name", arrow.name},
+                   {"data-continued", arrow.continuedLeft && arrow.continuedRight ? "both"
+                                      : arrow.continuedLeft                       ? "left"
+                                      : arrow.continuedRight                      ? "right"
+                                                                                  : "none"}});
+    xml.close();
+}
+
+// The kinds of feature, each a small arrow in its colour and its name, after the symbols'
+// entries.
+void writeFeatureLegend(XmlWriter& xml, const FigureLayout& layout) {
+    if (layout.legendArrows.empty())
+        return;
+    xml.open("g", {{"class", "legend features"}});
+    std::size_t entry = 0;
+    std::size_t symbolTexts = layout.legendSymbols.size();
+    for (const FigureText& text : layout.texts) {
+        if (text.role != FigureTextRole::LegendText)
+            continue;
+        if (symbolTexts > 0) {
+            --symbolTexts;
+            continue;
+        }
+        if (entry >= layout.legendArrows.size())
+            break;
+        const FigureArrow& arrow = layout.legendArrows[entry++];
+        xml.open("g", {{"class", "entry feature-kind"}, {"data-kind", arrow.kind}});
+        xml.empty("polygon", {{"points", pointsOf(arrow.outline)}, {"fill", hexOf(arrow.colour)}});
+        xml.open("g", {{"font-family", kFigureFontFallbacks}, {"fill", hexOf(layout.ink)}});
+        writeText(xml, text);
+        xml.close();
+        xml.close();
+    }
+    xml.close();
+}
+
 }  // namespace
 
 std::string figureSvg(const FigureLayout& layout) {
@@ -352,7 +419,12 @@ std::string figureSvg(const FigureLayout& layout) {
 
     writeRows(xml, layout);
     writeTexts(xml, layout, "mark-labels", {FigureTextRole::MarkLabel});
+    writeFeatures(xml, layout);
+    writeTexts(xml, layout, "feature-names", {FigureTextRole::FeatureName});
+    writeTexts(xml, layout, "row-numbers", {FigureTextRole::RowNumber});
+    writeTexts(xml, layout, "page-numbers", {FigureTextRole::PageNumber});
     writeLegend(xml, layout);
+    writeFeatureLegend(xml, layout);
     xml.close();
     return xml.text();
 }

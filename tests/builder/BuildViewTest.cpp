@@ -414,7 +414,7 @@ TEST(BuildOutput, AFolderGetsTheViewUnderItsDefaultName) {
     } cases[] = {
         {{"demo.seq", "--start", "11"}, "DEMO.DPL"},
         {{"genome.fa:chrA", "--start", "5"}, "GENOME_chrA_5.DPL"},
-        {{"genome.fa:chrA:101-200"}, "GENOME_chrA_101.DPL"},
+        {{"genome.fa:chrA:101-180"}, "GENOME_chrA_101.DPL"},
         {{"genome.fa:chr|B", "--start", "21"}, "GENOME_chr_B_21.DPL"},
     };
     for (const auto& c : cases) {
