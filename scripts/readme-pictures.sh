@@ -6,6 +6,8 @@
 #   docs/example.png       the screen view's PNG that duplora-export makes of the view
 #   docs/figure.png        the figure duplora-export makes of it for a paper, at 150 dpi
 #   docs/figure-85mm.png   the same for a journal's single column, 85 mm wide, at 300 dpi
+#   docs/sites-figure.png  a crowded window straight from duplora-build: enzyme sites, cuts,
+#                          PAMs and 5mC calls on a polylinker
 #   docs/rows-figure.png   a stretch of 400 bases of an EMBOSS entry in rows, with features
 # The screens show docs/example.dpl, started as `duplora example.dpl` and choice 1. Runs under its
 # own Xvfb, so it needs no display. Needs a built build/duplora (./scripts/run.sh or
@@ -99,6 +101,23 @@ reads=$(mktemp -d /tmp/duplora-readme-reads-XXXXXX)
   --legend 'C=5mC in 50 % of reads or more,c=5mC in 20 % to 50 %'
 rm -rf "$reads"
 echo "readme-pictures: wrote docs/reads-figure.png"
+
+# A polylinker in the lac region of a cloning vector, with calls on some of its Cs.
+sites=$(mktemp -d /tmp/duplora-readme-sites-XXXXXX)
+linker=GGTACCGGGCCCCCCCTCGAGGTCGACGGTATCGATAAGCTTGATATCGAATTCCTGCAGCCCGGGGGATCCACTAGTTCTAGAGCGGCCGC
+printf '>pBS lac region\nCAGCTGGCGAAAGGGGGATGTGCTGCAAGGCGATTAAGTTGG%sCACCGCGGTGGAGCTCCAGCTTTTGTTCCCTTTAGTGAGGG\n' \
+  "$linker" > "$sites/pbs.fa"
+# A call on every fifth C of the window, 80 % or 30 % modified in turn.
+sed -n 2p "$sites/pbs.fa" | fold -w1 | awk -v OFS='\t' \
+  '$1 == "C" && NR > 40 && NR <= 120 && ++c % 5 == 0 {
+     print "pBS", NR - 1, NR, "m", 10, "+", NR - 1, NR, "0,0,0", 10, (c % 10 ? "80.0" : "30.0") }' \
+  > "$sites/calls.bed"
+"$(dirname "$program")/duplora-build" "$sites/pbs.fa:pBS:41-120" \
+  --enzyme KpnI,XhoI,SalI,ClaI,HindIII,EcoRV,EcoRI,PstI,SmaI,BamHI --crispr NGG \
+  --marks "$sites/calls.bed" -o "$sites/sites.dpl" --figure docs/sites-figure.png --dpi 150 \
+  --palette --label 'pBS polylinker, pBS:41-120'
+rm -rf "$sites"
+echo "readme-pictures: wrote docs/sites-figure.png"
 
 # The start of EMBOSS's test entry X59796 as a stretch in rows, with its UTR, CDS and primers.
 stretch=$(mktemp -d /tmp/duplora-readme-stretch-XXXXXX)

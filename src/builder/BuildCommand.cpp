@@ -89,7 +89,7 @@ constexpr std::string_view kHelp =
     "                     .pdf book of a page per window in the BED's order, or a\n"
     "                     folder DIR/ of a figure per window named as its view\n"
     "  --format FORM      svg, pdf or png: the figures of --figure DIR/ (svg)\n"
-    "  --legend, --colour, --palette, --label, --dpi, --width, --tie,\n"
+    "  --legend, --colour, --palette, --label, --dpi, --width, --tie, --layout,\n"
     "  --screen-colours   as duplora-export takes them\n"
     "  --list-enzymes     show the enzymes --enzyme knows, with their cuts, and exit\n"
     "A stretch FILE:RECORD:BEGIN-END of more than 80 bases (without --start):\n"

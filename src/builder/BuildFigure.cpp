@@ -77,6 +77,9 @@ bool takeBuildFigureOption(OptionReader& options, BuildFigure& figure) {
     } else if (auto tie = options.value("--tie")) {
         given();
         choices.tie = parseTie(*tie);
+    } else if (auto arrangement = options.value("--layout", "strands or plot")) {
+        given();
+        choices.arrangement = parseArrangement(*arrangement);
     } else if (auto width = options.value("--width")) {
         given();
         choices.widthMm = parseWidth(*width);
@@ -128,6 +131,12 @@ FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& 
                                   const WindowView& built) {
     FigureOptions options = figure.options;
     options.figure.firstBase = built.firstPosition;
+    for (const SiteReport& report : built.siteReports)
+        if (!report.siteName.empty() && isFigureText(report.siteName))
+            for (const WindowSite& site : report.windowSites)
+                options.figure.sites.push_back(
+                    {report.siteName, site.strand, site.firstColumn, site.lastColumn});
+    options.figure.markSources = built.markSources;
     if (options.figure.legend.empty())
         options.figure.legend = defaultLegend(sources, built.reports);
     return options;

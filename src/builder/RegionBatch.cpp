@@ -199,6 +199,16 @@ void makeFolder(const std::string& folder) {
     }
 }
 
+// The figure options of a window's page in the book: those of the window alone, its page named
+// by its BED line.
+FigureOptions namedFigureOptions(const RegionBatch& batch, const ViewSources& sources,
+                                 const WindowView& built, const RegionWindow& window) {
+    FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+    if (!window.name.empty())
+        options.figure.name = window.name;
+    return options;
+}
+
 // Consecutive windows of the BED on one record, made by one worker: the reads of each --reads
 // file are counted for them all in one pass.
 struct WindowChunk {
@@ -316,7 +326,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
             FigureOptions options = windowFigureOptions(batch.figure, sources, built);
             outcome.pageLine =
                 pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
-                              std::move(options.figure.legend)});
+                              std::move(options.figure.legend), window.name});
         }
         if (const std::optional<std::string>& target = batch.figure.target) {
             if (isFigureFolder(*target)) {
@@ -550,7 +560,8 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
 // then left as it was rather than replaced by a blank one.
 template <typename WaitFor>
 bool drawBook(const RegionBatch& batch, const ViewSources& sources,
-              std::vector<WindowOutcome>& outcomes, WaitFor waitFor) {
+              const std::vector<RegionWindow>& windows, std::vector<WindowOutcome>& outcomes,
+              WaitFor waitFor) {
     const std::string& name = *batch.figure.target;
     const std::string drawing = "cannot draw the book " + quotedText(name);
     std::optional<ReplacingFile> file;
@@ -575,7 +586,8 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
                 continue;
             ViewInfo view = outcome.built->view;
             const FigureLayout layout =
-                viewFigureLayout(view, windowFigureOptions(batch.figure, sources, *outcome.built));
+                viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.built,
+                                                          windows[index]));
             book.addPage(layout, figurePageName(layout));
             outcome.built.reset();
         }
@@ -655,7 +667,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     if (book) {
         // The pages go in the BED's order as the windows come done, while the others are made.
         try {
-            bookWritten = drawBook(batch, sources, outcomes, [&](std::size_t index) {
+            bookWritten = drawBook(batch, sources, windows, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
                 drawing = index;
                 doneChanged.notify_all();

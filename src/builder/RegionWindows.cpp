@@ -5,6 +5,7 @@
 
 #include "core/MessageText.h"
 #include "core/Sizes.h"
+#include "figure/FigureArguments.h"
 #include "files/FileAccess.h"
 #include "marks/MarksLine.h"
 #include "sequences/OutputFileName.h"
@@ -99,6 +100,8 @@ RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace pl
     const std::string_view name = columns.size() >= 4 ? columns[3] : std::string_view();
     window.placeStem = safeStemOf(window.record, window.firstPosition);
     window.fileStem = isSafeFileStem(name) ? std::string(name) : window.placeStem;
+    if (name != "." && isFigureText(name))
+        window.name = std::string(name);
     return window;
 }
 

@@ -20,6 +20,9 @@ struct RegionWindow {
     // RECORD_START, with the record's unsafe characters as "_": also the name of a window
     // whose BED name an earlier window has taken.
     std::string placeStem;
+    // The BED name column as the window's figure shows it (the gene, the peak): empty when
+    // the line has none, has ".", or has one that is not text a figure can hold.
+    std::string name;
 };
 
 // Where a window lies for its BED interval: from the interval's start, or centred on it.

@@ -1,6 +1,7 @@
 #include "builder/WindowView.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <ostream>
 
@@ -101,13 +102,32 @@ ReferenceBases referenceAround(const SequenceRecord& record, long windowFirst, i
 constexpr std::int64_t kSiteMargin = 1000;
 
 // Reads every source's marks into the rows; a failure names the file.
+// Runs one source's placing and notes, for each cell it marks first, the source's name.
+template <typename Place>
+void noteSource(const std::string& source, MarkedRows& rows, std::vector<FigureMarkSource>& noted,
+                Place place) {
+    std::array<std::string, kModificationRowCount> before;
+    for (int row = 1; row <= kModificationRowCount; ++row)
+        before[static_cast<std::size_t>(row - 1)] = rows.row(row);
+    place();
+    for (int row = 1; row <= kModificationRowCount; ++row) {
+        const std::string& was = before[static_cast<std::size_t>(row - 1)];
+        const std::string& now = rows.row(row);
+        for (std::size_t index = 0; index < now.size() && index < was.size(); ++index)
+            if (was[index] == ' ' && now[index] != ' ')
+                noted.push_back({row, static_cast<int>(index) + 1, source});
+    }
+}
+
 std::vector<MarksFileReport> readAllMarks(const ViewSources& sources, const MarksWindow& window,
-                                          MarkedRows& rows, const WindowMarksReader& readMarks) {
+                                          MarkedRows& rows, const WindowMarksReader& readMarks,
+                                          std::vector<FigureMarkSource>& noted) {
     std::vector<MarksFileReport> reports;
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
         const MarksSource& source = sources.marks[index];
         try {
-            reports.push_back(readMarks(index, window, rows));
+            noteSource(std::filesystem::path(source.name).filename().string(), rows, noted,
+                       [&] { reports.push_back(readMarks(index, window, rows)); });
         } catch (...) {
             raiseNamingMarksFile(source.name);
         }
@@ -200,13 +220,20 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
                        std::move(reference)};
     built.firstPosition = window.firstPosition;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
-    built.reports = readAllMarks(sources, window, rows, readMarks);
-    WindowReadsReport reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
+    built.reports = readAllMarks(sources, window, rows, readMarks, built.markSources);
+    WindowReadsReport reads;
+    noteSource("reads", rows, built.markSources, [&] {
+        reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
+    });
     built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
     built.readsLines = std::move(reads.lines);
     built.pileup = std::move(reads.pileup);
     for (const SiteRequest& site : sources.sites.requests)
-        built.siteReports.push_back(placeSites(site, around, static_cast<long>(aroundFirst), rows));
+        noteSource(site.siteName.empty() ? site.label : site.siteName, rows, built.markSources,
+                   [&] {
+                       built.siteReports.push_back(
+                           placeSites(site, around, static_cast<long>(aroundFirst), rows));
+                   });
 
     built.where = windowText(record, sequenceName, window);
     view.commentLine =

@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
+#include "figure/FigureLayout.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
@@ -61,6 +62,8 @@ struct WindowView {
     std::vector<std::string> readsLines;
     std::string pileup;
     long cellsMarked = 0;
+    // What marked each marked cell first: a marks file's name, the reads, a site's name.
+    std::vector<FigureMarkSource> markSources;
 };
 
 // The sequence a name on the command line means, read as the import reads it. ToolFailure

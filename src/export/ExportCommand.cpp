@@ -77,7 +77,15 @@ constexpr std::string_view kHelp =
     "                    what ties each mark in the helix band to its base: a\n"
     "                    light line to its base's column (leader, the default), a\n"
     "                    line under its base in its colour, its base's number\n"
-    "                    beside it, or nothing\n"
+    "                    beside it, or nothing (the marks then stay where the\n"
+    "                    plot puts them)\n"
+    "  --layout strands|plot\n"
+    "                    strands (the default): the forward strand directly\n"
+    "                    above the helix band and the reverse one directly below,\n"
+    "                    each mark of the band by its own strand's edge, a\n"
+    "                    reverse strand's mark ringed and its leader dashed, the\n"
+    "                    grooves named along their slant; plot: both strands\n"
+    "                    above the band and the marks where the plot puts them\n"
     "  --width W         the figure W wide: 85mm for a journal's column, 180mm\n"
     "                    for two; mm, cm, in or pt; set in tiers of fewer bases\n"
     "                    where one row would put text below 6 pt (default: the\n"
@@ -166,6 +174,9 @@ bool takeFigureOption(OptionReader& options, ExportRequest& request) {
     } else if (auto tie = options.value("--tie")) {
         figure.tie = parseTie(*tie);
         given("--tie");
+    } else if (auto arrangement = options.value("--layout", "strands or plot")) {
+        figure.arrangement = parseArrangement(*arrangement);
+        given("--layout");
     } else if (auto width = options.value("--width")) {
         figure.widthMm = parseWidth(*width);
         given("--width");
@@ -490,6 +501,8 @@ void exportListedBook(const ExportRequest& request) {
                 options.figure.firstBase = page.firstBase;
                 if (options.figure.legend.empty())
                     options.figure.legend = page.legend;
+                if (!page.name.empty())
+                    options.figure.name = page.name;
                 drawFor(request, outputName, [&] {
                     const FigureLayout layout = viewFigureLayout(view, options);
                     book.addPage(layout, figurePageName(layout));

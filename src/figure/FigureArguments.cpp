@@ -177,6 +177,14 @@ MarkTie parseTie(std::string_view text) {
     refuseValue("--tie ", text, " is not a tie: give leader, underline, label or none");
 }
 
+FigureArrangement parseArrangement(std::string_view text) {
+    if (text == "strands")
+        return FigureArrangement::Strands;
+    if (text == "plot")
+        return FigureArrangement::Plot;
+    refuseValue("--layout ", text, " is not a layout: give strands or plot");
+}
+
 namespace {
 
 [[noreturn]] void refuseWidth(std::string_view text) {

@@ -30,6 +30,9 @@ void parseLegend(std::string_view text, FigureChoices& choices);
 // --tie leader|underline|label|none.
 MarkTie parseTie(std::string_view text);
 
+// --layout strands|plot.
+FigureArrangement parseArrangement(std::string_view text);
+
 // The widths a figure may be given, in millimetres.
 inline constexpr double kLeastWidthMm = 20.0;
 inline constexpr double kMostWidthMm = 2000.0;

@@ -79,13 +79,17 @@ void FigureBook::finish() {
 
 std::string figurePageName(const FigureLayout& layout) {
     std::string title;
+    std::string comment;
     for (const FigureText& text : layout.texts) {
-        if (text.role == FigureTextRole::Comment && !text.text.empty())
-            return text.text;
+        // A comment wrapped over several lines is one name.
+        if (text.role == FigureTextRole::Comment)
+            comment += (comment.empty() ? "" : " ") + text.text;
         if (text.role == FigureTextRole::Title)
             title = text.text;
     }
-    return title;
+    if (!layout.name.empty())
+        return comment.empty() ? layout.name : layout.name + " " + comment;
+    return comment.empty() ? title : comment;
 }
 
 }  // namespace duplora

@@ -207,14 +207,19 @@ void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
     for (const FigureTie& tie : layout.ties) {
         setColour(cairo, tie.colour);
+        const double dashes[] = {layout.dashMm, layout.dashMm};
+        cairo_set_dash(cairo, dashes, tie.dashed ? 2 : 0, 0.0);
         strokeLine(cairo, tie.line);
     }
+    cairo_set_dash(cairo, nullptr, 0, 0.0);
 
     setColour(cairo, layout.ink);
     cairo_set_line_width(cairo, layout.penWidthMm);
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_BUTT);
     for (const FigureLine& tick : layout.ticks)
         strokeLine(cairo, tick);
+    for (const FigureLine& run : layout.siteRuns)
+        strokeLine(cairo, run);
     for (const FigureLayout::Band& band : layout.bands) {
         strokeLine(cairo, band.topLine);
         strokeLine(cairo, band.bottomLine);
@@ -234,6 +239,27 @@ void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
         strokeLine(cairo, line);
     cairo_restore(cairo);
 
+    // The marks' halos over the lines, then the reverse marks' rings.
+    for (const FigureSymbol& symbol : layout.symbols) {
+        if (!hasHalo(symbol))
+            continue;
+        setColour(cairo, layout.ground);
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, symbol.at.x, symbol.at.y,
+                  symbol.haloRadiusMm + (symbol.ring ? layout.ringWidthMm / 2.0 : 0.0), 0.0,
+                  2.0 * std::numbers::pi);
+        cairo_fill(cairo);
+    }
+    cairo_set_line_width(cairo, layout.ringWidthMm);
+    for (const FigureSymbol& symbol : layout.symbols) {
+        if (!symbol.ring)
+            continue;
+        setColour(cairo, *symbol.ring);
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, symbol.at.x, symbol.at.y, symbol.haloRadiusMm, 0.0,
+                  2.0 * std::numbers::pi);
+        cairo_stroke(cairo);
+    }
     cairo_set_line_width(cairo, layout.penWidthMm);
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <tuple>
 
 #include "core/CodePage437.h"
 #include "core/Sizes.h"
@@ -11,6 +13,8 @@
 #include "drawing/HelixGeometry.h"
 #include "drawing/ScreenView.h"
 #include "figure/CairoOutput.h"
+#include "figure/MarkPlacement.h"
+#include "figure/TextBoxes.h"
 
 namespace duplora {
 namespace {
@@ -41,8 +45,24 @@ constexpr double kUnderlinePitchMm = 0.5;
 // An underline's share of its column's width.
 constexpr double kUnderlineShare = 0.8;
 constexpr double kTieWidthMm = 0.15;
+// The ground kept round a mark of the band, beyond its outline and pen; the ring of a reverse
+// strand's mark, and the dashes of its leader.
+constexpr double kHaloMm = 0.45;
+constexpr double kRingWidthMm = 0.22;
+constexpr double kDashMm = 0.6;
+// Between the band and the strands' texts beside it, between the comment and the figure, and
+// between a site's run and its name.
+constexpr double kStrandBandGapMm = 0.9;
+constexpr double kCommentGapMm = 1.5;
+constexpr double kSiteGapMm = 0.6;
+// The cells a site's name keeps after it for the count of names left out (" +9").
+constexpr int kCountCells = 3;
+// The lines of the names beside the band's end, against their size, and the room between two
+// names against a line's.
+constexpr double kNamePitch = 1.2;
+constexpr double kNameApart = 1.35;
 // The names and the marks' labels, against the strands' font.
-constexpr double kSmallScale = 0.75;
+constexpr double kSmallScale = 0.8;
 // The height of capitals against the font size.
 constexpr double kCapitals = 0.729;
 // The leaders' share of the ink against the ground, and the reverse backbone's.
@@ -53,8 +73,10 @@ constexpr double kReverseBackboneWidth = 2.0;
 // The most tiers a narrow page splits the figure into: ten bases each.
 constexpr int kMostTiers = 8;
 // The most height a tier's band takes against its width: the plot's band of 80 bases keeps
-// its own, 0.36.
+// its own, 0.36. Beside the strands, the band of a narrow tier is flatter: its marks sit by
+// their strands' edges, not all over it.
 constexpr double kTierBandAspect = 0.6;
+constexpr double kStrandsTierBandAspect = 0.3;
 
 // The smallest box around what has been drawn.
 class Extent {
@@ -66,12 +88,9 @@ public:
         maxY_ = std::max(maxY_, point.y + reach);
     }
     void add(const FigureText& text) {
-        const double width = text.length * text.advanceMm;
-        const double left = text.anchor == TextAnchor::Start    ? text.at.x
-                            : text.anchor == TextAnchor::Middle ? text.at.x - width / 2.0
-                                                                : text.at.x - width;
-        add({left, text.at.y - kTextAscent * text.fontSizeMm});
-        add({left + width, text.at.y + kTextDescent * text.fontSizeMm});
+        const PageBox box = textBox(text);
+        add({box.left, box.top});
+        add({box.right, box.bottom});
     }
     double minX() const { return minX_; }
     double minY() const { return minY_; }
@@ -283,8 +302,8 @@ std::string columnsOf(const std::string& pcText, int first, int last, int& lengt
     return utf8Of(pcText.substr(begin, static_cast<std::size_t>(last - first + 1)), length);
 }
 
-// The strands and the comment of the tier's columns, each character in the column of its base;
-// the strand ends where the strands begin and end.
+// The strands of the tier's columns, each character in the column of its base; the strand
+// ends where the strands begin and end.
 void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& sizes,
                   FigureLayout& layout) {
     const double start = columnX(tier.firstColumn) - sizes.cellMm / 2.0;
@@ -297,7 +316,6 @@ void layOutLabels(const PlotParts& parts, const Tier& tier, const TierSizes& siz
         FigureTextRole rightRole;
     };
     const Label labels[] = {
-        {parts.comment, FigureTextRole::Comment, nullptr, {}, nullptr, {}},
         {parts.forward, FigureTextRole::ForwardStrand, "5\u2032", FigureTextRole::ForwardFivePrime,
          "3\u2032", FigureTextRole::ForwardThreePrime},
         {parts.reverse, FigureTextRole::ReverseStrand, "3\u2032", FigureTextRole::ReverseThreePrime,
@@ -370,21 +388,42 @@ void layOutMarks(const PlotParts& parts, const FigureChoices& choices, const Tie
         }
         const long long position =
             choices.firstBase ? *choices.firstBase + step->column - 1 : step->column;
-        layout.symbols.push_back({shape, at, symbolColour(choices, step->code, step->row),
-                                  step->row, step->column, position, std::nullopt});
+        FigureSymbol symbol{shape, at, symbolColour(choices, step->code, step->row),
+                            step->row, step->column, position, std::nullopt};
+        symbol.strand = rowRole(step->row).strand;
+        const double reach = symbolReach(shape) + sizes.penMm / 2.0;
+        if (inBand(step->row))
+            symbol.haloRadiusMm = reach + kHaloMm;
+        // Beside the strand no line runs under a mark: its ring keeps close.
+        if (symbol.strand == Strand::Reverse && choices.arrangement == FigureArrangement::Strands) {
+            symbol.haloRadiusMm = reach + (inBand(step->row) ? kHaloMm : kRingWidthMm);
+            symbol.ring = layout.reverseBackboneInk;
+        }
+        for (const FigureMarkSource& source : choices.markSources)
+            if (source.row == step->row && source.column == step->column)
+                symbol.source = source.source;
+        layout.symbols.push_back(std::move(symbol));
     }
 }
 
-// The band from the tier's first column to its last, grown to hold every mark of the band, its
-// helix lines, and the backbone lines cut to it.
-void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes,
+// How far a symbol's drawing reaches from its centre: its halo and ring, else its outline and
+// pen.
+double drawnReach(const FigureSymbol& symbol, const FigureLayout& layout) {
+    if (symbol.haloRadiusMm > 0.0)
+        return symbol.haloRadiusMm + (symbol.ring ? layout.ringWidthMm / 2.0 : 0.0);
+    return symbolReach(symbol.shape) + layout.penWidthMm / 2.0;
+}
+
+// The band from the tier's first column to its last, grown to hold every mark of the band that
+// stays where the plot has it, its helix lines, and the backbone lines cut to it.
+void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes, bool grow,
                 FigureLayout& layout) {
     const double lineLeft = std::min(parts.topLine.from.x, parts.topLine.to.x);
     const double lineRight = std::max(parts.topLine.from.x, parts.topLine.to.x);
     double left = std::max(lineLeft, columnX(tier.firstColumn) - sizes.cellMm / 2.0);
     double right = std::min(lineRight, columnX(tier.lastColumn) + sizes.cellMm / 2.0);
     for (const FigureSymbol& symbol : layout.symbols) {
-        if (!inBand(symbol.row))
+        if (!grow || !inBand(symbol.row))
             continue;
         for (const PagePoint& point : symbolOutline(symbol.shape, symbol.at)) {
             left = std::min(left, point.x - sizes.penMm);
@@ -400,6 +439,111 @@ void layOutBand(const PlotParts& parts, const Tier& tier, const TierSizes& sizes
         for (const FigureLine& line : *lines)
             if (const auto inside = cutToBand(line, left, right))
                 cut->push_back(*inside);
+}
+
+// Whether the marks of the band are placed by their strands, or left where the plot has them
+// for a sketch that only measures the figure's texts and width: the marks of the band never
+// reach past it.
+enum class Placing { Marks, Sketch };
+
+// The band of a tier as the placing of marks sees it: its edges and its backbone lines from
+// edge to edge.
+MarkBand markBandOf(const PlotParts& parts, const FigureLayout::Band& band,
+                    const FigureLayout& layout) {
+    MarkBand result{band.topLine.from.y, band.bottomLine.from.y, band.leftMm, band.rightMm, {}, {},
+                    layout.penWidthMm / 2.0, layout.reverseBackboneWidthMm / 2.0};
+    for (const FigureLine& line : parts.forwardLines)
+        result.forwardLines.push_back({line.from, line.to});
+    for (const FigureLine& line : parts.reverseLines)
+        result.reverseLines.push_back({line.from, line.to});
+    return result;
+}
+
+BandSpot spotOf(int row) {
+    const RowRole role = rowRole(row);
+    switch (role.place) {
+    case RowPlace::Backbone:
+        return role.strand == Strand::Forward ? BandSpot::ForwardLine : BandSpot::ReverseLine;
+    case RowPlace::MajorGroove:
+        return BandSpot::MajorGroove;
+    case RowPlace::MinorGroove:
+    case RowPlace::BesideSequence:
+        break;
+    }
+    return BandSpot::MinorGroove;
+}
+
+bool isForwardSide(FigureTextRole role) {
+    return role == FigureTextRole::ForwardStrand || role == FigureTextRole::ForwardFivePrime ||
+           role == FigureTextRole::ForwardThreePrime || role == FigureTextRole::BaseNumber;
+}
+
+bool isReverseSide(FigureTextRole role) {
+    return role == FigureTextRole::ReverseStrand || role == FigureTextRole::ReverseThreePrime ||
+           role == FigureTextRole::ReverseFivePrime;
+}
+
+// Moves one strand's side of the tier by dy: its text with its ends, the forward strand's
+// numbers and ticks, and the marks beside it.
+void moveSide(FigureLayout& layout, Strand strand, double dy) {
+    const bool forward = strand == Strand::Forward;
+    for (FigureText& text : layout.texts)
+        if (forward ? isForwardSide(text.role) : isReverseSide(text.role))
+            text.at.y += dy;
+    if (forward)
+        for (FigureLine& tick : layout.ticks) {
+            tick.from.y += dy;
+            tick.to.y += dy;
+        }
+    const int beside = rowNumber(strand, RowPlace::BesideSequence);
+    for (FigureSymbol& symbol : layout.symbols)
+        if (symbol.row == beside)
+            symbol.at.y += dy;
+}
+
+// The strands beside the band: the forward strand's text directly above it and the reverse
+// one's directly below, each with the marks beside it; then, unless nothing ties them, the
+// band's marks by their strands' edges, each with its leader to its base there.
+void arrangeStrands(const PlotParts& parts, const FigureChoices& choices, const TierSizes& sizes,
+                    Placing placing, FigureLayout& layout) {
+    const FigureLayout::Band band = layout.bands.back();
+    const double top = band.topLine.from.y;
+    const double bottom = band.bottomLine.from.y;
+    if (parts.forward)
+        moveSide(layout, Strand::Forward,
+                 top - kStrandBandGapMm - kTextDescent * sizes.strandMm -
+                     pageOfUser(parts.forward->at).y);
+    if (parts.reverse)
+        moveSide(layout, Strand::Reverse,
+                 bottom + kStrandBandGapMm + kCapitals * sizes.strandMm -
+                     pageOfUser(parts.reverse->at).y);
+    if (choices.tie == MarkTie::None || placing == Placing::Sketch)
+        return;
+    std::vector<std::size_t> order;
+    for (std::size_t index = 0; index < layout.symbols.size(); ++index)
+        if (inBand(layout.symbols[index].row))
+            order.push_back(index);
+    std::stable_sort(order.begin(), order.end(), [&layout](std::size_t a, std::size_t b) {
+        return layout.symbols[a].column < layout.symbols[b].column;
+    });
+    std::vector<BandMark> marks;
+    for (std::size_t index : order) {
+        const FigureSymbol& symbol = layout.symbols[index];
+        marks.push_back({spotOf(symbol.row), symbol.strand, columnX(symbol.column),
+                         drawnReach(symbol, layout)});
+    }
+    const std::vector<PlacedBandMark> placed =
+        placeBandMarks(markBandOf(parts, band, layout), marks);
+    const InkColour light = mixed(layout.ink, layout.ground, kLeaderShare);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        FigureSymbol& symbol = layout.symbols[order[at]];
+        symbol.at = placed[at].at;
+        if (choices.tie == MarkTie::Leader && placed[at].leader)
+            layout.ties.push_back({{placed[at].leader->from, placed[at].leader->to},
+                                   light,
+                                   static_cast<int>(order[at]),
+                                   symbol.strand == Strand::Reverse});
+    }
 }
 
 // Where the tie of a mark meets its base: its column at the band's top edge, nearest the
@@ -432,9 +576,11 @@ FigureText labelOf(const FigureSymbol& symbol, const TierSizes& sizes) {
                   TextAnchor::Start, size);
 }
 
-// The ties of the band's marks to their bases, as the choices ask.
+// The leaders of the plot's arrangement and the underlines of either, as the choices ask; the
+// labels come once everything else of the tier is laid out.
 void layOutTies(const FigureChoices& choices, const TierSizes& sizes, FigureLayout& layout) {
-    if (choices.tie == MarkTie::None)
+    if (choices.tie == MarkTie::None || choices.tie == MarkTie::Label ||
+        (choices.tie == MarkTie::Leader && choices.arrangement == FigureArrangement::Strands))
         return;
     // Under a letter, the marks of one base and strand stack in the order of their places.
     int underlines[2][kColumns + 1] = {};
@@ -461,11 +607,70 @@ void layOutTies(const FigureChoices& choices, const TierSizes& sizes, FigureLayo
             const double y = baselines[strand] + kUnderlineBelowMm + stacked * kUnderlinePitchMm;
             const double half = sizes.cellMm * kUnderlineShare / 2.0;
             layout.ties.push_back({{{base.x - half, y}, {base.x + half, y}}, symbol.colour, mark});
-        } else {
-            FigureText label = labelOf(symbol, sizes);
-            label.mark = mark;
-            layout.texts.push_back(std::move(label));
         }
+    }
+}
+
+// The number of each mark of the band beside it, on the first side where it covers no text,
+// no other mark and no other number: right, left, below, above, then further out; where every
+// side is taken, the side that covers least.
+void layOutMarkLabels(const TierSizes& sizes, FigureLayout& layout) {
+    std::vector<PageBox> taken;
+    for (const FigureText& text : layout.texts)
+        taken.push_back(textBox(text));
+    for (const FigureSymbol& symbol : layout.symbols) {
+        const double reach = drawnReach(symbol, layout);
+        taken.push_back({symbol.at.x - reach, symbol.at.y - reach, symbol.at.x + reach,
+                         symbol.at.y + reach});
+    }
+    for (std::size_t index = 0; index < layout.symbols.size(); ++index) {
+        const FigureSymbol& symbol = layout.symbols[index];
+        if (!inBand(symbol.row))
+            continue;
+        FigureText label = labelOf(symbol, sizes);
+        label.mark = static_cast<int>(index);
+        const double reach = drawnReach(symbol, layout);
+        const double capital = kCapitals * label.fontSizeMm;
+        const PagePoint at = symbol.at;
+        std::optional<FigureText> best;
+        int fewest = std::numeric_limits<int>::max();
+        for (double out : {kLabelGapMm, kLabelGapMm + capital, kLabelGapMm + 2.0 * capital,
+                           kLabelGapMm + 3.5 * capital}) {
+            const double away = reach + out;
+            const double below = at.y + away + capital;
+            const double above = at.y - away - kTextDescent * label.fontSizeMm;
+            const struct {
+                PagePoint at;
+                TextAnchor anchor;
+            } sides[] = {
+                {{at.x + away, at.y + capital / 2.0}, TextAnchor::Start},
+                {{at.x - away, at.y + capital / 2.0}, TextAnchor::End},
+                {{at.x, below}, TextAnchor::Middle},
+                {{at.x, above}, TextAnchor::Middle},
+                {{at.x + reach, below}, TextAnchor::Start},
+                {{at.x - reach, below}, TextAnchor::End},
+                {{at.x + reach, above}, TextAnchor::Start},
+                {{at.x - reach, above}, TextAnchor::End},
+            };
+            for (const auto& side : sides) {
+                label.at = side.at;
+                label.anchor = side.anchor;
+                const PageBox box = textBox(label);
+                int covered = 0;
+                for (const PageBox& other : taken)
+                    covered += boxesOverlap(box, other);
+                if (covered < fewest) {
+                    fewest = covered;
+                    best = label;
+                }
+                if (covered == 0)
+                    break;
+            }
+            if (fewest == 0)
+                break;
+        }
+        taken.push_back(textBox(*best));
+        layout.texts.push_back(std::move(*best));
     }
 }
 
@@ -506,10 +711,108 @@ void layOutNumbering(const PlotParts& parts, long long firstBase, const Tier& ti
             text.at.y -= rise;
 }
 
+// Beside the band's right end, level so that every reader of the page's text finds them: each
+// backbone's name where its line leaves the band, in its colour, and each groove's name in two
+// lines ("minor" over "groove") in the largest piece of its groove the band's end cuts, the
+// names pushed apart where they would meet.
+void layOutNamesBesideTheEnd(const PlotParts& parts, const TierSizes& sizes,
+                             FigureLayout& layout) {
+    const FigureLayout::Band& band = layout.bands.back();
+    const double top = band.topLine.from.y;
+    const double bottom = band.bottomLine.from.y;
+    const double size = sizes.strandMm * kSmallScale;
+    const double pitch = size * kNamePitch;
+    const double middle = kCapitals * size / 2.0;
+    const double x = band.rightMm + kNameGapMm;
+    // Where each full line crosses the band's right end, from the top down.
+    struct Crossing {
+        double y;
+        bool forward;
+    };
+    std::vector<Crossing> crossings;
+    for (const auto& [lines, forward] :
+         {std::pair{&parts.forwardLines, true}, std::pair{&parts.reverseLines, false}})
+        for (const FigureLine& line : *lines) {
+            if (std::abs(line.to.x - line.from.x) < 1e-9)
+                continue;
+            const double share = (band.rightMm - line.from.x) / (line.to.x - line.from.x);
+            const double y = line.from.y + share * (line.to.y - line.from.y);
+            if (share >= 0.0 && share <= 1.0 && y >= top && y <= bottom)
+                crossings.push_back({y, forward});
+        }
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.y < b.y; });
+    struct Name {
+        FigureTextRole role;
+        std::vector<const char*> lines;
+        double centre;
+        std::optional<InkColour> colour;
+    };
+    std::vector<Name> names;
+    for (const Crossing& crossing : crossings) {
+        const bool taken = std::any_of(names.begin(), names.end(), [&crossing](const Name& name) {
+            return name.role == (crossing.forward ? FigureTextRole::ForwardBackboneName
+                                                  : FigureTextRole::ReverseBackboneName);
+        });
+        if (taken)
+            continue;
+        if (crossing.forward)
+            names.push_back({FigureTextRole::ForwardBackboneName, {"forward"}, crossing.y, {}});
+        else
+            names.push_back({FigureTextRole::ReverseBackboneName, {"reverse"}, crossing.y,
+                             layout.reverseBackboneInk});
+    }
+    // Going down the end, a forward line then its reverse one bound the minor groove; a
+    // reverse line then the next forward one, the major groove.
+    double largest[2] = {0.0, 0.0};
+    double centres[2] = {0.0, 0.0};
+    for (std::size_t index = 0; index <= crossings.size() && !crossings.empty(); ++index) {
+        const double from = index > 0 ? crossings[index - 1].y : top;
+        const double to = index < crossings.size() ? crossings[index].y : bottom;
+        const bool minor =
+            index > 0 ? crossings[index - 1].forward : !crossings[index].forward;
+        const int kind = minor ? 0 : 1;
+        if (to - from > largest[kind]) {
+            largest[kind] = to - from;
+            centres[kind] = (from + to) / 2.0;
+        }
+    }
+    if (largest[0] > 0.0)
+        names.push_back({FigureTextRole::MinorGrooveName, {"minor", "groove"}, centres[0], {}});
+    if (largest[1] > 0.0)
+        names.push_back({FigureTextRole::MajorGrooveName, {"major", "groove"}, centres[1], {}});
+    std::sort(names.begin(), names.end(),
+              [](const Name& a, const Name& b) { return a.centre < b.centre; });
+    // Each name's first baseline, pushed down past the one above it, then the whole column
+    // lifted as far as the lowest name was pushed past its place, half each way.
+    std::vector<double> firsts;
+    double lowest = std::numeric_limits<double>::lowest();
+    double push = 0.0;
+    for (const Name& name : names) {
+        const double height = pitch * static_cast<double>(name.lines.size() - 1);
+        double first = name.centre - height / 2.0 + middle;
+        first = std::max(first, lowest + pitch * kNameApart);
+        push = first - (name.centre - height / 2.0 + middle);
+        firsts.push_back(first);
+        lowest = first + height;
+    }
+    for (std::size_t index = 0; index < names.size(); ++index)
+        for (std::size_t line = 0; line < names[index].lines.size(); ++line) {
+            FigureText text = textOf(names[index].role, names[index].lines[line],
+                                     {x, firsts[index] - push / 2.0 + pitch * line},
+                                     TextAnchor::Start, size);
+            text.colour = names[index].colour;
+            layout.texts.push_back(std::move(text));
+        }
+}
+
 // The names of the two backbones beside the band's right end, each where its strand's lines
 // leave the band and in their colour; the grooves' names under the band, each centred under
-// one strip of its groove.
-void layOutNames(const TierSizes& sizes, FigureLayout& layout) {
+// one strip of its groove; beside the strands, all of them beside the band's end.
+void layOutNames(const PlotParts& parts, const FigureChoices& choices, const TierSizes& sizes,
+                 FigureLayout& layout) {
+    if (choices.arrangement == FigureArrangement::Strands)
+        return layOutNamesBesideTheEnd(parts, sizes, layout);
     const FigureLayout::Band& band = layout.bands.back();
     const double size = sizes.strandMm * kSmallScale;
     const double middle = kCapitals * size / 2.0;
@@ -596,15 +899,19 @@ Extent extentOf(const FigureLayout& layout) {
             extent.add(line->from, pen);
             extent.add(line->to, pen);
         }
-    for (const auto* lines : {&layout.forwardBackbones, &layout.reverseBackbones, &layout.ticks})
+    for (const auto* lines :
+         {&layout.forwardBackbones, &layout.reverseBackbones, &layout.ticks, &layout.siteRuns})
         for (const FigureLine& line : *lines) {
             extent.add(line.from, pen);
             extent.add(line.to, pen);
         }
     for (const auto* symbols : {&layout.symbols, &layout.legendSymbols})
         for (const FigureSymbol& symbol : *symbols)
-            for (const PagePoint& point : symbolOutline(symbol.shape, symbol.at))
+            for (const PagePoint& point : symbolOutline(symbol.shape, symbol.at)) {
                 extent.add(point, pen);
+                if (symbol.haloRadiusMm > 0.0)
+                    extent.add(symbol.at, drawnReach(symbol, layout));
+            }
     for (const FigureText& text : layout.texts)
         extent.add(text);
     for (const auto* arrows : {&layout.arrows, &layout.legendArrows})
@@ -612,6 +919,81 @@ Extent extentOf(const FigureLayout& layout) {
             for (const PagePoint& point : arrow.outline)
                 extent.add(point, pen);
     return extent;
+}
+
+// The sites of the tier, each as a line beside its bases' run on its strand's outer side, the
+// forward strand's above everything else of the tier and the reverse one's below, the runs cut
+// short at their ends so that sites side by side stay apart. Each site is named once, over or
+// under its run in the tier where it starts, on the first of two lines where the name meets no
+// other; a name that fits on neither is left out and counted after the name before it.
+void layOutSites(const FigureChoices& choices, const Tier& tier, const TierSizes& sizes,
+                 FigureLayout& layout) {
+    if (choices.sites.empty())
+        return;
+    const Extent extent = extentOf(layout);
+    const double size = sizes.strandMm * kSmallScale;
+    const double pitch = size * kLegendLinePitch;
+    const double advance = size * kMonospaceAdvance;
+    for (Strand strand : {Strand::Forward, Strand::Reverse}) {
+        std::vector<const FigureSite*> sites;
+        for (const FigureSite& site : choices.sites)
+            if (site.strand == strand && site.lastColumn >= tier.firstColumn &&
+                site.firstColumn <= tier.lastColumn && site.firstColumn <= site.lastColumn)
+                sites.push_back(&site);
+        if (sites.empty())
+            continue;
+        std::stable_sort(sites.begin(), sites.end(), [](const FigureSite* a, const FigureSite* b) {
+            return a->firstColumn < b->firstColumn;
+        });
+        const bool forward = strand == Strand::Forward;
+        const double outward = forward ? -1.0 : 1.0;
+        const double runY = forward ? extent.minY() - kSiteGapMm : extent.maxY() + kSiteGapMm;
+        const double firstBaseline = forward ? runY - kSiteGapMm - kTextDescent * size
+                                             : runY + kSiteGapMm + kCapitals * size;
+        const double inset = sizes.cellMm * 0.2;
+        double lineRight[2] = {std::numeric_limits<double>::lowest(),
+                               std::numeric_limits<double>::lowest()};
+        struct Named {
+            std::size_t text;
+            int hidden;
+        };
+        std::vector<Named> named;
+        for (const FigureSite* site : sites) {
+            const int first = std::max(site->firstColumn, tier.firstColumn);
+            const int last = std::min(site->lastColumn, tier.lastColumn);
+            const double left = columnX(first) - sizes.cellMm / 2.0 + inset;
+            const double right = columnX(last) + sizes.cellMm / 2.0 - inset;
+            layout.siteRuns.push_back({{left, runY}, {right, runY}});
+            if (site->firstColumn < tier.firstColumn || site->name.empty())
+                continue;
+            const double centre = (left + right) / 2.0;
+            FigureText text =
+                textOf(FigureTextRole::SiteName, site->name, {centre, 0.0}, TextAnchor::Middle, size);
+            const double half = text.length * text.advanceMm / 2.0;
+            int line = 0;
+            while (line < 2 && centre - half < lineRight[line] + advance)
+                ++line;
+            if (line == 2) {
+                if (!named.empty())
+                    ++named.back().hidden;
+                continue;
+            }
+            text.at.y = firstBaseline + outward * line * pitch;
+            // Room for a count of the names after it that find no room.
+            lineRight[line] = centre + half + kCountCells * advance;
+            named.push_back({layout.texts.size(), 0});
+            layout.texts.push_back(std::move(text));
+        }
+        for (const Named& one : named)
+            if (one.hidden > 0) {
+                FigureText& text = layout.texts[one.text];
+                const double left = text.at.x - text.length * text.advanceMm / 2.0;
+                text.text += " +" + std::to_string(one.hidden);
+                text.length = textCells(text.text);
+                text.anchor = TextAnchor::Start;
+                text.at.x = left;
+            }
+    }
 }
 
 void move(PagePoint& point, PagePoint by) {
@@ -636,7 +1018,8 @@ void appendTier(FigureLayout& piece, PagePoint by, FigureLayout& layout) {
     }
     for (const auto& [from, to] : {std::pair{&piece.forwardBackbones, &layout.forwardBackbones},
                                    std::pair{&piece.reverseBackbones, &layout.reverseBackbones},
-                                   std::pair{&piece.ticks, &layout.ticks}})
+                                   std::pair{&piece.ticks, &layout.ticks},
+                                   std::pair{&piece.siteRuns, &layout.siteRuns}})
         for (FigureLine& line : *from) {
             move(line, by);
             to->push_back(line);
@@ -731,23 +1114,78 @@ void layOutLegend(const FigureChoices& choices, double top, double strandSizeMm,
     }
 }
 
+// The comment over the whole figure, in the strands' font: in the columns of the bases over a
+// figure of one tier, else set in lines of a tier's width, broken at spaces, so that the tiers
+// never cut it. `cells` is that width; 0 for one tier. In the plot's layout the comment of one
+// tier stands no lower than the plot has it.
+void layOutComment(const PlotParts& parts, int cells, const TierSizes& sizes, bool plot,
+                   FigureLayout& layout) {
+    if (!parts.comment)
+        return;
+    int length = 0;
+    const std::string text = utf8Of(parts.comment->text, length);
+    if (length == 0)
+        return;
+    const std::vector<std::string> lines =
+        cells == 0 ? std::vector<std::string>{text} : wrapWords(text, cells);
+    const double pitch = sizes.strandMm * kLegendLinePitch;
+    const double left = columnX(1) - sizes.cellMm / 2.0;
+    double baseline = extentOf(layout).minY() - kCommentGapMm - kTextDescent * sizes.strandMm -
+                      pitch * static_cast<double>(lines.size() - 1);
+    if (cells == 0 && plot)
+        baseline = std::min(baseline, pageOfUser(parts.comment->at).y);
+    for (const std::string& line : lines) {
+        layout.texts.push_back({FigureTextRole::Comment, line, {left, baseline}, TextAnchor::Start,
+                                sizes.strandMm, sizes.cellMm, textCells(line), std::nullopt, -1});
+        baseline += pitch;
+    }
+}
+
+// The line that says how the two strands' marks differ, in the legend's type from `top`,
+// broken at spaces to the band's width; the bottom of its last line.
+double layOutStrandKey(const FigureChoices& choices, double top, double strandSizeMm,
+                       FigureLayout& layout) {
+    const double size = strandSizeMm * kLegendScale;
+    const std::string key =
+        choices.tie == MarkTie::Leader
+            ? "plain mark, solid leader: forward strand \u00b7 ringed, dashed: reverse strand"
+            : "plain mark: forward strand \u00b7 ringed mark: reverse strand";
+    const int cells = std::max(
+        1, static_cast<int>((layout.bandRightMm - layout.bandLeftMm) / (size * kMonospaceAdvance)));
+    const double pitch = size * kLegendLinePitch;
+    double baseline = top + kCapitals * size;
+    for (const std::string& line : wrapWords(key, cells)) {
+        layout.texts.push_back(textOf(FigureTextRole::StrandKey, line, {layout.bandLeftMm, baseline},
+                                      TextAnchor::Start, size));
+        baseline += pitch;
+    }
+    return baseline - pitch + kTextDescent * size;
+}
+
 // One tier laid out where the plot has its columns.
 FigureLayout layOutTier(const PlotParts& parts, const FigureChoices& choices, const Tier& tier,
-                        const TierSizes& sizes, const FigureLayout& look) {
+                        const TierSizes& sizes, Placing placing, const FigureLayout& look) {
     FigureLayout piece = look;
+    const bool strands = choices.arrangement == FigureArrangement::Strands;
     layOutMarks(parts, choices, tier, sizes, piece);
-    layOutBand(parts, tier, sizes, piece);
+    layOutBand(parts, tier, sizes, !strands || choices.tie == MarkTie::None, piece);
     layOutLabels(parts, tier, sizes, piece);
     if (choices.firstBase)
         layOutNumbering(parts, *choices.firstBase, tier, sizes, piece);
+    if (strands)
+        arrangeStrands(parts, choices, sizes, placing, piece);
     layOutTies(choices, sizes, piece);
-    layOutNames(sizes, piece);
+    layOutNames(parts, choices, sizes, piece);
+    layOutSites(choices, tier, sizes, piece);
+    if (choices.tie == MarkTie::Label)
+        layOutMarkLabels(sizes, piece);
     return piece;
 }
 
 // The figure in `tiers` tiers of as many columns each as may be, one under the other, all
 // starting at the first's left end.
-FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, int tiers) {
+FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, int tiers,
+                         Placing placing) {
     FigureLayout layout{};
     layout.ground = choices.colours == FigureColours::Screen ? kBlackInk : kWhiteInk;
     layout.ink = inkOf(choices);
@@ -755,7 +1193,10 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     layout.reverseBackboneInk = mixed(layout.ink, layout.ground, kReverseBackboneShare);
     layout.reverseBackboneWidthMm = kPenWidthMm * kReverseBackboneWidth;
     layout.tieWidthMm = kTieWidthMm;
+    layout.dashMm = kDashMm;
+    layout.ringWidthMm = kRingWidthMm;
     const TierSizes sizes{cellWidthMm() / kMonospaceAdvance, cellWidthMm(), layout.penWidthMm};
+    const bool strands = choices.arrangement == FigureArrangement::Strands;
 
     const FigureLayout look = layout;
     int perTier = (kColumns + tiers - 1) / tiers;
@@ -775,8 +1216,9 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     // of tiers still fits a page: the band is squashed towards its top line, which keeps every
     // backbone line straight and every mark on its line or in its groove.
     const double bandHeight = parts.bottomLine.from.y - parts.topLine.from.y;
+    const double aspect = strands ? kStrandsTierBandAspect : kTierBandAspect;
     const double squash =
-        std::min({1.0, kTierBandAspect * perTier * sizes.cellMm / bandHeight, choices.bandShare});
+        std::min({1.0, aspect * perTier * sizes.cellMm / bandHeight, choices.bandShare});
     PlotParts squashed = parts;
     const double top = parts.topLine.from.y;
     const auto squashY = [top, squash](PagePoint& point) {
@@ -798,7 +1240,7 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
         const int lastColumn = std::min(lastColumnDrawn, firstColumn + perTier - 1);
         const Tier tier{firstColumn, lastColumn, firstColumn == 1,
                         lastColumn == (choices.columns ? bases : lastColumnDrawn)};
-        FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, look);
+        FigureLayout piece = layOutTier(squashed, choices, tier, tierSizes, placing, look);
         const Extent extent = extentOf(piece);
         PagePoint by{0.0, 0.0};
         if (left) {
@@ -813,18 +1255,27 @@ FigureLayout layOutTiers(const PlotParts& parts, const FigureChoices& choices, i
     layout.bandLeftMm = layout.bands.front().leftMm;
     layout.bandRightMm = layout.bands.front().rightMm;
 
-    Extent extent = extentOf(layout);
     const double strandSizeMm = sizes.strandMm;
-    if (choices.title) {
+    layOutComment(parts, tiers == 1 ? 0 : perTier, sizes, !strands, layout);
+    Extent extent = extentOf(layout);
+    layout.name = choices.name.value_or("");
+    if (choices.title || choices.name) {
         const double size = strandSizeMm * kTitleScale;
+        std::string words = choices.title && choices.name ? *choices.title + " \u2014 " + *choices.name
+                            : choices.title            ? *choices.title
+                                                       : *choices.name;
         FigureText title =
-            textOf(FigureTextRole::Title, *choices.title,
+            textOf(FigureTextRole::Title, std::move(words),
                    {layout.bandLeftMm, extent.minY() - kTitleGapMm - kTextDescent * size},
                    TextAnchor::Start, size);
         layout.texts.push_back(std::move(title));
     }
+    double below = extent.maxY() + kLegendGapMm;
+    // A row of a longer stretch leaves the key to its page.
+    if (strands && !layout.symbols.empty() && !choices.columns)
+        below = layOutStrandKey(choices, below, strandSizeMm, layout) + kLegendGapMm / 2.0;
     if (!choices.legend.empty())
-        layOutLegend(choices, extent.maxY() + kLegendGapMm, strandSizeMm, layout);
+        layOutLegend(choices, below, strandSizeMm, layout);
     frameFigure(layout);
     return layout;
 }
@@ -867,6 +1318,11 @@ InkColour symbolColour(const FigureChoices& choices, char code, int row) {
     return inkOf(choices);
 }
 
+bool hasHalo(const FigureSymbol& symbol) {
+    return symbol.haloRadiusMm > 0.0 && symbol.row >= 1 &&
+           rowRole(symbol.row).place != RowPlace::BesideSequence;
+}
+
 std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at) {
     if (shape.kind == SymbolShapeKind::Circle || shape.kind == SymbolShapeKind::FilledCircle) {
         const double radius = shape.plotterRadius * kPlotterUnitMm;
@@ -901,17 +1357,28 @@ void frameFigure(FigureLayout& layout) {
 FigureLayout layOutFigure(const std::vector<PlotStep>& steps, const FigureChoices& choices) {
     const PlotParts parts = collectParts(steps, choices);
     if (choices.columns)
-        return layOutTiers(parts, choices, 1);
+        return layOutTiers(parts, choices, 1, Placing::Marks);
     if (!choices.widthMm)
-        return layOutTiers(parts, choices, 1);
-    double least = std::numeric_limits<double>::max();
-    for (int tiers = 1; tiers <= kMostTiers; ++tiers) {
-        FigureLayout layout = layOutTiers(parts, choices, tiers);
+        return layOutTiers(parts, choices, 1, Placing::Marks);
+    // Beside the strands the tiers are counted on sketches, and the marks placed once.
+    const bool sketch = choices.arrangement == FigureArrangement::Strands;
+    const auto fits = [&choices](FigureLayout& layout, double& least) {
         const double natural = smallestTextPoints(layout);
         layout.scale = *choices.widthMm / layout.widthMm;
-        if (natural * layout.scale >= kLeastTextPoints - 1e-9)
-            return layout;
         least = std::min(least, layout.widthMm * kLeastTextPoints / natural);
+        return natural * layout.scale >= kLeastTextPoints - 1e-9;
+    };
+    double least = std::numeric_limits<double>::max();
+    for (int tiers = 1; tiers <= kMostTiers; ++tiers) {
+        FigureLayout layout =
+            layOutTiers(parts, choices, tiers, sketch ? Placing::Sketch : Placing::Marks);
+        if (!fits(layout, least))
+            continue;
+        if (!sketch)
+            return layout;
+        FigureLayout placed = layOutTiers(parts, choices, tiers, Placing::Marks);
+        if (fits(placed, least))
+            return placed;
     }
     throw FigureTooNarrow{*choices.widthMm, std::ceil(least)};
 }

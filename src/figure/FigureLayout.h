@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Symbols.h"
+#include "core/ViewInfo.h"
 #include "drawing/PlotDrawing.h"
 #include "figure/FigureColours.h"
 #include "figure/PlotPage.h"
@@ -69,6 +70,29 @@ struct LegendEntry {
 // a small position number beside the mark, or nothing (the plot's own look).
 enum class MarkTie { Leader, Underline, Label, None };
 
+// Where the two strands' texts stand. Strands: the forward strand's directly above the helix
+// band and the reverse strand's directly below it, each mark of the band near its own strand's
+// edge and tied to its base on that strand's row; the grooves are named along their slant
+// inside the band. Plot: both above the band as the plot has them, every mark where the plot
+// puts it and tied to the band's top edge.
+enum class FigureArrangement { Strands, Plot };
+
+// A site the marks of a view come from (an enzyme's, a motif's, a PAM, a reagent's target
+// run): its name, the strand that reads it, and the columns it covers in the window.
+struct FigureSite {
+    std::string name;
+    Strand strand = Strand::Forward;
+    int firstColumn = 1;
+    int lastColumn = 1;
+};
+
+// What put a mark in a cell of a modification row: a marks file, a site, the reads.
+struct FigureMarkSource {
+    int row;
+    int column;
+    std::string source;
+};
+
 // The smallest size a text of the figure may have on the page, in points: a journal's rule.
 inline constexpr double kLeastTextPoints = 6.0;
 
@@ -84,8 +108,17 @@ struct FigureChoices {
     bool okabeIto = false;
     // A title above the figure (UTF-8); none when not given.
     std::optional<std::string> title;
+    // The name of what the figure shows, such as the gene of a BED line (UTF-8): it titles the
+    // figure, after the title when both are given, and names its page in a book.
+    std::optional<std::string> name;
     FigureColours colours = FigureColours::Paper;
     MarkTie tie = MarkTie::Leader;
+    FigureArrangement arrangement = FigureArrangement::Strands;
+    // The sites behind the marks, each named once beside its run; none when not known (a view
+    // file keeps no sites).
+    std::vector<FigureSite> sites;
+    // What put each mark, where known.
+    std::vector<FigureMarkSource> markSources;
     // The width of the page in millimetres: the figure is scaled to it, and set in tiers of
     // fewer bases each when one row of 80 would put a text below kLeastTextPoints. None: the
     // plot's own scale (80 bases span 250 mm).
@@ -148,6 +181,9 @@ enum class FigureTextRole {
     MinorGrooveName,
     // A mark's position beside it (MarkTie::Label).
     MarkLabel,
+    // A site's name beside its run, and the line that says how the strands' marks differ.
+    SiteName,
+    StrandKey,
     // In a figure of rows: the reference numbers at a row's ends, a feature's name, and the
     // page's number ("1 of 5").
     RowNumber,
@@ -193,6 +229,15 @@ struct FigureSymbol {
     long long position = 0;
     // The legend entry's own place, for an entry by place.
     std::optional<RowPlace> place;
+    // The strand of a mark of the view (the legend's symbols: forward).
+    Strand strand = Strand::Forward;
+    // A disc of the ground of this radius under the symbol, so that it stands off the lines it
+    // sits on; 0 for none.
+    double haloRadiusMm = 0.0;
+    // A ring of this colour at the halo's edge: a reverse strand's mark.
+    std::optional<InkColour> ring = std::nullopt;
+    // What put the mark (a marks file, a site, the reads); empty when not known.
+    std::string source{};
 };
 
 // A line that ties mark `mark` (an index into FigureLayout::symbols) to its base: a leader
@@ -201,6 +246,8 @@ struct FigureTie {
     FigureLine line;
     InkColour colour;
     int mark;
+    // A reverse strand's leader is dashed.
+    bool dashed = false;
 };
 
 // An annotated interval drawn between rows as an arrow in its strand's direction (a bar for
@@ -221,6 +268,8 @@ struct FigureArrow {
 };
 
 struct FigureLayout {
+    // What the figure shows by name (FigureChoices::name); empty when it has none.
+    std::string name;
     // The figure's page on the plot's page: its top left corner and size. Everything is laid
     // out in the plot's millimetres; the page is that, times `scale`, on paper.
     PagePoint origin;
@@ -251,6 +300,12 @@ struct FigureLayout {
     // Leaders or underlines, thin and light, drawn under the helix.
     std::vector<FigureTie> ties;
     double tieWidthMm;
+    // The dashes of a dashed tie: ink, then gap.
+    double dashMm;
+    // The width of a reverse strand's ring round its marks.
+    double ringWidthMm;
+    // The runs of the named sites, a line each beside its bases, in the ink.
+    std::vector<FigureLine> siteRuns;
     // Ticks above the base of every tenth number.
     std::vector<FigureLine> ticks;
     std::vector<FigureText> texts;
@@ -296,6 +351,10 @@ void frameFigure(FigureLayout& layout);
 
 // The size of a figure's text on paper, in points.
 double textPoints(const FigureLayout& layout, const FigureText& text);
+
+// Whether a symbol is drawn on a disc of the ground: a mark of the helix band that has a halo.
+// Beside the strands no line runs under a mark, and a halo would cut into its neighbours.
+bool hasHalo(const FigureSymbol& symbol);
 
 // The page points a symbol's outline passes through: for a circle its box, else the corners.
 std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);

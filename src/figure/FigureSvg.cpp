@@ -55,6 +55,10 @@ const char* classOf(FigureTextRole role) {
         return "name groove minor";
     case FigureTextRole::MarkLabel:
         return "mark-label";
+    case FigureTextRole::SiteName:
+        return "site-name";
+    case FigureTextRole::StrandKey:
+        return "strand-key";
     case FigureTextRole::RowNumber:
         return "row-number";
     case FigureTextRole::FeatureName:
@@ -92,9 +96,11 @@ void writeLine(XmlWriter& xml, const FigureLine& line, std::string_view name = {
 // strand, its place and its code.
 void addMarkData(std::vector<XmlAttribute>& attributes, const FigureSymbol& symbol) {
     attributes.emplace_back("data-position", std::to_string(symbol.position));
-    attributes.emplace_back("data-strand", symbol.row <= 4 ? "forward" : "reverse");
+    attributes.emplace_back("data-strand", symbol.strand == Strand::Forward ? "forward" : "reverse");
     attributes.emplace_back("data-place", std::string(rowPlaceName(rowRole(symbol.row).place)));
     attributes.emplace_back("data-symbol", std::string(1, symbol.shape.code));
+    if (!symbol.source.empty())
+        attributes.emplace_back("data-source", symbol.source);
 }
 
 void writeText(XmlWriter& xml, const FigureText& text, const FigureLayout* layout = nullptr) {
@@ -170,7 +176,48 @@ std::vector<XmlAttribute> kindGroup(char code, const FigureSymbol& first,
     return {{"class", name}, {"fill", filled(first.shape) ? colour : "none"}, {"stroke", colour}};
 }
 
+// The ground under the marks that stand on lines, and the ring of each reverse strand's mark,
+// centred on its mark; only the marks themselves carry what they mark.
+void writeHalosAndRings(XmlWriter& xml, const FigureLayout& layout) {
+    bool any = false;
+    for (const FigureSymbol& symbol : layout.symbols)
+        any = any || hasHalo(symbol);
+    if (!any)
+        return;
+    xml.open("g", {{"class", "halos"}, {"fill", hexOf(layout.ground)}, {"stroke", "none"}});
+    for (const FigureSymbol& symbol : layout.symbols) {
+        if (!hasHalo(symbol))
+            continue;
+        const double radius =
+            symbol.haloRadiusMm + (symbol.ring ? layout.ringWidthMm / 2.0 : 0.0);
+        std::vector<XmlAttribute> attributes{{"cx", xmlNumber(symbol.at.x)},
+                                             {"cy", xmlNumber(symbol.at.y)},
+                                             {"r", xmlNumber(radius)}};
+        xml.empty("circle", attributes);
+    }
+    xml.close();
+    bool ringed = false;
+    for (const FigureSymbol& symbol : layout.symbols)
+        ringed = ringed || symbol.ring.has_value();
+    if (!ringed)
+        return;
+    xml.open("g", {{"class", "rings reverse"},
+                   {"fill", "none"},
+                   {"stroke-width", xmlNumber(layout.ringWidthMm)}});
+    for (const FigureSymbol& symbol : layout.symbols) {
+        if (!symbol.ring)
+            continue;
+        std::vector<XmlAttribute> attributes{{"stroke", hexOf(*symbol.ring)},
+                                             {"cx", xmlNumber(symbol.at.x)},
+                                             {"cy", xmlNumber(symbol.at.y)},
+                                             {"r", xmlNumber(symbol.haloRadiusMm)}};
+        xml.empty("circle", attributes);
+    }
+    xml.close();
+}
+
 void writeRows(XmlWriter& xml, const FigureLayout& layout) {
+    writeHalosAndRings(xml, layout);
     xml.open("g", {{"class", "symbols"},
                    {"stroke-width", xmlNumber(layout.penWidthMm)},
                    {"stroke-linecap", "round"},
@@ -233,12 +280,19 @@ void writeTies(XmlWriter& xml, const FigureLayout& layout) {
                    {"stroke-width", xmlNumber(layout.tieWidthMm)},
                    {"stroke-linecap", "round"}});
     for (const FigureTie& tie : layout.ties) {
-        std::vector<XmlAttribute> attributes{{"stroke", hexOf(tie.colour)},
+        const FigureSymbol& symbol = layout.symbols[static_cast<std::size_t>(tie.mark)];
+        std::vector<XmlAttribute> attributes{{"class", symbol.strand == Strand::Forward
+                                                           ? "tie forward"
+                                                           : "tie reverse"},
+                                             {"stroke", hexOf(tie.colour)},
                                              {"x1", xmlNumber(tie.line.from.x)},
                                              {"y1", xmlNumber(tie.line.from.y)},
                                              {"x2", xmlNumber(tie.line.to.x)},
                                              {"y2", xmlNumber(tie.line.to.y)}};
-        addMarkData(attributes, layout.symbols[static_cast<std::size_t>(tie.mark)]);
+        if (tie.dashed)
+            attributes.emplace_back("stroke-dasharray",
+                                    xmlNumber(layout.dashMm) + " " + xmlNumber(layout.dashMm));
+        addMarkData(attributes, symbol);
         xml.empty("line", attributes);
     }
     xml.close();
@@ -393,6 +447,15 @@ std::string figureSvg(const FigureLayout& layout) {
                {FigureTextRole::ForwardBackboneName, FigureTextRole::ReverseBackboneName,
                 FigureTextRole::MajorGrooveName, FigureTextRole::MinorGrooveName});
     writeTies(xml, layout);
+    if (!layout.siteRuns.empty()) {
+        xml.open("g", {{"class", "site-runs"},
+                       {"stroke", hexOf(layout.ink)},
+                       {"stroke-width", xmlNumber(layout.penWidthMm)}});
+        for (const FigureLine& run : layout.siteRuns)
+            writeLine(xml, run);
+        xml.close();
+    }
+    writeTexts(xml, layout, "sites", {FigureTextRole::SiteName});
 
     xml.open("g", {{"class", "helix"},
                    {"fill", "none"},
@@ -419,6 +482,7 @@ std::string figureSvg(const FigureLayout& layout) {
 
     writeRows(xml, layout);
     writeTexts(xml, layout, "mark-labels", {FigureTextRole::MarkLabel});
+    writeTexts(xml, layout, "strand-key", {FigureTextRole::StrandKey});
     writeFeatures(xml, layout);
     writeTexts(xml, layout, "feature-names", {FigureTextRole::FeatureName});
     writeTexts(xml, layout, "row-numbers", {FigureTextRole::RowNumber});

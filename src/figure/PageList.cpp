@@ -31,7 +31,10 @@ std::string pageListLine(const ListedPage& page) {
         legend += entry.code;
         legend += "=" + escapedLegendText(entry.text);
     }
-    return page.view + "\t" + std::to_string(page.firstBase) + "\t" + legend + "\n";
+    std::string line = page.view + "\t" + std::to_string(page.firstBase) + "\t" + legend;
+    if (!page.name.empty())
+        line += "\t" + page.name;
+    return line + "\n";
 }
 
 std::vector<ListedPage> parsePageList(std::string_view text, const std::string& listName) {
@@ -55,7 +58,14 @@ std::vector<ListedPage> parsePageList(std::string_view text, const std::string& 
         page.view = std::string(line.substr(0, firstTab));
         try {
             page.firstBase = parseFirstBase(line.substr(firstTab + 1, secondTab - firstTab - 1));
-            const std::string_view legend = line.substr(secondTab + 1);
+            std::string_view legend = line.substr(secondTab + 1);
+            if (const std::size_t nameTab = legend.find('\t'); nameTab != std::string_view::npos) {
+                page.name = std::string(legend.substr(nameTab + 1));
+                legend = legend.substr(0, nameTab);
+                if (!isFigureText(page.name))
+                    throw UsageError{"the name " + quotedText(page.name) +
+                                     " has a control character or a byte that is not UTF-8"};
+            }
             if (!legend.empty()) {
                 FigureChoices choices;
                 parseLegend(legend, choices);

@@ -15,14 +15,17 @@ struct ListedPage {
     std::string view;
     long long firstBase = 1;
     std::vector<LegendEntry> legend;
+    // The name of the window (a BED line's name column), titling its page; empty for none.
+    std::string name;
 };
 
 // The most a page list may hold, as the BED of windows it comes from: a million lines of up
 // to a few hundred bytes.
 inline constexpr std::size_t kLargestPageList = 256u << 20;
 
-// A line of a page list: the view, its first base and its legend in the form --legend takes,
-// split by tabs, ending in a newline.
+// A line of a page list: the view, its first base, its legend in the form --legend takes and,
+// when it has one, its name, split by tabs, ending in a newline. Lists without names read as
+// before.
 std::string pageListLine(const ListedPage& page);
 
 // The pages of a list in its order; lines may end in CR LF, as a list edited on Windows does.

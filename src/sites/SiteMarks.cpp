@@ -146,6 +146,9 @@ SiteRequest motifRequest(std::string_view text) {
                                     ? request.pattern
                                     : request.pattern.substr(0, kLongestLabelledMotif) + "... (" +
                                           std::to_string(request.pattern.size()) + " letters)");
+    request.siteName = request.pattern.size() <= kLongestLabelledMotif
+                           ? request.pattern
+                           : request.pattern.substr(0, kLongestLabelledMotif) + "...";
     request.siteMark = item.marks;
     return request;
 }
@@ -176,6 +179,7 @@ SiteRequest crisprRequest(std::string_view text) {
     SiteRequest request;
     request.pattern = patternOf(item.name, "PAM");
     request.label = "CRISPR PAM " + request.pattern;
+    request.siteName = "PAM";
     request.siteMark = item.marks;
     request.cuts = SiteRequest::Cuts{kCrisprCut, kCrisprCut};
     return request;
@@ -184,6 +188,7 @@ SiteRequest crisprRequest(std::string_view text) {
 SiteRequest enzymeRequest(const Enzyme& enzyme, std::optional<PlacedSymbol> siteMark) {
     SiteRequest request;
     request.label = std::string(enzyme.name) + " " + cutSiteText(enzyme);
+    request.siteName = std::string(enzyme.name);
     request.pattern = enzyme.site;
     request.siteMark = siteMark;
     request.cuts = SiteRequest::Cuts{enzyme.topCut, enzyme.bottomCut};
@@ -238,6 +243,7 @@ SiteReport placeSites(const SiteRequest& request, std::string_view bases, long f
                       MarkedRows& rows) {
     SiteReport report;
     report.label = request.label;
+    report.siteName = request.siteName;
     const long windowFirst = rows.firstPosition() - firstPosition;
     const long windowLast = windowFirst + rows.length() - 1;
     for (const FoundSite& site : findRequestSites(request, bases)) {
@@ -247,6 +253,13 @@ SiteReport placeSites(const SiteRequest& request, std::string_view bases, long f
             });
         if (!reachesWindow)
             continue;
+        const long first = static_cast<long>(site.match.index) - windowFirst + 1;
+        const long last = first + static_cast<long>(site.match.length) - 1;
+        if (last >= 1 && first <= rows.length())
+            report.windowSites.push_back(
+                {static_cast<int>(std::max(first, 1L)),
+                 static_cast<int>(std::min(last, static_cast<long>(rows.length()))),
+                 site.match.strands == SiteStrands::Reverse ? Strand::Reverse : Strand::Forward});
         switch (site.match.strands) {
         case SiteStrands::Forward:
             ++report.forwardSites;

@@ -24,6 +24,9 @@ struct SiteRequest {
     // "motif TATAWAW", "CpG", "Dam GATC", "CRISPR PAM NGG", "EcoRI G^AATT_C": names the
     // request in the summary.
     std::string label;
+    // What a figure calls each of its sites beside its run: the enzyme, the motif, "PAM";
+    // empty for sites a figure does not name (the methylation sites, one at every CG).
+    std::string siteName;
     // IUPAC letters, 5' to 3' on the strand that reads the site.
     std::string pattern;
     // The marks of the site's bases, on the strand that reads it; none for no marks.
@@ -90,9 +93,20 @@ struct FoundSite {
 // that falls before the first base or after the last is no cut and has no mark.
 std::vector<FoundSite> findRequestSites(const SiteRequest& request, std::string_view bases);
 
+// A site that reaches the window: the columns of its bases in the window (from 1, cut to the
+// window), and the strand that reads it (a palindrome reads on both: forward).
+struct WindowSite {
+    int firstColumn = 1;
+    int lastColumn = 1;
+    Strand strand = Strand::Forward;
+};
+
 // How the sites of a request were found and marked.
 struct SiteReport {
     std::string label;
+    std::string siteName;
+    // The sites that reach the window, in the order of their first base.
+    std::vector<WindowSite> windowSites;
     // Sites with a mark or a cut in the window, by the strands that read them.
     long forwardSites = 0;
     long reverseSites = 0;

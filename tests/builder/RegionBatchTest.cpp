@@ -352,6 +352,46 @@ TEST_F(RegionBatch, FiguresComeStraightFromTheBuilderAsTheWindowAloneDrawsThem) 
     EXPECT_NE(std::string::npos, third.find("Wrong page range")) << third;
 }
 
+// The BED's name column titles each page and names it in the outline and the page list, also
+// where it cannot name the files; the book the page list makes again holds the same names.
+TEST_F(RegionBatch, BedNamesTitlePagesOutlineAndPageList) {
+    folder_.write("windows.bed", "chrCG\t100\t180\tcpg island 1\nchrCG\t10\t20\t.\n"
+                                 "chrA\t0\t80\tlacZ\n");
+    WorkingDirectory inside(folder_.path());
+    BuildRun run = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "calls.bed",
+                             "--figure", "book.pdf", "--page-list", "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string list = readFileBytes(folder_.file("views/pages.tsv"));
+    EXPECT_NE(std::string::npos, list.find("chrCG_101.DPL\t101\t")) << list;
+    EXPECT_NE(std::string::npos, list.find("\tcpg island 1\n")) << list;
+    EXPECT_NE(std::string::npos, list.find("lacZ.DPL\t1\t")) << list;
+    EXPECT_NE(std::string::npos, list.find("\tlacZ\n")) << list;
+    EXPECT_NE(std::string::npos, list.find("chrCG_11.DPL\t11\t")) << list;
+
+    ProcessResult listed = runExport({"--pages", "views/pages.tsv", "again.pdf"},
+                                     folder_.path().string());
+    ASSERT_EQ(0, listed.status) << listed.err;
+    const std::optional<std::string> pdftohtml = findTool("pdftohtml");
+    const std::optional<std::string> pdftotext = findTool("pdftotext");
+    ASSERT_TRUE(pdftohtml && pdftotext) << "poppler-utils is needed";
+    const std::string dir = folder_.path().string();
+    for (const char* book : {"book.pdf", "again.pdf"}) {
+        const std::string xml =
+            runProcess(*pdftohtml, {"-xml", "-i", "-q", "-stdout", book}, dir).out;
+        EXPECT_NE(std::string::npos, xml.find("<outline>\n"
+                                              "<item page=\"1\">cpg island 1 chrCG:101-180</item>\n"
+                                              "<item page=\"2\">chrCG:11-90</item>\n"
+                                              "<item page=\"3\">lacZ chrA:1-80</item>\n"
+                                              "</outline>"))
+            << book << "\n"
+            << xml;
+        const std::string first = runProcess(*pdftotext, {"-f", "1", "-l", "1", book, "-"}, dir).out;
+        EXPECT_TRUE(first.starts_with("cpg island 1\n")) << book << "\n" << first;
+        const std::string third = runProcess(*pdftotext, {"-f", "3", "-l", "3", book, "-"}, dir).out;
+        EXPECT_TRUE(third.starts_with("lacZ\n")) << book << "\n" << third;
+    }
+}
+
 // A view the batch replaces is kept as NAME~, as a single window's view is.
 TEST_F(RegionBatch, AReplacedViewIsKeptAsABackup) {
     folder_.write("windows.bed", "chrA\t0\t80\tfirst\n");

@@ -73,8 +73,11 @@ TEST(Workflow, ExtrasAsShellTextOrAsAList) {
                                      "export_extra: [--label, \"lac operon: study $1\"]\n");
     const ProcessResult run = runWorkflow(study.path(), {}, {"-j", "2"});
     ASSERT_EQ(0, run.status) << run.out << run.err;
-    EXPECT_EQ(0u, bookPages(study.path() / "out/books/00000.pdf")[0].find("chunk book\n"));
-    EXPECT_EQ(0u, bookPages(study.path() / "out/book.pdf")[0].find("lac operon: study $1\n"));
+    // The label titles each page, followed by the window's BED name.
+    EXPECT_EQ(0u, bookPages(study.path() / "out/books/00000.pdf")[0].find(
+                      "chunk book \u2014 lacZ\n"));
+    EXPECT_EQ(0u, bookPages(study.path() / "out/book.pdf")[0].find(
+                      "lac operon: study $1 \u2014 lacZ\n"));
 }
 
 // What the workflow cannot run with is said before any job starts, in words that say what to

@@ -192,17 +192,19 @@ const GeometryCase kGeometryCases[] = {
 
 class FigureGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
-// The figure draws the plot's helix and symbols; the texts around them differ, and the names
-// and ties the figure adds (left out here, tested on their own).
+// In the plot's layout the figure draws the plot's helix and symbols; the texts around them
+// differ, and the names, ties and halos the figure adds (left out here, tested on their own).
 TEST_P(FigureGeometry, SymbolsAndLinesLieWhereThePlotHasThem) {
     if (!haveTools({"rsvg-convert"}))
         GTEST_SKIP() << "needs rsvg-convert (librsvg2-bin)";
     TempDir folder;
     folder.write("view.dpl", GetParam().view());
     exportOrFail(folder, {"view.dpl", "plot.svg", "--plot"});
-    exportOrFail(folder, {"view.dpl", "figure.svg"});
-    folder.write("figure.svg",
-                 withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
+    exportOrFail(folder, {"view.dpl", "figure.svg", "--layout", "plot"});
+    folder.write("figure.svg", withoutGroups(withoutGroups(withoutGroups(folder.read("figure.svg"),
+                                                                         "names"),
+                                                           "ties"),
+                                             "halos"));
     const std::string dpi = std::to_string(kPlotDpi);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "plot.png", "plot.svg"}, folder);
     runTool("rsvg-convert", {"-d", dpi, "-p", dpi, "-o", "figure.png", "figure.svg"}, folder);
@@ -236,7 +238,7 @@ TEST(FigureGeometry, BackboneLinesStopAtTheBandsEnds) {
     TempDir folder;
     folder.write("view.dpl", export_views::sparseView());
     exportOrFail(folder, {"view.dpl", "plot.svg", "--plot"});
-    exportOrFail(folder, {"view.dpl", "figure.svg"});
+    exportOrFail(folder, {"view.dpl", "figure.svg", "--layout", "plot"});
     folder.write("figure.svg",
                  withoutGroups(withoutGroups(folder.read("figure.svg"), "names"), "ties"));
     const std::string dpi = std::to_string(kPlotDpi);

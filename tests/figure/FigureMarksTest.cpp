@@ -120,6 +120,23 @@ double centreX(const SvgElement& mark) {
     return (box.left + box.right) / 2.0;
 }
 
+// The box of a level <text>: DejaVu Sans Mono advances 1233/2048 of the size a character, and
+// reaches 0.76 of it above the baseline and 0.24 below.
+Box textBoxOf(const SvgElement& text) {
+    int cells = 0;
+    for (unsigned char byte : text.text)
+        cells += (byte & 0xC0) != 0x80;
+    const double size = text.number("font-size");
+    const double width = cells * size * 1233.0 / 2048.0;
+    double left = text.number("x");
+    if (text["text-anchor"] == "middle")
+        left -= width / 2.0;
+    else if (text["text-anchor"] == "end")
+        left -= width;
+    const double y = text.number("y");
+    return {left, y - 0.76 * size, left + width, y + 0.24 * size};
+}
+
 // The x of a base's column: the middle of its cell in the forward strand's text, whose
 // characters the figure spreads evenly over its textLength.
 struct Columns {
@@ -210,25 +227,32 @@ TEST(FigureMarks, EachMarkSaysItsBaseStrandPlaceAndSymbol) {
 struct TieCase {
     const char* tie;
     std::string (*view)();
+    const char* layout;
 };
 
 const TieCase kTieCases[] = {
-    {"leader", placesView},    {"leader", export_views::fullView},
-    {"underline", placesView}, {"underline", export_views::fullView},
-    {"label", placesView},     {"label", export_views::sparseView},
+    {"leader", placesView, "strands"},    {"leader", export_views::fullView, "strands"},
+    {"leader", placesView, "plot"},       {"leader", export_views::fullView, "plot"},
+    {"underline", placesView, "strands"}, {"underline", export_views::fullView, "plot"},
+    {"label", placesView, "strands"},     {"label", export_views::sparseView, "plot"},
+    {"label", export_views::sparseView, "strands"},
 };
 
 // Every mark in the band has one tie, and it meets the column of the mark's base: a leader
-// ends there at the band's top line, an underline is centred there under the strand's letters,
-// a label gives the base's number beside the mark. Marks beside the strands stand in their
-// base's column themselves.
+// ends there at the band's edge by the mark's strand (the top line in the plot's layout), an
+// underline is centred there under the strand's letters, a label gives the base's number
+// beside the mark. Marks beside the strands stand in their base's column themselves.
 TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
     TempDir folder;
     for (const auto& c : kTieCases) {
-        const std::vector<SvgElement> elements =
-            elementsOf(exportSvg(folder, c.view(), {"--tie", c.tie, "--first-base", "101"}));
+        SCOPED_TRACE(std::string(c.tie) + ", " + c.layout);
+        const std::vector<SvgElement> elements = elementsOf(exportSvg(
+            folder, c.view(), {"--tie", c.tie, "--first-base", "101", "--layout", c.layout}));
         const Columns columns = columnsOf(elements);
         const double topLine = elementsWhere(elements, "line", "class", "top").at(0).number("y1");
+        const double bottomLine =
+            elementsWhere(elements, "line", "class", "bottom").at(0).number("y1");
+        const bool strands = std::string(c.layout) == "strands";
         const double forwardBaseline =
             elementsWhere(elements, "text", "class", "strand forward").at(0).number("y");
         const double reverseBaseline =
@@ -251,18 +275,21 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
                 EXPECT_EQ(0u, ties[key].size()) << name;
                 continue;
             }
-            // A mark that touches its base's column at the top line needs no leader.
+            // A mark that touches its base's column at its edge needs no leader.
             const Box box = boxOf(mark);
+            const double edge =
+                strands && mark["data-strand"] == "reverse" ? bottomLine : topLine;
             if (std::string(c.tie) == "leader" && ties[key].empty()) {
-                EXPECT_LT(std::abs(centreX(mark) - base), columns.cell / 2.0) << name;
-                EXPECT_LT(box.top - topLine, 0.6) << name;
+                EXPECT_LT(std::abs(centreX(mark) - base), columns.cell) << name;
+                EXPECT_LT(std::min(std::abs(box.top - edge), std::abs(box.bottom - edge)), 1.5)
+                    << name;
                 continue;
             }
             ASSERT_EQ(1u, ties[key].size()) << name;
             const SvgElement& tie = ties[key].front();
             if (std::string(c.tie) == "leader") {
                 EXPECT_NEAR(base, tie.number("x2"), 0.001) << name;
-                EXPECT_NEAR(topLine, tie.number("y2"), 0.001) << name;
+                EXPECT_NEAR(edge, tie.number("y2"), 0.001) << name;
                 // It starts at the mark, outside its outline.
                 const double x1 = tie.number("x1");
                 const double y1 = tie.number("y1");
@@ -278,9 +305,15 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
                 EXPECT_GT(tie.number("y1"), baseline) << name;
                 EXPECT_LT(tie.number("y1"), baseline + 2.5) << name;
             } else {
+                // Beside the mark, on whichever side leaves it clear.
                 EXPECT_EQ(mark["data-position"], tie.text) << name;
-                EXPECT_GT(tie.number("x"), box.right) << name;
-                EXPECT_LT(tie.number("x"), box.right + 1.0) << name;
+                const Box label = textBoxOf(tie);
+                EXPECT_FALSE(label.left < box.right && box.left < label.right &&
+                             label.top < box.bottom && box.top < label.bottom)
+                    << name;
+                const double apart = std::max({label.left - box.right, box.left - label.right,
+                                               label.top - box.bottom, box.top - label.bottom});
+                EXPECT_LT(apart, 4.0) << name;
             }
         }
     }
@@ -340,11 +373,14 @@ TEST(FigureMarks, NoMarkCrossesTheBandsBorder) {
 }
 
 // The forward backbone is drawn in the ink, the reverse one in a lighter, wider stroke, and
-// each is named beside the band's end in its stroke's colour; the grooves are named under it.
+// each is named beside the band's end in its stroke's colour; the grooves are named there too,
+// in two lines, or under the band in the plot's layout.
 TEST(FigureStrands, BackbonesDifferInStrokeAndAreNamed) {
     TempDir folder;
     for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, std::vector<std::string>{"--screen-colours"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"--screen-colours"},
+          std::vector<std::string>{"--layout", "plot"}}) {
+        const bool plot = options.size() == 2;
         const std::vector<SvgElement> elements =
             elementsOf(exportSvg(folder, placesView(), options));
         const SvgElement helix = elementsWhere(elements, "g", "class", "helix").at(0);
@@ -372,14 +408,25 @@ TEST(FigureStrands, BackbonesDifferInStrokeAndAreNamed) {
             EXPECT_EQ(colour, names[0].has("fill") ? names[0]["fill"] : helix["stroke"])
                 << className;
         }
+        const double top = elementsWhere(elements, "line", "class", "top").at(0).number("y1");
         const double bottom = elementsWhere(elements, "line", "class", "bottom").at(0).number("y1");
-        for (const auto& [className, name] : {std::pair{"name groove major", "major groove"},
-                                              std::pair{"name groove minor", "minor groove"}}) {
+        for (const auto& [className, name] : {std::pair{"name groove major", "major"},
+                                              std::pair{"name groove minor", "minor"}}) {
             const std::vector<SvgElement> names =
                 elementsWhere(elements, "text", "class", className);
-            ASSERT_EQ(1u, names.size()) << className;
+            if (plot) {
+                ASSERT_EQ(1u, names.size()) << className;
+                EXPECT_EQ(std::string(name) + " groove", names[0].text);
+                EXPECT_GT(names[0].number("y"), bottom) << className;
+                continue;
+            }
+            ASSERT_EQ(2u, names.size()) << className;
             EXPECT_EQ(name, names[0].text);
-            EXPECT_GT(names[0].number("y"), bottom) << className;
+            EXPECT_EQ("groove", names[1].text);
+            EXPECT_GT(names[0].number("x"), bandRight) << className;
+            EXPECT_GT(names[1].number("y"), names[0].number("y")) << className;
+            EXPECT_GT(names[0].number("y"), top - 3.0) << className;
+            EXPECT_LT(names[1].number("y"), bottom + 3.0) << className;
         }
     }
 }

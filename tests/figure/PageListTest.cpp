@@ -11,7 +11,8 @@ TEST(PageList, LinesReadBackAsWritten) {
     const ListedPage page{"w0000001.DPL",
                           1201,
                           {{'C', "5mC \u2265 50 % (coverage \u2265 5)", std::nullopt},
-                           {'t', "sites, a\\b", RowPlace::MajorGroove}}};
+                           {'t', "sites, a\\b", RowPlace::MajorGroove}},
+                          ""};
     const std::string line = pageListLine(page);
     EXPECT_EQ("w0000001.DPL\t1201\tC=5mC \u2265 50 % (coverage \u2265 5),major:t=sites\\, a\\\\b\n",
               line);
@@ -26,6 +27,24 @@ TEST(PageList, LinesReadBackAsWritten) {
     EXPECT_EQ(RowPlace::MajorGroove, pages[0].legend[1].place);
     EXPECT_EQ("chrA_1.DPL", pages[1].view);
     EXPECT_EQ(1, pages[1].firstBase);
+    EXPECT_TRUE(pages[1].legend.empty());
+    EXPECT_EQ("", pages[1].name);
+}
+
+// A window's name goes after its legend, with or without one, and comes back whole: spaces,
+// commas and letters of any script are the name's own.
+TEST(PageList, NamesReadBackAfterTheLegend) {
+    const ListedPage named{"lacZ.DPL", 101, {{'C', "5mC", std::nullopt}}, "lacZ, promoter β"};
+    const ListedPage bare{"peak_7.DPL", 7, {}, "peak 7"};
+    EXPECT_EQ("lacZ.DPL\t101\tC=5mC\tlacZ, promoter β\n", pageListLine(named));
+    EXPECT_EQ("peak_7.DPL\t7\t\tpeak 7\n", pageListLine(bare));
+    const std::vector<ListedPage> pages =
+        parsePageList(pageListLine(named) + pageListLine(bare), "pages.tsv");
+    ASSERT_EQ(2u, pages.size());
+    EXPECT_EQ("lacZ, promoter β", pages[0].name);
+    ASSERT_EQ(1u, pages[0].legend.size());
+    EXPECT_EQ("5mC", pages[0].legend[0].text);
+    EXPECT_EQ("peak 7", pages[1].name);
     EXPECT_TRUE(pages[1].legend.empty());
 }
 
@@ -58,6 +77,10 @@ TEST(PageList, ABadLineIsNamed) {
                          "to 9999999920"},
         {"a.DPL\t1\tQ=text", "--legend 'Q=text' does not name a symbol: write CODE=TEXT with a "
                              "code of C c S s t ^"},
+        {"a.DPL\t1\tC=x\tname\tmore",
+         "the name 'name\\tmore' has a control character or a byte that is not UTF-8"},
+        {"a.DPL\t1\t\tbad \xff byte",
+         "the name 'bad \\xFF byte' has a control character or a byte that is not UTF-8"},
     };
     for (const auto& bad : cases) {
         try {

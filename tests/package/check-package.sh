@@ -57,7 +57,7 @@ if (cd "$work" && "$root/usr/bin/duplora-export" example.dpl screen.png --screen
     "$root/usr/bin/duplora-export" example.dpl figure.png --dpi 100 &&
     "$root/usr/bin/duplora-export" example.dpl figure.pdf); then
   file "$work/screen.png" | grep -q "PNG image data, 1280 x 960" || fail "screen.png: $(file "$work/screen.png")"
-  file "$work/figure.png" | grep -q "PNG image data, 1108 x 569" || fail "figure.png: $(file "$work/figure.png")"
+  file "$work/figure.png" | grep -q "PNG image data, 1113 x 464" || fail "figure.png: $(file "$work/figure.png")"
   file "$work/figure.pdf" | grep -q "PDF document" || fail "figure.pdf: $(file "$work/figure.pdf")"
 else
   fail "duplora-export from the package failed"
