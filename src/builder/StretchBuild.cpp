@@ -16,6 +16,8 @@
 #include "files/FileAccess.h"
 #include "files/ViewFile.h"
 #include "marks/MarksFile.h"
+#include "reads/ReadsMarks.h"
+#include "reads/ReadsPileup.h"
 #include "sequences/SequenceName.h"
 #include "sites/SiteOptions.h"
 #include "tools/ToolCommand.h"
@@ -140,6 +142,51 @@ std::vector<RowFeature> readStretchFeatures(const StretchBuild& build,
     return features;
 }
 
+// The windows counted together for their reads: their pileups are held at once.
+constexpr std::size_t kReadsChunkWindows = 64;
+
+// The reads of each --reads file counted for a chunk of the stretch's windows in one pass,
+// each read's calls decoded once, and taken by each window as it is made.
+class StretchReads {
+public:
+    StretchReads(const ViewSources& sources, const std::string& sequenceName)
+        : sources_(sources), reference_(readsReferenceName(sources.reads, sequenceName)) {}
+
+    // The counter of window `index` of the windows, counting its chunk when it is the first.
+    WindowReadsCounter counter(const std::vector<MarksWindow>& windows, std::size_t index) {
+        if (sources_.reads.sources.empty())
+            return {};
+        if (index % kReadsChunkWindows == 0) {
+            first_ = index;
+            const auto end = std::min(windows.size(), index + kReadsChunkWindows);
+            chunk_.assign(windows.begin() + static_cast<std::ptrdiff_t>(index),
+                          windows.begin() + static_cast<std::ptrdiff_t>(end));
+            counted_.clear();
+            for (const ReadsSource& source : sources_.reads.sources)
+                counted_.push_back(
+                    countWindowsReads(source.name, reference_, sources_.reads.settings, chunk_));
+        }
+        return [this, index](std::size_t source, const std::string& reference,
+                             const MarksWindow& window) {
+            const std::size_t slot = index - first_;
+            const ReadsSettings& settings = sources_.reads.settings;
+            if (source < counted_.size() && reference == reference_ &&
+                window.firstPosition == chunk_[slot].firstPosition &&
+                window.length == chunk_[slot].length)
+                return windowReadsRows(std::move(counted_[source][slot]), settings, window);
+            return readWindowReads(sources_.reads.sources[source].name, reference, settings,
+                                   window);
+        };
+    }
+
+private:
+    const ViewSources& sources_;
+    std::string reference_;
+    std::size_t first_ = 0;
+    std::vector<MarksWindow> chunk_;
+    std::vector<std::vector<CountedWindowReads>> counted_;
+};
+
 }  // namespace
 
 bool isLongStretch(const std::string& sequenceName, const SequenceRecord& record) {
@@ -190,7 +237,9 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     std::vector<MarksFileReport> firstReports;
     long cellsMarked = 0;
     std::ostream none(nullptr);
+    StretchReads reads(sources, build.sequenceName);
     for (std::size_t window = 0; window < starts.size(); ++window) {
+        const WindowReadsCounter countReads = reads.counter(marksWindows, window);
         const WindowView built = makeWindowView(
             whole, build.sequenceName, starts[window], sources,
             [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
@@ -203,7 +252,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
                 return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
                                      marks.settings, marksWindow, rows);
             },
-            {}, lengths[window]);
+            countReads, lengths[window]);
         writeViewBytes(folderFile(build.outputFolder,
                                   placeFileStem(record.recordName, built.firstPosition) + ".DPL"),
                        viewFileBytes(built.view), none);

@@ -150,6 +150,13 @@ TEST_F(BuildStretch, RowsAreTheReferenceAndViewsAreTheWindowsAlone) {
     EXPECT_EQ(40u, strands.back()->text.size());
     for (const Range& range : ranges)
         EXPECT_NEAR(ranges.front().left, range.left, 1e-3) << range.first;
+    // The last row's helix band ends with its bases, not where a whole window's would.
+    const std::vector<const SvgElement*> tops = ofClass(svg, "top");
+    ASSERT_EQ(13u, tops.size());
+    const double cell = (ranges.front().right - ranges.front().left) / 80.0;
+    const double lastRight = std::max(number(*tops.back(), "x1"), number(*tops.back(), "x2"));
+    EXPECT_LT(lastRight, ranges.back().right + 2.0 * cell);
+    EXPECT_GT(lastRight, ranges.back().right - cell);
 
     int marks = 0;
     for (const SvgElement& element : svg) {
@@ -219,6 +226,35 @@ TEST_F(BuildStretch, SummaryCountsTheMarksOfTheWholeStretch) {
         ASSERT_EQ(0, alone.status) << alone.err;
         EXPECT_EQ(alone.out, folder_.read(std::string("views/X59796_") + first + ".DPL")) << first;
     }
+}
+
+// The reads of a modBAM, counted once for the stretch's windows, give every view the marks
+// its window alone gives; the summary counts them over the whole stretch.
+TEST(BuildStretchReads, EachWindowHoldsTheCallsItHoldsAlone) {
+    TempDir folder;
+    const std::string dir = folder.path().string();
+    const ProcessResult made = runProcess(
+        "/usr/bin/python3", {DUPLORA_SOURCE_DIR "/tests/reads/synthetic_modbam.py", dir}, dir);
+    ASSERT_EQ(0, made.status) << made.err;
+    WorkingDirectory inside(folder.path());
+    const BuildRun run = runBuild({"ref.fa:chrS:601-1000", "--cpg", "--min-coverage", "3",
+                                   "--reads", "reads.bam", "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("'reads.bam' (its calls as bedMethyl): ")) << run.err;
+    long cells = 0;
+    for (long first = 601; first <= 1000; first += 80) {
+        const BuildRun alone = runBuild({"ref.fa:chrS", "--start", std::to_string(first), "--cpg",
+                                         "--min-coverage", "3", "--reads", "reads.bam", "-o", "-"});
+        ASSERT_EQ(0, alone.status) << alone.err;
+        const std::string view = folder.read("views/chrS_" + std::to_string(first) + ".DPL");
+        EXPECT_EQ(alone.out, view) << first;
+        const std::size_t marked = alone.err.find(" cells marked");
+        ASSERT_NE(std::string::npos, marked) << alone.err;
+        cells += std::stol(alone.err.substr(alone.err.rfind(' ', marked - 1) + 1));
+    }
+    EXPECT_GT(cells, 20);
+    EXPECT_NE(std::string::npos, run.err.find(": " + std::to_string(cells) + " cells marked"))
+        << run.err;
 }
 
 // A GFF3 and a BED file with features on both strands that cross the break between the first
