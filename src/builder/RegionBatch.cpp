@@ -443,6 +443,7 @@ private:
             WindowOutcome& outcome = outcomes_[index];
             outcome.viewWritten = outcome.staged != nullptr;
             outcome.staged.reset();
+            std::string().swap(outcome.stagedName);
         }
     }
 
