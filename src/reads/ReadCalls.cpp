@@ -272,6 +272,19 @@ std::int64_t basesCounted(const std::uint8_t* sequence, std::int64_t from, std::
     return count;
 }
 
+// Puts calls found from SEQ's end in SEQ's order, keeping the codes of each base in the
+// tag's order.
+void reverseCallsByBase(std::vector<QueryCall>& calls) {
+    std::reverse(calls.begin(), calls.end());
+    for (auto at = calls.begin(); at != calls.end();) {
+        auto end = std::find_if(at, calls.end(), [&](const QueryCall& call) {
+            return call.queryIndex != at->queryIndex;
+        });
+        std::reverse(at, end);
+        at = end;
+    }
+}
+
 // The calls of the tag at the SEQ indices first to last (both included), in SEQ's order and,
 // at one base, in the tag's order of groups and codes, as htslib gives them; decoded only
 // there. The bases a group counts before the stretch are counted on the packed sequence and
@@ -339,9 +352,14 @@ std::vector<QueryCall> stretchCalls(const bam1_t& read, const std::vector<MmGrou
             }
         }
     }
-    std::stable_sort(calls.begin(), calls.end(), [](const QueryCall& left, const QueryCall& right) {
-        return left.queryIndex < right.queryIndex;
-    });
+    // One group's calls come in SEQ's order, or its reverse; several are merged by base.
+    if (tagGroups.size() > 1)
+        std::stable_sort(calls.begin(), calls.end(),
+                         [](const QueryCall& left, const QueryCall& right) {
+                             return left.queryIndex < right.queryIndex;
+                         });
+    else if (reverse)
+        reverseCallsByBase(calls);
     return calls;
 }
 
@@ -357,6 +375,11 @@ public:
     }
     long firstPosition() const { return firstPosition_; }
     long lastPosition() const { return lastPosition_; }
+    // The first position of the next pileup not begun yet; past every position when none.
+    long nextFirstPosition() const {
+        return high_ < pileups_.size() ? pileups_[high_].firstPosition()
+                                       : std::numeric_limits<long>::max();
+    }
     std::span<ReadPileup> at(std::int64_t position) {
         while (high_ < pileups_.size() && pileups_[high_].firstPosition() <= position)
             ++high_;
@@ -539,8 +562,15 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
              step < length && queryIndex < bases && position <= covering.lastPosition();
              ++step, ++position, ++queryIndex) {
             const std::span<ReadPileup> reached = covering.at(position);
-            if (reached.empty())
+            if (reached.empty()) {
+                // Between windows: on to the next one's first position.
+                const std::int64_t jump = std::clamp<std::int64_t>(
+                    covering.nextFirstPosition() - position, 1, length - step);
+                step += jump - 1;
+                position += jump - 1;
+                queryIndex += jump - 1;
                 continue;
+            }
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
             int modCount = 0;
             if (wholeRead) {
