@@ -22,8 +22,9 @@ set(allowed_marks core files sequences tools marks)
 set(allowed_reads core files sequences tools marks reads)
 set(allowed_sites core files sequences tools marks sites)
 set(allowed_features core files sequences tools marks features)
+set(allowed_structures core files sequences tools marks structures)
 set(allowed_builder core console files sequences drawing tools figure marks reads sites features
-    builder)
+    structures builder)
 
 set(faults "")
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

@@ -26,6 +26,7 @@
 #include "builder/RegionOptions.h"
 #include "builder/StretchBuild.h"
 #include "sites/SiteOptions.h"
+#include "structures/StructureOptions.h"
 #include "builder/WindowView.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
@@ -40,6 +41,8 @@ constexpr std::string_view kHelp =
     "                     [--pileup-out FILE] -o VIEW.DPL\n"
     "       duplora-build FASTA --regions WINDOWS.bed [--centre] [-j N]\n"
     "                     [--marks FILE]... -o DIR/\n"
+    "       duplora-build [SEQUENCE] --structure FILE.pdb|FILE.cif [--model N]\n"
+    "                     [--contacts-out FILE.tsv] -o VIEW.DPL\n"
     "       duplora-build FILE:RECORD:BEGIN-END [--marks FILE]... -o DIR/\n"
     "                     [--figure FIGURE [--features FILE]...]\n"
     "\n"
@@ -128,6 +131,24 @@ constexpr std::string_view kHelp =
     "  --combine-strands  the two Cs of each CpG summed at the forward C (strand .)\n"
     "  --pileup-out FILE  the window's counts as bedMethyl, modkit's 18 columns;\n"
     "                     - for standard output\n"
+    "Protein-DNA contacts from a structure (PDB or mmCIF, gzip or not):\n"
+    "  --structure FILE   the duplex's bases paired by their geometry, and every\n"
+    "                     protein heavy atom within 3.9 A of a DNA heavy atom marked\n"
+    "                     at its base, strand and place: C a possible hydrogen bond\n"
+    "                     (N or O pair within 3.5 A) to a base, c another contact\n"
+    "                     with a base, in the groove its atom faces; on the backbone\n"
+    "                     S a hydrogen bond to a phosphate, s another contact with\n"
+    "                     it, t a contact with a sugar; ^ beside a base paired with\n"
+    "                     none (flipped out or unpaired). With SEQUENCE the duplex is\n"
+    "                     found in the window on either strand; without, the window\n"
+    "                     is the duplex itself, numbered as its forward chain is\n"
+    "  --model N          the model of that number (default the first)\n"
+    "  --models-min K     contacts found in at least K of the models\n"
+    "  --dna CHAIN,CHAIN  the duplex's chains (default the two that pair most)\n"
+    "  --forward CHAIN    the chain taken as the forward strand (default the first)\n"
+    "  --protein CHAINS   only the contacts of these chains (commas, may be repeated)\n"
+    "  --contacts-out FILE  a line per atom pair, tab-separated and sorted; - for\n"
+    "                     standard output\n"
     "These apply to the --marks and --reads files that follow them (of --place\n"
     "and --reagent the last given counts, as does the last of --symbol and\n"
     "--protected/--enhanced); with one file only, they may follow it instead:\n"
@@ -194,9 +215,10 @@ constexpr std::string_view kHelp =
     "be written is said after it.\n"
     "\n"
     "Exit status: 0 when the view is written, 1 when the sequence or a marks file\n"
-    "cannot be read (a bad line is named with its number and nothing is written) or\n"
-    "the view cannot be written, or with --regions when any window failed, 2 for a\n"
-    "wrong command line.\n";
+    "cannot be read (a bad line is named with its number and nothing is written), a\n"
+    "structure cannot be used or its duplex is not in the window, or the view\n"
+    "cannot be written, or with --regions when any window failed, 2 for a wrong\n"
+    "command line.\n";
 
 struct BuildRequest {
     std::vector<std::string> sequences;
@@ -206,6 +228,7 @@ struct BuildRequest {
     BuildFigure figure;
     ViewSources sources;
     std::optional<std::string> output;
+    std::optional<StructureRequest> structure;
     // --features: drawn between the rows of a stretch's figure.
     std::vector<std::string> features;
     // The settings for the --marks files still to come, and the last one given since the
@@ -330,7 +353,8 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         request.sequences.push_back(options.argument());
         return;
     }
-    if (takeSiteOption(options, request.sources.sites) ||
+    if (takeStructureOption(options, request.structure) ||
+        takeSiteOption(options, request.sources.sites) ||
         takeRegionOption(options, request.regions) ||
         takeBuildFigureOption(options, request.figure))
         return;
@@ -358,7 +382,8 @@ void checkRequest(const BuildRequest& request) {
                          " comes after the last --marks or --reads and applies to no file: with "
                          "several files, or settings before them, each file takes the settings "
                          "before it; put it before the --marks or --reads it is for"};
-    if (request.sequences.empty())
+    checkStructureRequest(request.structure);
+    if (request.sequences.empty() && !request.structure)
         throw UsageError{"a sequence is needed"};
     if (request.sequences.size() > 1)
         throw UsageError{"one sequence, not also " + quotedText(request.sequences[1])};
@@ -369,6 +394,10 @@ void checkRequest(const BuildRequest& request) {
         throw UsageError{"--pileup-out writes the counts of --reads files, and none is given"};
     if (reads.pileupOut == "-" && *request.output == "-")
         throw UsageError{"the view and --pileup-out cannot both go to standard output"};
+    if (request.structure && request.structure->contactsOut == "-" &&
+        (*request.output == "-" || reads.pileupOut == "-"))
+        throw UsageError{"only one of the view, --pileup-out and --contacts-out can go to standard "
+                         "output"};
     if (!request.features.empty() && !request.figure.target)
         throw UsageError{"--features are drawn in the figure of a stretch: give --figure FILE"};
     if (!request.features.empty() && request.regions.regions)
@@ -385,6 +414,8 @@ void buildStretch(const BuildRequest& request, const SequenceRecord& record, std
                          "to, such as -o views/ (--start N takes one window of it)"};
     if (request.sources.reads.pileupOut)
         throw UsageError{"--pileup-out is for one window, not for a stretch"};
+    if (request.structure && request.structure->contactsOut)
+        throw UsageError{"--contacts-out is for one window, not for a stretch"};
     runStretchBuild({request.sequences.front(), output, request.figure, request.features}, record,
                     request.sources, err);
 }
@@ -424,6 +455,10 @@ void checkRegionRequest(const BuildRequest& request) {
         throw UsageError{"--start is for one window; with --regions each BED line gives its own"};
     if (request.sources.reads.pileupOut)
         throw UsageError{"--pileup-out is for one window, not for --regions"};
+    if (request.sequences.empty())
+        throw UsageError{"with --regions, the FASTA file the windows are read from is needed"};
+    if (request.structure && request.structure->contactsOut)
+        throw UsageError{"--contacts-out is for one window, not for --regions"};
     const std::string& output = *request.output;
     std::error_code failed;
     if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
@@ -438,7 +473,9 @@ std::optional<std::string> inputWrittenBy(const BuildRequest& request, const std
         std::string name;
         std::string what;
     };
-    std::vector<Input> inputs{{sequenceFilePath(request.sequences.front()), "the sequence file"}};
+    std::vector<Input> inputs;
+    if (!request.sequences.empty())
+        inputs.push_back({sequenceFilePath(request.sequences.front()), "the sequence file"});
     for (const MarksSource& source : request.sources.marks)
         inputs.push_back({source.name, "the marks file " + quotedText(source.name)});
     const ReadsOptions& reads = request.sources.reads;
@@ -451,6 +488,9 @@ std::optional<std::string> inputWrittenBy(const BuildRequest& request, const std
     if (request.regions.regions)
         inputs.push_back({*request.regions.regions,
                           "the BED of windows " + quotedText(*request.regions.regions)});
+    if (request.structure)
+        inputs.push_back({request.structure->file,
+                          "the structure file " + quotedText(request.structure->file)});
     for (const Input& input : inputs)
         if (const std::optional<std::string> hit = inputWrittenOver(written, input.name))
             return "the output " + quotedText(written) + " is " +
@@ -469,6 +509,8 @@ void checkOutputIsNoInput(const BuildRequest& request) {
     const ReadsOptions& reads = request.sources.reads;
     if (reads.pileupOut && *reads.pileupOut != "-")
         outputs.push_back(*reads.pileupOut);
+    if (request.structure && request.structure->contactsOut && *request.structure->contactsOut != "-")
+        outputs.push_back(*request.structure->contactsOut);
     if (request.figure.target && !isFigureFolder(*request.figure.target))
         outputs.push_back(*request.figure.target);
     for (const std::string& written : outputs)
@@ -494,21 +536,60 @@ std::string viewOutputName(const std::string& output, const std::string& sequenc
     return output.ends_with('/') ? output + name : output + "/" + name;
 }
 
+// The structure is read once, before any window: its duplex and contacts are the same for all.
+// Without a sequence the window is the duplex's own, where it lies is known.
+void readRequestStructure(BuildRequest& request) {
+    if (!request.structure)
+        return;
+    auto contacts = std::make_shared<StructureContacts>(readStructureContacts(*request.structure));
+    if (request.sequences.empty()) {
+        const DuplexStretch stretch = duplexStretch(*contacts);
+        request.sources.structurePlacement = DuplexPlacement{stretch.firstPosition, false, false};
+    }
+    request.sources.structure = std::move(contacts);
+}
+
+// The duplex's own bases as the record the window is taken from.
+SequenceRecord duplexRecord(const StructureContacts& contacts) {
+    const DuplexStretch stretch = duplexStretch(contacts);
+    SequenceRecord record;
+    record.format = SequenceFormat::Fasta;
+    record.nameLine = stretch.recordName;
+    record.recordName = stretch.recordName;
+    record.firstPosition = stretch.firstPosition;
+    record.lastPosition = stretch.firstPosition + static_cast<long>(stretch.bases.size()) - 1;
+    record.readBases = [stretch](std::int64_t from, std::int64_t count) {
+        const std::int64_t first = std::max<std::int64_t>(from, stretch.firstPosition);
+        const std::int64_t end = std::min<std::int64_t>(
+            from + count, stretch.firstPosition + static_cast<std::int64_t>(stretch.bases.size()));
+        if (end <= first)
+            return std::string();
+        return stretch.bases.substr(static_cast<std::size_t>(first - stretch.firstPosition),
+                                    static_cast<std::size_t>(end - first));
+    };
+    return record;
+}
+
 void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err) {
     const std::string prefix = std::string(kBuildProgramName) + ": ";
-    const std::string& sequenceName = request.sequences.front();
+    const std::string& sequenceName =
+        request.sequences.empty() ? request.structure->file : request.sequences.front();
     if (isSpecialFile(*request.output)) {
         // The view goes to a temporary file renamed over the name, which would put a plain
         // file in the place of a device such as /dev/null.
         throw ToolFailure{"cannot write " + quotedText(*request.output),
                           "it is not a plain file; -o - writes the view to standard output"};
     }
-    const SequenceRecord record = readBuildSequence(sequenceName);
-    if (const std::optional<std::string> warning = stretchPastEndWarning(record, sequenceName))
-        err << prefix << "warning: " << *warning << "\n";
-    if (!request.startGiven && isLongStretch(sequenceName, record)) {
-        buildStretch(request, record, err);
-        return;
+    const SequenceRecord record = request.sequences.empty()
+                                      ? duplexRecord(*request.sources.structure)
+                                      : readBuildSequence(sequenceName);
+    if (!request.sequences.empty()) {
+        if (const std::optional<std::string> warning = stretchPastEndWarning(record, sequenceName))
+            err << prefix << "warning: " << *warning << "\n";
+        if (!request.startGiven && isLongStretch(sequenceName, record)) {
+            buildStretch(request, record, err);
+            return;
+        }
     }
     if (!request.features.empty())
         throw UsageError{"--features are drawn between the rows of a stretch longer than 80 "
@@ -522,6 +603,13 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
                        [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
                            return readSourceMarks(request.sources.marks[index], window, rows);
                        });
+    if (built.structure && !built.structure->placement)
+        throw ToolFailure{"cannot place the structure " + quotedText(request.structure->file),
+                          "its duplex " +
+                              request.sources.structure->duplex.forwardBases(
+                                  request.sources.structure->model()) +
+                              " lies nowhere in " + escapedText(built.where) +
+                              ", on either strand"};
     const std::string output = viewOutputName(*request.output, sequenceName, record, built);
     if (output != *request.output)
         if (std::optional<std::string> refusal = inputWrittenBy(request, output))
@@ -533,6 +621,8 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
             << " belongs to another user: no backup was made\n";
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
         writeViewBytes(*pileupOut, built.pileup, out);
+    if (request.structure && request.structure->contactsOut)
+        writeViewBytes(*request.structure->contactsOut, built.structure->table, out);
     if (const std::optional<std::string>& figure = request.figure.target)
         writeViewBytes(
             *figure,
@@ -562,6 +652,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                                   checkRegionRequest(request);
                                   checkFigureRequest(request);
                                   checkOutputIsNoInput(request);
+                                  readRequestStructure(request);
                                   if (request.regions.regions) {
                                       const RegionBatch batch{
                                           request.sequences.front(),      *request.regions.regions,

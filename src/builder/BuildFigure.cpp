@@ -137,8 +137,12 @@ FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& 
                 options.figure.sites.push_back(
                     {report.siteName, site.strand, site.firstColumn, site.lastColumn});
     options.figure.markSources = built.markSources;
-    if (options.figure.legend.empty())
+    if (options.figure.legend.empty()) {
         options.figure.legend = defaultLegend(sources, built.reports);
+        if (built.structure)
+            for (const auto& [code, meaning] : built.structure->legend)
+                addEntry(options.figure.legend, code, meaning);
+    }
     return options;
 }
 

@@ -52,6 +52,8 @@ struct WindowOutcome {
     std::string problem;
     long cellsMarked = 0;
     long marksPlaced = 0;
+    // Whether the structure's duplex lies on the window.
+    bool structurePlaced = false;
     // Its line of the page list.
     std::string pageLine;
 };
@@ -322,6 +324,10 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         outcome.cellsMarked = built.cellsMarked;
         for (const MarksFileReport& report : built.reports)
             outcome.marksPlaced += report.count.marksPlaced;
+        if (built.structure) {
+            outcome.marksPlaced += built.structure->count.marksPlaced;
+            outcome.structurePlaced = built.structure->placement.has_value();
+        }
         if (batch.pageList) {
             FigureOptions options = windowFigureOptions(batch.figure, sources, built);
             outcome.pageLine =
@@ -499,8 +505,10 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
     long cells = 0;
     long marks = 0;
     long unmarked = 0;
+    long structurePlaced = 0;
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const WindowOutcome& outcome = outcomes[index];
+        structurePlaced += outcome.structurePlaced;
         if (!outcome.written) {
             ++failed;
             err << prefix << quotedText(batch.regionsName) << ", line " << windows[index].lineNumber
@@ -531,6 +539,10 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
                 << " on sequences of no window";
         err << "\n";
     }
+    if (sources.structure)
+        err << prefix << quotedText(sources.structure->fileName) << " (structure "
+            << escapedText(sources.structure->structure.name) << "): its duplex lies in "
+            << positionText(structurePlaced) << " of the windows written\n";
     err << prefix << "wrote " << positionText(written) << " of "
         << positionText(static_cast<long>(windows.size()))
         << (windows.size() == 1 ? " window" : " windows") << " into "

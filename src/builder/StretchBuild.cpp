@@ -253,9 +253,13 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
                                      marks.settings, marksWindow, rows);
             },
             countReads, lengths[window]);
-        writeViewBytes(folderFile(build.outputFolder,
-                                  placeFileStem(record.recordName, built.firstPosition) + ".DPL"),
-                       viewFileBytes(built.view), none);
+        // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
+        const std::string viewName = folderFile(
+            build.outputFolder, placeFileStem(record.recordName, built.firstPosition) + ".DPL");
+        if (writeViewBytes(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
+            BackupOutcome::AnotherUsersLeft)
+            err << prefix << quotedText(viewName + "~")
+                << " belongs to another user: no backup was made\n";
         if (window == 0)
             firstReports = built.reports;
         totals.resize(built.reports.size());

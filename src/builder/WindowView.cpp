@@ -234,10 +234,24 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
                        built.siteReports.push_back(
                            placeSites(site, around, static_cast<long>(aroundFirst), rows));
                    });
+    if (sources.structure)
+        noteSource(std::filesystem::path(sources.structure->fileName).filename().string(), rows,
+                   built.markSources, [&] {
+                       built.structure = placeStructureMarks(*sources.structure, view.forwardStrand,
+                                                             window, sources.structurePlacement,
+                                                             rows);
+                   });
 
     built.where = windowText(record, sequenceName, window);
+    std::string comment = built.where;
+    if (built.structure) {
+        // The structure, its chains and model first; where the window lies when room is left.
+        comment = built.structure->comment;
+        if (comment.size() + 2 + built.where.size() <= kColumns)
+            comment += ": " + built.where;
+    }
     view.commentLine =
-        sources.comment ? *sources.comment : pcTextOrMarks(built.where).substr(0, kColumns);
+        sources.comment ? *sources.comment : pcTextOrMarks(comment).substr(0, kColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))
@@ -276,6 +290,9 @@ void reportWindowSources(const WindowView& built, std::string_view prefix, std::
             << "): " << countsText(report) << "\n";
     for (const SiteReport& report : built.siteReports)
         err << prefix << siteSummaryText(report) << "\n";
+    if (built.structure)
+        for (const std::string& line : built.structure->lines)
+            err << prefix << line << "\n";
 }
 
 }  // namespace duplora

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "reads/ReadsMarks.h"
 #include "reads/ReadsOptions.h"
 #include "sites/SiteOptions.h"
+#include "structures/StructureMarks.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
@@ -33,6 +35,10 @@ struct ViewSources {
     ReadsOptions reads;
     // The comment line in place of where the window lies.
     std::optional<std::string> comment;
+    // The structure whose contacts are marked, read once for every window; and, when the
+    // window is the duplex's own sequence, where the duplex lies on it.
+    std::shared_ptr<const StructureContacts> structure;
+    std::optional<DuplexPlacement> structurePlacement;
 };
 
 // Reads the marks of source number `index` for a window into its rows: from the file, or
@@ -61,6 +67,8 @@ struct WindowView {
     // bedMethyl lines.
     std::vector<std::string> readsLines;
     std::string pileup;
+    // What the structure gave the window.
+    std::optional<StructureReport> structure;
     long cellsMarked = 0;
     // What marked each marked cell first: a marks file's name, the reads, a site's name.
     std::vector<FigureMarkSource> markSources;
@@ -78,9 +86,9 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
 
 // The view of the window from base `start` of the record (from 1, within its bases): the
 // marks of every source through readMarks, then the --reads files (counted through
-// countReads when given), then the sites, then the comment. ToolFailure naming the marks file
-// that stops it. The window holds `length` bases where the record has them (the last window
-// of a stretch may hold fewer than 80).
+// countReads when given), then the sites, then the structure's contacts, then the comment.
+// ToolFailure naming the marks file that stops it. The window holds `length` bases where the
+// record has them (the last window of a stretch may hold fewer than 80).
 WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
                           const ViewSources& sources, const WindowMarksReader& readMarks,
                           const WindowReadsCounter& countReads = {}, int length = kColumns);

@@ -64,6 +64,13 @@ FigureText plainText(FigureTextRole role, std::string text, PagePoint at, TextAn
             length, std::nullopt,    -1};
 }
 
+double textLeftMm(const FigureText& text) {
+    const double width = text.length * text.advanceMm;
+    return text.anchor == TextAnchor::Start    ? text.at.x
+           : text.anchor == TextAnchor::Middle ? text.at.x - width / 2.0
+                                               : text.at.x - width;
+}
+
 // The figure of columns first to last of window `window`, with only the labels its place in
 // the stretch calls for and its numbers at its ends.
 Row layOutRow(const RowsStretch& stretch, const FigureOptions& options, std::size_t window,
@@ -107,9 +114,19 @@ Row layOutRow(const RowsStretch& stretch, const FigureOptions& options, std::siz
     const double size = row.strandSizeMm * kNumberScale;
     texts.push_back(plainText(FigureTextRole::RowNumber, std::to_string(row.first),
                               {row.strandLeftMm - clear, row.baselineMm}, TextAnchor::End, size));
+    // On the right, clear of any name the row sets beside its end on the number's line too.
+    const double top = row.baselineMm - kTextAscent * size;
+    const double bottom = row.baselineMm + kTextDescent * size;
+    const double strandRight = row.strandLeftMm + length * row.cellMm;
+    double right = strandRight + clear;
+    for (const FigureText& text : texts) {
+        const double left = textLeftMm(text);
+        if (left >= strandRight && text.at.y - kTextAscent * text.fontSizeMm < bottom &&
+            text.at.y + kTextDescent * text.fontSizeMm > top)
+            right = std::max(right, left + text.length * text.advanceMm + kNumberGapMm);
+    }
     texts.push_back(plainText(FigureTextRole::RowNumber, std::to_string(row.last),
-                              {row.strandLeftMm + length * row.cellMm + clear, row.baselineMm},
-                              TextAnchor::Start, size));
+                              {right, row.baselineMm}, TextAnchor::Start, size));
     return row;
 }
 

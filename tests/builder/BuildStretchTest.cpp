@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -150,6 +151,20 @@ TEST_F(BuildStretch, RowsAreTheReferenceAndViewsAreTheWindowsAlone) {
     EXPECT_EQ(40u, strands.back()->text.size());
     for (const Range& range : ranges)
         EXPECT_NEAR(ranges.front().left, range.left, 1e-3) << range.first;
+    // The first row's last number stands clear of the names set beside the row's end on its
+    // line (monospace: 0.602 of the size a character).
+    const SvgElement& lastNumber = *numbers[1];
+    for (const SvgElement& element : svg) {
+        const auto name = element.attributes.find("class");
+        if (element.tag != "text" || name == element.attributes.end() ||
+            !name->second.starts_with("name ") ||
+            std::abs(number(element, "y") - number(lastNumber, "y")) > number(element, "font-size"))
+            continue;
+        EXPECT_GE(number(lastNumber, "x"),
+                  number(element, "x") + 0.602 * number(element, "font-size") *
+                                             static_cast<double>(element.text.size()))
+            << element.text;
+    }
     // The last row's helix band ends with its bases, not where a whole window's would.
     const std::vector<const SvgElement*> tops = ofClass(svg, "top");
     ASSERT_EQ(13u, tops.size());
@@ -467,7 +482,12 @@ TEST_F(BuildStretch, PastTheRecordsEndIsReadToItsLastBaseWithAWarning) {
                            "whose last base is 3,170"))
         << run.err;
     EXPECT_NE(std::string::npos, run.err.find("wrote 3 views of X59796:3,001-3,170")) << run.err;
-    EXPECT_EQ((std::vector<std::string>{"X59796_3001.DPL", "X59796_3081.DPL", "X59796_3161.DPL"}),
+    // Built again over a view edited by hand, the stretch keeps the old one as NAME~.
+    writeFileBytes(folder_.file("views/X59796_3081.DPL"), "edited");
+    ASSERT_EQ(0, runBuild({kHum1 + ":X59796:3001-3170", "-o", "views/"}).status);
+    EXPECT_EQ("edited", folder_.read("views/X59796_3081.DPL~"));
+    EXPECT_EQ((std::vector<std::string>{"X59796_3001.DPL", "X59796_3081.DPL", "X59796_3081.DPL~",
+                                        "X59796_3161.DPL"}),
               folderListing(folder_.file("views")));
     const std::vector<SvgElement> svg = svgElements(folder_.read("rows.svg"));
     const std::vector<const SvgElement*> numbers = ofClass(svg, "row-number");
