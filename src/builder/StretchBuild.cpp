@@ -1,5 +1,6 @@
 #include "builder/StretchBuild.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -215,6 +216,28 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         marksWindows.push_back({record.recordName, static_cast<long>(first), lengths.back(), {}});
     }
     const std::vector<RowFeature> features = readStretchFeatures(build, record);
+    // The structure's duplex is looked for on the whole stretch, so that one a window's edge
+    // cuts is placed too; each window marks what of it lies inside.
+    ViewSources placed = sources;
+    if (sources.structure && !sources.structurePlacement) {
+        std::string bases;
+        try {
+            bases = record.readBases(record.firstPosition, record.positionCount());
+        } catch (const Error& error) {
+            throw ToolFailure{"cannot read the sequence " + quotedText(build.sequenceName),
+                              fileFailureText(build.sequenceName, error)};
+        }
+        placed.structurePlacement =
+            placeDuplex(*sources.structure, bases, static_cast<long>(record.firstPosition));
+        if (!placed.structurePlacement)
+            throw ToolFailure{
+                "cannot place the structure " + quotedText(sources.structure->fileName),
+                "its duplex " + sources.structure->duplex.forwardBases(sources.structure->model()) +
+                    " lies nowhere in " +
+                    escapedText(regionText(record.recordName, record.firstPosition,
+                                           record.lastPosition)) +
+                    ", on either strand"};
+    }
     makeFolder(build.outputFolder);
 
     // A marks file without an index is read once for all the windows, each window then reading the
@@ -236,12 +259,16 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     std::vector<SiteReport> siteTotals;
     std::vector<MarksFileReport> firstReports;
     long cellsMarked = 0;
+    std::optional<StructureReport> structureFound;
+    long structureMarks = 0;
+    long structureConflicts = 0;
+    std::vector<std::pair<char, std::string>> structureLegend;
     std::ostream none(nullptr);
     StretchReads reads(sources, build.sequenceName);
     for (std::size_t window = 0; window < starts.size(); ++window) {
         const WindowReadsCounter countReads = reads.counter(marksWindows, window);
         const WindowView built = makeWindowView(
-            whole, build.sequenceName, starts[window], sources,
+            whole, build.sequenceName, starts[window], placed,
             [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
                 const MarksSource& marks = sources.marks[source];
                 if (!kept[source])
@@ -284,6 +311,16 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
             addCounts(siteTotals[index].count, built.siteReports[index].count, false);
         }
         cellsMarked += built.cellsMarked;
+        if (built.structure) {
+            if (!structureFound)
+                structureFound = built.structure;
+            structureMarks += built.structure->count.marksPlaced;
+            structureConflicts += built.structure->count.inConflict;
+            for (const auto& [code, meaning] : built.structure->legend)
+                if (std::find(structureLegend.begin(), structureLegend.end(),
+                              std::pair<char, std::string>{code, meaning}) == structureLegend.end())
+                    structureLegend.push_back({code, meaning});
+        }
         if (build.figure.target)
             stretch.views.push_back(built.view);
     }
@@ -292,8 +329,11 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         regionText(record.recordName, record.firstPosition, record.lastPosition);
     if (const std::optional<std::string>& target = build.figure.target) {
         FigureOptions options = build.figure.options;
-        if (options.figure.legend.empty())
+        if (options.figure.legend.empty()) {
             options.figure.legend = defaultLegend(sources, firstReports);
+            for (const auto& [code, meaning] : structureLegend)
+                options.figure.legend.push_back({code, meaning, std::nullopt});
+        }
         if (!options.figure.title)
             options.figure.title = where;
         stretch.features = features;
@@ -318,6 +358,15 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     for (const SiteReport& report : siteTotals)
         err << prefix << report.label << ": " << counted(report.count.marksPlaced, "mark", "marks")
             << " placed over the stretch, " << report.count.inConflict << " in conflict\n";
+    if (structureFound) {
+        const std::vector<std::string>& lines = structureFound->lines;
+        err << prefix << lines.front() << "\n";
+        err << prefix << structureFound->contactsText << "; "
+            << counted(structureMarks, "mark", "marks") << " placed over the stretch, "
+            << structureConflicts << " in conflict\n";
+        for (std::size_t index = 2; index < lines.size(); ++index)
+            err << prefix << lines[index] << "\n";
+    }
     if (!features.empty() || !build.featureFiles.empty())
         err << prefix << counted(static_cast<long>(features.size()), "feature", "features")
             << " on the stretch\n";

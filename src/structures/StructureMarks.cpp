@@ -300,12 +300,13 @@ StructureReport placeStructureMarks(const StructureContacts& contacts, std::stri
         if (auto found = byPlace.find(std::string(place)); found != byPlace.end())
             places += (places.empty() ? "" : ", ") + std::to_string(found->second) + " " +
                       std::string(words);
-    report.lines.push_back(
+    report.contactsText =
         counted(static_cast<long>(contacts.contacts.size()), "contact", "contacts") +
         " of protein chain " + escapedText(proteinChainsText(contacts)) + ", " +
         std::to_string(hydrogenBonds) + " of them possible hydrogen bonds" +
-        (places.empty() ? "" : ": " + places) + "; " +
-        counted(report.count.marksPlaced, "mark", "marks") + " placed, " +
+        (places.empty() ? "" : ": " + places);
+    report.lines.push_back(
+        report.contactsText + "; " + counted(report.count.marksPlaced, "mark", "marks") + " placed, " +
         std::to_string(report.count.outsideWindow) + " outside the window, " +
         std::to_string(report.count.inConflict) + " in conflict");
     std::string unpaired, flipped;

@@ -76,7 +76,9 @@ struct StructureReport {
     std::optional<DuplexPlacement> placement;
     MarksCount count;
     // Summary lines, and the table of contacts (empty when the duplex is not on the window).
+    // The second line is the contacts by place (contactsText) and then the marks placed.
     std::vector<std::string> lines;
+    std::string contactsText;
     std::string table;
     // What the comment line says of it: the structure, its chains and model.
     std::string comment;

@@ -173,6 +173,31 @@ TEST(BuildStructure, RegionsMarkTheWindowsThatHoldTheDuplex) {
     EXPECT_TRUE(std::filesystem::exists(folder.file("book.pdf")));
 }
 
+TEST(BuildStructure, StretchPlacesADuplexThatItsWindowsCut) {
+    if (!std::filesystem::exists(k1A1F))
+        GTEST_SKIP() << k1A1F << " is missing: install libball1.5-data";
+    TempDir folder;
+    WorkingDirectory here(folder.path());
+    // Columns 75 to 86: the first window's last six and the second's first six.
+    folder.write("ref.fa", referenceWith({{75, k1A1FBases}}));
+    const BuildRun run = runBuild({"ref.fa:chrZ:1-200", "--structure", k1A1F, "-o", "views/"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("at 75-86 with B on the forward strand")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("; 29 marks placed over the stretch")) << run.err;
+    const std::vector<std::string> first = viewRecords(folder.read("views/chrZ_1.DPL"));
+    const std::vector<std::string> second = viewRecords(folder.read("views/chrZ_81.DPL"));
+    ASSERT_EQ(10u, first.size());
+    ASSERT_EQ(10u, second.size());
+    EXPECT_EQ('^', cellAt(first, 1, 75)) << "the unpaired DA 1";
+    EXPECT_EQ('C', cellAt(second, 3, 2)) << "ARG 124 on DG 8";
+
+    const BuildRun nowhere =
+        runBuild({"ref.fa:chrZ:101-200", "--structure", k1A1F, "-o", "elsewhere/"});
+    EXPECT_EQ(1, nowhere.status);
+    EXPECT_NE(std::string::npos, nowhere.err.find("lies nowhere in chrZ:101-200")) << nowhere.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("elsewhere")));
+}
+
 TEST(BuildStructure, ChainsChosenByTheOptions) {
     TempDir folder;
     std::vector<FixtureAtom> atoms = twoPairComplex(false);
