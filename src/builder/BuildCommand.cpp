@@ -1,8 +1,6 @@
 #include "builder/BuildCommand.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -24,6 +22,7 @@
 #include "reads/ReadsOptions.h"
 #include "builder/RegionBatch.h"
 #include "builder/RegionOptions.h"
+#include "builder/SourceOptions.h"
 #include "builder/StretchBuild.h"
 #include "sites/SiteOptions.h"
 #include "structures/StructureOptions.h"
@@ -263,31 +262,9 @@ void takeSettingsAfterTheOneFile(BuildRequest& request) {
     request.pendingSetting.clear();
 }
 
-long wholeNumberOption(std::string_view option, const std::string& value, long smallest) {
-    long number = 0;
-    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
-        number < smallest)
-        throw UsageError{std::string(option) + " needs a whole number of at least " +
-                         std::to_string(smallest) + ", not " + quotedText(value)};
-    return number;
-}
-
-double percentOption(std::string_view option, const std::string& value) {
-    double number = 0;
-    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number,
-                                          std::chars_format::fixed);
-    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
-        !std::isfinite(number) || number < 0 || number > 100)
-        throw UsageError{std::string(option) + " needs a percent from 0 to 100, not " +
-                         quotedText(value)};
-    return number;
-}
-
 // The options that take a value; each reads it from "--name VALUE" or "--name=VALUE".
-constexpr std::string_view kValueOptions[] = {"--start", "--marks", "--comment",      "--output",
-                                              "-o",      "--place", "--symbol",       "--code",
-                                              "--high",  "--low",   "--min-coverage", "--features"};
+constexpr std::string_view kValueOptions[] = {"--start",  "--marks", "--comment",
+                                              "--output", "-o",      "--features"};
 
 void takeOption(std::string_view option, const std::string& value, BuildRequest& request) {
     MarksSettings& settings = request.settings;
@@ -299,7 +276,6 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
             throw UsageError{"--low cannot be above --high (for " + quotedText(value) + ")"};
         request.sources.marks.push_back({value, settings});
         request.pendingSetting.clear();
-        return;
     } else if (option == "--features") {
         if (value.empty())
             throw UsageError{"the --features name is empty"};
@@ -317,35 +293,7 @@ void takeOption(std::string_view option, const std::string& value, BuildRequest&
         if (value.empty())
             throw UsageError{"the output name is empty"};
         request.output = value;
-    } else if (option == "--place") {
-        std::optional<RowPlace> place = rowPlaceNamed(value);
-        if (!place)
-            throw UsageError{"unknown place " + quotedText(value) +
-                             ": use beside, backbone, major or minor"};
-        settings.place = place;
-        // The last of --place and --reagent decides for the files that follow.
-        settings.reagent = nullptr;
-    } else if (option == "--symbol") {
-        if (value.size() != 1 || !isSymbolCode(value[0]))
-            throw UsageError{"unknown symbol " + quotedText(value) + ": use one of " +
-                             symbolCodeList()};
-        settings.symbol = value[0];
-        // As does the last of --symbol and the pair --protected, --enhanced.
-        settings.protectedMarks = settings.enhancedMarks = false;
-    } else if (option == "--code") {
-        if (value.empty())
-            throw UsageError{"--code needs a modification code, such as m or h"};
-        settings.code = value;
-    } else if (option == "--high") {
-        settings.high = percentOption(option, value);
-    } else if (option == "--low") {
-        settings.low = percentOption(option, value);
-    } else if (option == "--min-coverage") {
-        settings.minCoverage = wholeNumberOption(option, value, 0);
     }
-    if (option == "--place" || option == "--symbol" || option == "--code" || option == "--high" ||
-        option == "--low" || option == "--min-coverage")
-        notePendingSetting(request, std::string(option));
 }
 
 void takeArgument(OptionReader& options, BuildRequest& request) {
@@ -358,7 +306,7 @@ void takeArgument(OptionReader& options, BuildRequest& request) {
         takeRegionOption(options, request.regions) ||
         takeBuildFigureOption(options, request.figure))
         return;
-    if (std::optional<std::string> setting = takeReagentOption(options, request.settings)) {
+    if (std::optional<std::string> setting = takeMarksSetting(options, request.settings)) {
         notePendingSetting(request, *setting);
         return;
     }

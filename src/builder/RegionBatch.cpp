@@ -24,7 +24,7 @@
 #include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceName.h"
-#include "reads/ReadsMarks.h"
+#include "builder/WindowReads.h"
 #include "reads/ReadsPileup.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"
@@ -326,8 +326,10 @@ std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
         try {
             if (!isIndexedMarksFile(source.name))
                 kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (...) {
-            raiseNamingMarksFile(source.name);
+        } catch (const Error& error) {
+            throw marksToolFailure(source.name, error);
+        } catch (const MarksFileFailure& failure) {
+            throw marksToolFailure(source.name, failure);
         }
     }
     return kept;

@@ -16,36 +16,13 @@ namespace {
 
 constexpr std::size_t kLongestStem = 100;
 
-// The most a BED of windows may hold: a million lines of up to a few hundred bytes.
-constexpr std::size_t kLargestRegionsFile = 256u << 20;
-
 std::string wholeFile(const std::string& name) {
-    InputFile file(name, NameForm::System);
-    std::string text;
-    char buffer[1 << 16];
-    while (std::size_t count = file.read(buffer, sizeof buffer)) {
-        text.append(buffer, count);
-        if (text.size() > kLargestRegionsFile)
-            throw ToolFailure{"cannot read the windows " + quotedText(name),
-                              "it is larger than " + std::to_string(kLargestRegionsFile >> 20) +
-                                  " MB: is it a BED of windows?"};
-    }
-    return text;
-}
-
-std::vector<std::string_view> columnsOf(std::string_view line) {
-    std::vector<std::string_view> columns;
-    const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = line.find(separator, start);
-        std::string_view column =
-            line.substr(start, end == std::string_view::npos ? end : end - start);
-        if (separator == '\t' || !column.empty())
-            columns.push_back(column);
-        if (end == std::string_view::npos)
-            return columns;
-        start = end + 1;
+    try {
+        return readSmallFile(name, NameForm::System);
+    } catch (const FileTooLarge&) {
+        throw ToolFailure{"cannot read the windows " + quotedText(name),
+                          "it is larger than " + std::to_string(kLargestSmallFile >> 20) +
+                              " MB: is it a BED of windows?"};
     }
 }
 
@@ -66,18 +43,21 @@ std::string safeStemOf(std::string_view record, long firstPosition) {
     return stem;
 }
 
-RegionWindow windowOfLine(std::string_view line, long lineNumber, WindowPlace place) {
-    const std::vector<std::string_view> columns = columnsOf(line);
+RegionWindow windowOfLine(const std::string& fileName, std::string_view line, long lineNumber,
+                          WindowPlace place) {
     const auto refuse = [&](const std::string& reason) {
-        return ToolFailure{"line " + std::to_string(lineNumber), reason};
+        return ToolFailure{quotedText(fileName) + ", line " + std::to_string(lineNumber), reason};
     };
+    std::vector<std::string_view> columns;
+    try {
+        columns = marksLineColumns(line);
+    } catch (const BadMarksLine& bad) {
+        throw refuse(bad.reason);
+    }
     if (columns.size() < 3)
         throw refuse(
             "a BED line of a window has at least 3 columns (record, start, end); this one has " +
             std::to_string(columns.size()));
-    for (char character : line)
-        if (static_cast<unsigned char>(character) < 32 && character != '\t')
-            throw refuse("it holds a control byte: is it a BED file?");
     if (columns[0].empty())
         throw refuse("the first column, the name of the record, is empty");
     if (!isPosition(columns[1]) || !isPosition(columns[2]))
@@ -136,12 +116,7 @@ std::vector<RegionWindow> readRegionWindows(const std::string& name, WindowPlace
             line.remove_suffix(1);
         if (isMarksCommentLine(line))
             continue;
-        try {
-            windows.push_back(windowOfLine(line, lineNumber, place));
-        } catch (ToolFailure& failure) {
-            failure.where = quotedText(name) + ", " + failure.where;
-            throw;
-        }
+        windows.push_back(windowOfLine(name, line, lineNumber, place));
     }
     return windows;
 }

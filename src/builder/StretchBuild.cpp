@@ -17,7 +17,7 @@
 #include "files/FileAccess.h"
 #include "files/ViewFile.h"
 #include "marks/MarksFile.h"
-#include "reads/ReadsMarks.h"
+#include "builder/WindowReads.h"
 #include "reads/ReadsPileup.h"
 #include "sequences/SequenceName.h"
 #include "sites/SiteOptions.h"
@@ -248,8 +248,10 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         try {
             if (!isIndexedMarksFile(source.name))
                 kept[index] = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (...) {
-            raiseNamingMarksFile(source.name);
+        } catch (const Error& error) {
+            throw marksToolFailure(source.name, error);
+        } catch (const MarksFileFailure& failure) {
+            throw marksToolFailure(source.name, failure);
         }
     }
 

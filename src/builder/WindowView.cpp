@@ -15,7 +15,7 @@
 #include "sequences/SequenceName.h"
 #include "files/ViewFile.h"
 #include "marks/MarkedRows.h"
-#include "reads/ReadsMarks.h"
+#include "builder/WindowReads.h"
 #include "marks/Reagents.h"
 #include "tools/ToolCommand.h"
 
@@ -128,8 +128,10 @@ std::vector<MarksFileReport> readAllMarks(const ViewSources& sources, const Mark
         try {
             noteSource(std::filesystem::path(source.name).filename().string(), rows, noted,
                        [&] { reports.push_back(readMarks(index, window, rows)); });
-        } catch (...) {
-            raiseNamingMarksFile(source.name);
+        } catch (const Error& error) {
+            throw marksToolFailure(source.name, error);
+        } catch (const MarksFileFailure& failure) {
+            throw marksToolFailure(source.name, failure);
         }
     }
     return reports;
@@ -137,16 +139,14 @@ std::vector<MarksFileReport> readAllMarks(const ViewSources& sources, const Mark
 
 }  // namespace
 
-void raiseNamingMarksFile(const std::string& name) {
-    try {
-        throw;
-    } catch (const Error& error) {
-        throw ToolFailure{"cannot read the marks file " + quotedText(name),
-                          fileFailureText(name, error)};
-    } catch (const MarksFileFailure& failure) {
-        throw ToolFailure{quotedText(name) + (failure.where.empty() ? "" : ", " + failure.where),
-                          failure.reason};
-    }
+ToolFailure marksToolFailure(const std::string& name, const Error& error) {
+    return ToolFailure{"cannot read the marks file " + quotedText(name),
+                       fileFailureText(name, error)};
+}
+
+ToolFailure marksToolFailure(const std::string& name, const MarksFileFailure& failure) {
+    return ToolFailure{quotedText(name) + (failure.where.empty() ? "" : ", " + failure.where),
+                       failure.reason};
 }
 
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,

@@ -13,7 +13,7 @@
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"
-#include "reads/ReadsMarks.h"
+#include "builder/WindowReads.h"
 #include "reads/ReadsOptions.h"
 #include "sites/SiteOptions.h"
 #include "structures/StructureMarks.h"
@@ -46,9 +46,10 @@ struct ViewSources {
 using WindowMarksReader =
     std::function<MarksFileReport(std::size_t index, const MarksWindow& window, MarkedRows& rows)>;
 
-// Called in a catch block: raises the failure being handled again as a ToolFailure that names
-// the marks file, where it is a failure to read it or a bad line of it; any other passes on.
-[[noreturn]] void raiseNamingMarksFile(const std::string& name);
+// The failure of the run for a marks file that cannot be read, or for a bad line of it: the
+// file named before where.
+ToolFailure marksToolFailure(const std::string& name, const Error& error);
+ToolFailure marksToolFailure(const std::string& name, const MarksFileFailure& failure);
 
 // The marks read from each file in turn, as one window alone reads them.
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,

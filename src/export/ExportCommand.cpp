@@ -458,24 +458,11 @@ void exportBook(const ExportRequest& request) {
 
 std::string readPageListText(const std::string& listName) {
     try {
-        InputFile file(listName);
-        const auto tooLarge = [&] {
-            return ToolFailure{"cannot read the page list " + quotedText(listName),
-                               "it is larger than " + std::to_string(kLargestPageList >> 20) +
-                                   " MB: is it a page list?"};
-        };
-        struct stat status {};
-        if (::fstat(file.descriptor(), &status) == 0 &&
-            static_cast<std::uintmax_t>(status.st_size) > kLargestPageList)
-            throw tooLarge();
-        std::string text;
-        char buffer[65536];
-        while (const std::size_t count = file.read(buffer, sizeof buffer)) {
-            text.append(buffer, count);
-            if (text.size() > kLargestPageList)
-                throw tooLarge();
-        }
-        return text;
+        return readSmallFile(listName, NameForm::Typed);
+    } catch (const FileTooLarge&) {
+        throw ToolFailure{"cannot read the page list " + quotedText(listName),
+                          "it is larger than " + std::to_string(kLargestSmallFile >> 20) +
+                              " MB: is it a page list?"};
     } catch (const Error& error) {
         throw ToolFailure{"cannot read the page list " + quotedText(listName),
                           fileFailureText(listName, error)};

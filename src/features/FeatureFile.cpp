@@ -14,7 +14,7 @@
 #include "core/MessageText.h"
 #include "core/Text.h"
 #include "files/FileAccess.h"
-#include "marks/MarksIndexCheck.h"
+#include "marks/TabixIndexCheck.h"
 #include "sequences/CompressedByteSource.h"
 #include "sequences/Htslib.h"
 #include "tools/ToolCommand.h"
@@ -243,8 +243,12 @@ public:
         }
         if (indexName.empty())
             return false;
-        checkMarksIndex(name_, indexName);
-        checkMarksEndOfFile(file_.get());
+        try {
+            checkMarksIndex(name_, indexName);
+            checkMarksEndOfFile(file_.get());
+        } catch (const MarksFileFailure& failure) {
+            throw ToolFailure{failure.where, failure.reason};
+        }
         index_.reset(tbx_index_load3(local_.c_str(), htslibFileName(indexName).c_str(),
                                      HTS_IDX_SILENT_FAIL));
         if (!index_)

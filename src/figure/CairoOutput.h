@@ -1,6 +1,9 @@
 #pragma once
 #include <cairo.h>
 
+#include "drawing/PlotDrawing.h"
+#include "figure/FigureLayout.h"
+
 namespace duplora {
 
 // cairo measures its file pages in points.
@@ -15,5 +18,10 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 // Ends a drawing on a file surface: frees the context, finishes and frees the surface, and
 // raises the context's failure, else the surface's, as throwCairoFailure does.
 void finishCairoFile(cairo_t* cairo, cairo_surface_t* surface);
+
+// Draws a symbol's shape centred at a point of the page in the current colour and pen: a
+// circle (filled or not), a filled rectangle or a path, as the figure and the plot's picture
+// both draw their marks.
+void drawSymbolShape(cairo_t* cairo, const SymbolShape& shape, PagePoint centre);
 
 }  // namespace duplora

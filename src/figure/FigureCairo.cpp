@@ -88,32 +88,7 @@ void drawText(cairo_t* cairo, const FigureText& text) {
 
 void drawSymbol(cairo_t* cairo, const FigureSymbol& symbol) {
     setColour(cairo, symbol.colour);
-    const SymbolShape& shape = symbol.shape;
-    const std::vector<PagePoint> outline = symbolOutline(shape, symbol.at);
-    switch (shape.kind) {
-    case SymbolShapeKind::Circle:
-    case SymbolShapeKind::FilledCircle:
-        cairo_new_sub_path(cairo);
-        cairo_arc(cairo, symbol.at.x, symbol.at.y, shape.plotterRadius * kPlotterUnitMm, 0.0,
-                  2.0 * std::numbers::pi);
-        cairo_close_path(cairo);
-        if (shape.kind == SymbolShapeKind::FilledCircle)
-            cairo_fill_preserve(cairo);
-        cairo_stroke(cairo);
-        return;
-    case SymbolShapeKind::FilledRectangle:
-        cairo_rectangle(cairo, outline[0].x, outline[0].y, outline[1].x - outline[0].x,
-                        outline[1].y - outline[0].y);
-        cairo_fill_preserve(cairo);
-        cairo_stroke(cairo);
-        return;
-    case SymbolShapeKind::Path:
-        cairo_move_to(cairo, outline[0].x, outline[0].y);
-        for (std::size_t index = 1; index < outline.size(); ++index)
-            cairo_line_to(cairo, outline[index].x, outline[index].y);
-        cairo_stroke(cairo);
-        return;
-    }
+    drawSymbolShape(cairo, symbol.shape, symbol.at);
 }
 
 // What one PNG encoding needs. libpng leaves by longjmp on failure, so everything with a

@@ -19,10 +19,6 @@ struct ListedPage {
     std::string name;
 };
 
-// The most a page list may hold, as the BED of windows it comes from: a million lines of up
-// to a few hundred bytes.
-inline constexpr std::size_t kLargestPageList = 256u << 20;
-
 // A line of a page list: the view, its first base, its legend in the form --legend takes and,
 // when it has one, its name, split by tabs, ending in a newline. Lists without names read as
 // before.

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <numbers>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -41,11 +40,6 @@ Colours coloursOf(FigureColours colours) {
 
 void setColour(cairo_t* cairo, Rgb colour) {
     cairo_set_source_rgb(cairo, colour.red, colour.green, colour.blue);
-}
-
-PagePoint moved(PagePoint from, PlotMove move) {
-    PagePoint by = pageMoveOfUser(move);
-    return {from.x + by.x, from.y + by.y};
 }
 
 // The font at a size whose capitals are as tall, and whose cell as wide, as the plotter's.
@@ -103,40 +97,6 @@ void drawLine(cairo_t* cairo, PlotPoint from, PlotPoint to) {
     cairo_stroke(cairo);
 }
 
-void drawShape(cairo_t* cairo, const SymbolShape& shape, PlotPoint at) {
-    const PagePoint centre = pageOfUser(at);
-    const PagePoint start = moved(centre, shape.start);
-    switch (shape.kind) {
-    case SymbolShapeKind::Circle:
-    case SymbolShapeKind::FilledCircle:
-        cairo_new_sub_path(cairo);
-        cairo_arc(cairo, centre.x, centre.y, shape.plotterRadius * kPlotterUnitMm, 0.0,
-                  2.0 * std::numbers::pi);
-        cairo_close_path(cairo);
-        if (shape.kind == SymbolShapeKind::FilledCircle)
-            cairo_fill_preserve(cairo);
-        cairo_stroke(cairo);
-        return;
-    case SymbolShapeKind::FilledRectangle: {
-        const PagePoint corner = moved(start, shape.moves[0]);
-        cairo_rectangle(cairo, start.x, start.y, corner.x - start.x, corner.y - start.y);
-        cairo_fill_preserve(cairo);
-        cairo_stroke(cairo);
-        return;
-    }
-    case SymbolShapeKind::Path: {
-        PagePoint pen = start;
-        cairo_move_to(cairo, pen.x, pen.y);
-        for (int index = 0; index < shape.moveCount; ++index) {
-            pen = moved(pen, shape.moves[static_cast<std::size_t>(index)]);
-            cairo_line_to(cairo, pen.x, pen.y);
-        }
-        cairo_stroke(cairo);
-        return;
-    }
-    }
-}
-
 void drawStep(cairo_t* cairo, const PlotStep& step) {
     switch (step.kind) {
     case PlotStepKind::SourceLabel:
@@ -156,7 +116,7 @@ void drawStep(cairo_t* cairo, const PlotStep& step) {
         return;
     case PlotStepKind::Symbol:
         if (auto shape = plotSymbolShape(step.code))
-            drawShape(cairo, *shape, step.at);
+            drawSymbolShape(cairo, *shape, pageOfUser(step.at));
         return;
     case PlotStepKind::FigureEnd:
     case PlotStepKind::RowStart:

@@ -1,6 +1,7 @@
 #include "files/FileAccess.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -28,6 +29,22 @@ bool directoryOfExists(const std::string& name) {
 }
 
 }  // namespace
+
+std::string readSmallFile(const std::string& name, NameForm form) {
+    InputFile file(name, form);
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) == 0 &&
+        static_cast<std::uintmax_t>(status.st_size) > kLargestSmallFile)
+        throw FileTooLarge{};
+    std::string text;
+    char buffer[1 << 16];
+    while (const std::size_t count = file.read(buffer, sizeof buffer)) {
+        text.append(buffer, count);
+        if (text.size() > kLargestSmallFile)
+            throw FileTooLarge{};
+    }
+    return text;
+}
 
 int openErrorNumber(const std::string& name, int errnoValue) {
     if (errnoValue == ENOENT && !directoryOfExists(name))
@@ -97,6 +114,12 @@ std::string fileFailureText(const std::string& name, const Error& error) {
     if (isSpecialFile(name))
         return text + ": it is not a plain file";
     return text;
+}
+
+bool modifiedBefore(const struct timespec& one, const struct timespec& other) {
+    if (one.tv_sec != other.tv_sec)
+        return one.tv_sec < other.tv_sec;
+    return one.tv_nsec < other.tv_nsec;
 }
 
 }  // namespace duplora

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "files/FileName.h"
 
 namespace duplora {
@@ -31,6 +33,18 @@ private:
     int fd_ = -1;
 };
 
+// The most a small text file read whole may hold (a BED of windows, a page list): a million
+// lines of up to a few hundred bytes.
+inline constexpr std::size_t kLargestSmallFile = 256u << 20;
+
+// A small file that holds more than kLargestSmallFile bytes: it is not the file asked for.
+struct FileTooLarge {};
+
+// Reads a small text file whole. FileTooLarge before reading one whose size says so, or as
+// soon as what is read passes kLargestSmallFile (a pipe or a growing file); Error as InputFile
+// raises it.
+std::string readSmallFile(const std::string& name, NameForm form);
+
 // The error number for a failed open of name with errno, telling a missing directory (76)
 // from a missing file (53).
 int openErrorNumber(const std::string& name, int errnoValue);
@@ -44,5 +58,9 @@ bool isSpecialFile(const std::string& name);
 // The command-line tools' text for an error on the file name: errorText, and for error 75,
 // where the number alone says little, whether name is a directory or not a plain file.
 std::string fileFailureText(const std::string& name, const Error& error);
+
+// Whether one time of modification is earlier than another, to the nanosecond: an index
+// older than the file it indexes was made of an earlier content.
+bool modifiedBefore(const struct timespec& one, const struct timespec& other);
 
 }  // namespace duplora

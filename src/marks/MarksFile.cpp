@@ -19,7 +19,7 @@
 #include "sequences/CompressedByteSource.h"
 #include "files/FileAccess.h"
 #include "sequences/Htslib.h"
-#include "marks/MarksIndexCheck.h"
+#include "marks/TabixIndexCheck.h"
 
 namespace duplora {
 namespace {

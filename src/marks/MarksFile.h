@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "marks/MarkedRows.h"
+#include "marks/MarksFileFailure.h"
 #include "marks/MarksLine.h"
 #include "marks/MethylCalls.h"
-#include "tools/ToolCommand.h"
 
 namespace duplora {
 
@@ -36,10 +36,6 @@ struct MarksFileReport {
     MarksSettings settings;
     MarksCount count;
 };
-
-// A marks file that stops the run: where (such as "line 12"; empty for the file as a whole)
-// and why. The command puts the file's name before where.
-using MarksFileFailure = ToolFailure;
 
 // Reads the marks of one file into the rows. The form is recognised from the first line
 // that holds data; a compressed file with an index beside it (NAME.tbi or NAME.csi) is read

@@ -480,6 +480,15 @@ bool isMarksCommentLine(std::string_view line) {
     return line[0] == '#' || startsWithWord("track") || startsWithWord("browser");
 }
 
+std::vector<std::string_view> marksLineColumns(std::string_view line) {
+    Columns columns(withoutCarriageReturn(line));
+    splitColumns(columns);
+    std::vector<std::string_view> kept;
+    for (std::size_t index = 0; index < std::min(columns.size(), Columns::kKeptColumns); ++index)
+        kept.push_back(columns[index]);
+    return kept;
+}
+
 MarksForm recognizeMarksForm(std::string_view line) {
     line = withoutCarriageReturn(line);
     Columns columns(line);

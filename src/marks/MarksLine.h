@@ -67,6 +67,13 @@ struct MarkedStretch {
     enum class Outcome { Mark, BelowThresholds, OtherCode, Unchanged } outcome = Outcome::Mark;
 };
 
+// The columns of a line of a marks file or any BED file, by the one rule the program splits
+// them by: at tabs, or at runs of spaces in a line without a tab (a table typed by hand); a
+// line of ten tab-separated columns has its tenth split at spaces too, as older modkit writes
+// bedMethyl. A carriage return at the end is no part of the line, and only the first 24
+// columns are given. BadMarksLine for a byte that is not text.
+std::vector<std::string_view> marksLineColumns(std::string_view line);
+
 // Whether a line holds no data: empty or blank, a "#" comment, a BED track or browser line.
 bool isMarksCommentLine(std::string_view line);
 

@@ -1,36 +1,11 @@
 #include "reads/ReadsOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "core/MessageText.h"
-#include "tools/OptionReader.h"
-#include "tools/ToolCommand.h"
 
 namespace duplora {
 namespace {
-
-double probabilityOption(const std::string& value) {
-    double number = 0;
-    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number,
-                                          std::chars_format::fixed);
-    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
-        !std::isfinite(number) || number < 0 || number > 1)
-        throw UsageError{"--filter-threshold needs a probability from 0 to 1, or auto, not " +
-                         quotedText(value)};
-    return number;
-}
-
-long mapqOption(const std::string& value) {
-    long number = 0;
-    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
-        number < 0 || number > 255)
-        throw UsageError{"--min-mapq needs a mapping quality from 0 to 255, not " +
-                         quotedText(value)};
-    return number;
-}
 
 struct Reason {
     long count;
@@ -38,35 +13,6 @@ struct Reason {
 };
 
 }  // namespace
-
-bool takeReadsOption(OptionReader& options, ReadsOptions& reads, const MarksSettings& current) {
-    if (std::optional<std::string> name = options.value("--reads", "a BAM or CRAM file")) {
-        if (current.low > current.high)
-            throw UsageError{"--low cannot be above --high (for " + quotedText(*name) + ")"};
-        reads.sources.push_back({*name, current});
-    } else if (std::optional<std::string> reference =
-                   options.value("--reference", "a FASTA file")) {
-        reads.reference = *reference;
-    } else if (std::optional<std::string> threshold =
-                   options.value("--filter-threshold", "a probability or auto")) {
-        reads.settings.filterThreshold = *threshold == "auto"
-                                             ? std::nullopt
-                                             : std::optional<double>(probabilityOption(*threshold));
-    } else if (std::optional<std::string> mapq = options.value("--min-mapq", "a mapping quality")) {
-        reads.settings.minMapq = mapqOption(*mapq);
-    } else if (options.flag("--cpg")) {
-        reads.settings.cpg = true;
-    } else if (options.flag("--combine-strands")) {
-        reads.settings.combineStrands = true;
-    } else if (std::optional<std::string> out = options.value("--pileup-out", "a file name or -")) {
-        if (out->empty())
-            throw UsageError{"the --pileup-out name is empty"};
-        reads.pileupOut = *out;
-    } else {
-        return false;
-    }
-    return true;
-}
 
 std::string readsSummaryText(const ReadsSummary& summary) {
     const Reason reasons[] = {

@@ -8,8 +8,6 @@
 
 namespace duplora {
 
-class OptionReader;
-
 // A --reads file, with the bedMethyl settings (--code, --high, --low, --min-coverage,
 // --place) given before it, which place the marks of its counts.
 struct ReadsSource {
@@ -27,12 +25,6 @@ struct ReadsOptions {
     // Where the window's counts go as bedMethyl: a file, or "-" for standard output.
     std::optional<std::string> pileupOut;
 };
-
-// Takes the option the reader stands on, and its value, when it is one of --reads,
-// --reference, --filter-threshold, --min-mapq, --cpg, --combine-strands and --pileup-out;
-// false for any other argument. --reads takes the current bedMethyl settings. Raises
-// UsageError for a value that makes no sense.
-bool takeReadsOption(OptionReader& options, ReadsOptions& reads, const MarksSettings& current);
 
 // The summary line of a reads file's reads and calls: "30 reads used, 3 passed by
 // (2 secondary, 1 supplementary); 2400 calls counted, 120 filtered below 0.5".

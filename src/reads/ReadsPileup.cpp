@@ -17,8 +17,9 @@
 #include "core/Bases.h"
 #include "core/MessageText.h"
 #include "files/FileAccess.h"
-#include "marks/MarksIndexCheck.h"
 #include "reads/ReadCalls.h"
+#include "reads/ReadsFailure.h"
+#include "reads/ReadsIndexCheck.h"
 #include "sequences/CompressedByteSource.h"
 #include "sequences/FastaIndex.h"
 #include "sequences/Htslib.h"
@@ -38,7 +39,7 @@ void checkCramReference(const std::string& name, const MarksWindow& window) {
     try {
         reference.emplace(name, NameForm::System);
     } catch (const Error& error) {
-        throw ToolFailure{"cannot read the reference " + quotedText(name),
+        throw ReadsFailure{"cannot read the reference " + quotedText(name),
                           fileFailureText(name, error)};
     }
     const bool compressed = startsLikeGzip(*reference);
@@ -52,13 +53,13 @@ void checkCramReference(const std::string& name, const MarksWindow& window) {
         usable = openIndexedFastaRecord(*reference, name, compressed, typed).has_value();
     } catch (const Error& error) {
         if (error.code() == ErrorNumber::FileNotFound)
-            throw ToolFailure{"", "its reference " + quotedText(name) + " has no record " +
+            throw ReadsFailure{"", "its reference " + quotedText(name) + " has no record " +
                                       quotedText(window.sequenceName)};
-        throw ToolFailure{"cannot read the reference " + quotedText(name),
+        throw ReadsFailure{"cannot read the reference " + quotedText(name),
                           fileFailureText(name, error)};
     }
     if (!usable)
-        throw ToolFailure{"", "htslib cannot use " + quotedText(name) +
+        throw ReadsFailure{"", "htslib cannot use " + quotedText(name) +
                                   " as its reference: give a FASTA file with --reference, indexed "
                                   "(samtools faidx) where its folder cannot take the index"};
 }
@@ -111,7 +112,7 @@ void checkSorted(sam_hdr_t& header, const std::string& name) {
     const std::string value = found && order.s ? std::string(order.s, order.l) : "";
     ks_free(&order);
     if (found && value != "coordinate")
-        throw ToolFailure{
+        throw ReadsFailure{
             "", "it is not sorted by position (its header says SO:" + escapedText(value) +
                     "): sort it with 'samtools sort -o "
                     "SORTED.bam " +
@@ -121,7 +122,7 @@ void checkSorted(sam_hdr_t& header, const std::string& name) {
 int recordId(sam_hdr_t& header, const MarksWindow& window) {
     if (window.sequenceName.empty()) {
         if (sam_hdr_nref(&header) != 1)
-            throw ToolFailure{"", "a GCG sequence has no record name to find its reads by, and "
+            throw ReadsFailure{"", "a GCG sequence has no record name to find its reads by, and "
                                   "the file has " +
                                       std::to_string(sam_hdr_nref(&header)) +
                                       " reference sequences (" + headerNames(header) +
@@ -130,7 +131,7 @@ int recordId(sam_hdr_t& header, const MarksWindow& window) {
     }
     const int id = sam_hdr_name2tid(&header, window.sequenceName.c_str());
     if (id < 0)
-        throw ToolFailure{"", "the record " + quotedText(window.sequenceName) +
+        throw ReadsFailure{"", "the record " + quotedText(window.sequenceName) +
                                   " is not in its header (it has " + headerNames(header) + ")"};
     return id;
 }
@@ -331,16 +332,16 @@ OpenReads openReads(const std::string& readsName, const std::optional<std::strin
     OpenReads open;
     open.file.reset(hts_open(local.c_str(), "r"));
     if (!open.file)
-        throw ToolFailure{"", "htslib cannot open it"};
+        throw ReadsFailure{"", "htslib cannot open it"};
     const htsExactFormat format = hts_get_format(open.file.get())->format;
     if (format != bam && format != cram)
-        throw ToolFailure{"", "it is not a BAM or CRAM file: make one with 'samtools sort -o "
+        throw ReadsFailure{"", "it is not a BAM or CRAM file: make one with 'samtools sort -o "
                               "FILE.bam " +
                                   escapedText(readsName) +
                                   "' and index it with 'samtools index FILE.bam'"};
     if (format == cram) {
         if (!referenceName)
-            throw ToolFailure{"", "a CRAM file needs its reference as a FASTA file: give it "
+            throw ReadsFailure{"", "a CRAM file needs its reference as a FASTA file: give it "
                                   "with --reference"};
         // The reference is set here, so htslib does not look for it through REF_PATH and
         // REF_CACHE or fetch it from the network by the header's M5 sums. It is tried first:
@@ -352,13 +353,13 @@ OpenReads openReads(const std::string& readsName, const std::optional<std::strin
                     SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_SEQ |
                         SAM_AUX);
         if (hts_set_fai_filename(open.file.get(), htslibFileName(*referenceName).c_str()) != 0)
-            throw ToolFailure{"", "htslib cannot use " + quotedText(*referenceName) +
+            throw ReadsFailure{"", "htslib cannot use " + quotedText(*referenceName) +
                                       " as its reference: give a FASTA file with --reference"};
         open.cramReference = *referenceName;
     }
     open.header.reset(sam_hdr_read(open.file.get()));
     if (!open.header)
-        throw ToolFailure{"", "its header cannot be read"};
+        throw ReadsFailure{"", "its header cannot be read"};
     checkSorted(*open.header, readsName);
     checkReadsEndOfFile(open.file.get(), readsName);
     checkReadsIndexes(readsName);
@@ -367,7 +368,7 @@ OpenReads openReads(const std::string& readsName, const std::optional<std::strin
                                        : sam_index_load2(open.file.get(), local.c_str(),
                                                          htslibFileName(indexName).c_str()));
     if (!open.index)
-        throw ToolFailure{"", "it has no index beside it: make one with 'samtools index " +
+        throw ReadsFailure{"", "it has no index beside it: make one with 'samtools index " +
                                   escapedText(readsName) + "'"};
     open.id = recordId(*open.header, window);
     open.recordName = sam_hdr_tid2name(open.header.get(), open.id);
@@ -432,7 +433,7 @@ void countPass(OpenReads& open, const ReadsSettings& settings,
         end = std::max(end, range.end);
     HtsIterator iterator(sam_itr_queryi(open.index.get(), open.id, ranges.front().begin, end));
     if (!iterator)
-        throw ToolFailure{"", "its index cannot be searched"};
+        throw ReadsFailure{"", "its index cannot be searched"};
     BamRecord read(bam_init1());
     BaseModState state(hts_base_mod_state_alloc());
     if (!read || !state)
@@ -443,7 +444,7 @@ void countPass(OpenReads& open, const ReadsSettings& settings,
     int status = 0;
     while ((status = sam_itr_next(open.file.get(), iterator.get(), read.get())) >= 0) {
         if (read->core.pos < previous)
-            throw ToolFailure{"", "it is not sorted by position (the read " +
+            throw ReadsFailure{"", "it is not sorted by position (the read " +
                                       quotedText(bam_get_qname(read.get())) +
                                       " comes after one further on): sort it with 'samtools "
                                       "sort' and index it again"};
@@ -469,7 +470,7 @@ void countPass(OpenReads& open, const ReadsSettings& settings,
                                    std::span<ReadPileup>(pileups).subspan(
                                        reached.front(), reached.back() - reached.front() + 1));
         } catch (const ReadTagsFailure& failure) {
-            throw ToolFailure{"",
+            throw ReadsFailure{"",
                               "the read " + quotedText(failure.readName) + ": " + failure.reason};
         }
         for (std::size_t at : reached)
@@ -478,12 +479,12 @@ void countPass(OpenReads& open, const ReadsSettings& settings,
     // htslib cannot tell a CRAM file's reference that does not fit it (its MD5 sums differ from
     // the header's) from damage; the reference is by far the likelier, so it is named first.
     if (status < -1 && open.cramReference)
-        throw ToolFailure{"", "its reference " + quotedText(*open.cramReference) +
+        throw ReadsFailure{"", "its reference " + quotedText(*open.cramReference) +
                                   " does not fit it (a CRAM file holds its reads' bases against "
                                   "the reference it was made with: give that FASTA with "
                                   "--reference), or its data is damaged"};
     if (status < -1)
-        throw ToolFailure{"", "its data is damaged"};
+        throw ReadsFailure{"", "its data is damaged"};
 }
 
 // Counts the windows given by their indices, sorted, in one pass; nothing is kept when it
@@ -576,7 +577,7 @@ WindowReads windowReadsRows(CountedWindowReads counted, const ReadsSettings& set
         pileupRows(pileup, counted.recordName, settings, window, summary.threshold, summary);
     const BaseAgreement agreement = baseAgreement(pileup, window.reference);
     if (agreement.compared >= kFewestBasesJudged && agreement.differing * 2 > agreement.compared)
-        throw ToolFailure{"", std::to_string(agreement.differing) + " of the " +
+        throw ReadsFailure{"", std::to_string(agreement.differing) + " of the " +
                                   std::to_string(agreement.compared) +
                                   " bases of its reads in the window differ from the "
                                   "reference's: the reference, the record name or the reads' "

@@ -6,6 +6,7 @@
 
 #include "marks/MarksFile.h"
 #include "reads/ReadCalls.h"
+#include "reads/ReadsFailure.h"
 
 namespace duplora {
 
@@ -64,8 +65,8 @@ struct WindowReads {
 // its complement), and for combined strands the CpG whose G is the first base. Calls
 // elsewhere (a read's error, a variant) give no row and are counted. The reference is judged
 // by the reads' bases: when more than half of those compared (at least 40) differ from
-// the reference's, the reads belong to another sequence: ToolFailure. Raises
-// ToolFailure (where empty, the reason naming what to do) for a file that cannot be used:
+// the reference's, the reads belong to another sequence: ReadsFailure. Raises
+// ReadsFailure (where empty, the reason naming what to do) for a file that cannot be used:
 // not BAM or CRAM, unsorted, without an index, without the record, a read whose tags cannot
 // be read.
 WindowReads readWindowReads(const std::string& readsName,
@@ -94,7 +95,7 @@ std::vector<CountedWindowReads> countWindowsReads(const std::string& readsName,
                                                   const std::vector<MarksWindow>& windows);
 
 // The rows and summary of a window's counted reads, as readWindowReads ends: raises the
-// counts' failure, or ToolFailure when the reference does not fit the reads.
+// counts' failure, or ReadsFailure when the reference does not fit the reads.
 WindowReads windowReadsRows(CountedWindowReads counted, const ReadsSettings& settings,
                             const MarksWindow& window);
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/FileAccess.h"
 #include "sequences/CompressedByteSource.h"
 
 namespace duplora {
@@ -24,9 +25,7 @@ bool isFresh(const std::string& index, const struct stat& file) {
     struct stat status {};
     if (::stat(index.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
         return false;
-    if (status.st_mtim.tv_sec != file.st_mtim.tv_sec)
-        return status.st_mtim.tv_sec > file.st_mtim.tv_sec;
-    return status.st_mtim.tv_nsec >= file.st_mtim.tv_nsec;
+    return !modifiedBefore(status.st_mtim, file.st_mtim);
 }
 
 std::string folderOf(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/MessageText.h"
 
@@ -39,6 +40,28 @@ TEST(RecognizeMarksForm, TheSecondColumnAndTheCountOfColumnsTellTheForms) {
             EXPECT_NE(std::string::npos, bad.reason.find("neither a strand nor a start")) << line;
         }
     }
+}
+
+// The one rule every BED and marks line is split by: each tab splits, empty columns kept; a
+// line without a tab splits at runs of spaces; a carriage return ends no column.
+TEST(MarksLineColumns, TabsSplitEveryColumnAndSpacesOnlyALineWithoutTabs) {
+    struct ColumnsCase {
+        const char* line;
+        std::vector<std::string> columns;
+    };
+    const ColumnsCase cases[] = {
+        {"chr1\t100\t200", {"chr1", "100", "200"}},
+        {"chr1\t\t200\t", {"chr1", "", "200", ""}},
+        {"chr1\t100\t200\tname with spaces", {"chr1", "100", "200", "name with spaces"}},
+        {"  chr1   100 200  ", {"chr1", "100", "200"}},
+        {"chr1\t100\t200\r", {"chr1", "100", "200"}},
+        {"", {}},
+    };
+    for (const ColumnsCase& c : cases) {
+        const std::vector<std::string_view> split = marksLineColumns(c.line);
+        EXPECT_EQ(c.columns, std::vector<std::string>(split.begin(), split.end())) << c.line;
+    }
+    EXPECT_THROW(marksLineColumns("chr1\t1\x01\t2"), BadMarksLine);
 }
 
 std::string badLineReason(MarksForm form, const std::string& line, const MarksSettings& settings) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reads/ReadsFailure.h"
 #include "reads/ReadsOptions.h"
 #include "reads/ReadsPileup.h"
 #include "reads/ReadsRun.h"
@@ -35,7 +36,7 @@ std::string windowText(const std::function<WindowReads()>& read) {
         return reads.bedMethyl + readsSummaryText(summary) + " off " +
                std::to_string(summary.callsOffReference) + " at " +
                std::to_string(summary.threshold);
-    } catch (const ToolFailure& failure) {
+    } catch (const ReadsFailure& failure) {
         return "failure: " + failure.reason;
     }
 }

@@ -1,14 +1,37 @@
-#include "reads/ReadsMarks.h"
+#include "builder/WindowReads.h"
 
 #include "core/Error.h"
 #include "core/MessageText.h"
 #include "files/FileAccess.h"
+#include "reads/ReadsFailure.h"
+#include "reads/ReadsPileup.h"
 #include "sequences/SequenceName.h"
 #include "sequences/SequenceRecord.h"
-#include "reads/ReadsPileup.h"
 #include "tools/ToolCommand.h"
 
 namespace duplora {
+namespace {
+
+// The counts of one --reads file for the window; a failure names the file, and a failure
+// of another file it needs (the reference) names that one too.
+WindowReads countSourceReads(const ReadsOptions& reads, std::size_t index,
+                             const std::string& reference, const MarksWindow& window,
+                             const WindowReadsCounter& count) {
+    const std::string& name = reads.sources[index].name;
+    try {
+        return count ? count(index, reference, window)
+                     : readWindowReads(name, reference, reads.settings, window);
+    } catch (const Error& error) {
+        throw ToolFailure{"cannot read the reads file " + quotedText(name),
+                          fileFailureText(name, error)};
+    } catch (const ReadsFailure& failure) {
+        throw ToolFailure{failure.where.empty() ? quotedText(name)
+                                                : failure.where + " for " + quotedText(name),
+                          failure.reason};
+    }
+}
+
+}  // namespace
 
 std::string readsReferenceName(const ReadsOptions& reads, const std::string& sequenceName) {
     return reads.reference ? *reads.reference : sequenceFilePath(sequenceName);
@@ -21,20 +44,7 @@ WindowReadsReport placeWindowReads(const ReadsOptions& reads, const std::string&
     const std::string reference = readsReferenceName(reads, sequenceName);
     for (std::size_t index = 0; index < reads.sources.size(); ++index) {
         const ReadsSource& source = reads.sources[index];
-        WindowReads counted;
-        try {
-            counted = count ? count(index, reference, window)
-                            : readWindowReads(source.name, reference, reads.settings, window);
-        } catch (const Error& error) {
-            throw ToolFailure{"cannot read the reads file " + quotedText(source.name),
-                              fileFailureText(source.name, error)};
-        } catch (const ToolFailure& failure) {
-            // A failure of another file (the reference) keeps its name, with the reads'.
-            throw ToolFailure{failure.where.empty()
-                                  ? quotedText(source.name)
-                                  : failure.where + " for " + quotedText(source.name),
-                              failure.reason};
-        }
+        const WindowReads counted = countSourceReads(reads, index, reference, window, count);
         try {
             MarksFileReport report =
                 readMarksText(source.name, counted.bedMethyl, source.marks, window, rows);
