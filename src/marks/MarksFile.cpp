@@ -255,25 +255,33 @@ std::string namesText(const std::vector<std::string>& names) {
     return text;
 }
 
-void readIndexed(const std::string& name, const std::string& indexName, MarksTaker& taker,
-                 const MarksWindow& window) {
+// A compressed marks file open with its tabix index, both checked.
+struct IndexedFile {
+    HtsFileHandle file;
+    TabixIndex index;
+};
+
+IndexedFile openIndexed(const std::string& name, const std::string& indexName) {
     const std::string local = htslibFileName(name);
-    const std::string localIndex = htslibFileName(indexName);
     checkMarksIndex(name, indexName);
-    HtsFileHandle file(hts_open(local.c_str(), "r"));
-    if (!file)
+    IndexedFile opened{HtsFileHandle(hts_open(local.c_str(), "r")), TabixIndex()};
+    if (!opened.file)
         throw MarksFileFailure{"", "htslib cannot open it as a compressed file"};
-    checkMarksEndOfFile(file.get());
-    TabixIndex index(tbx_index_load3(local.c_str(), localIndex.c_str(), HTS_IDX_SILENT_FAIL));
-    if (!index)
+    checkMarksEndOfFile(opened.file.get());
+    opened.index.reset(
+        tbx_index_load3(local.c_str(), htslibFileName(indexName).c_str(), HTS_IDX_SILENT_FAIL));
+    if (!opened.index)
         throw MarksFileFailure{"", "its index " + quotedText(indexName) +
                                        " cannot be read: index the file again with tabix"};
+    return opened;
+}
 
-    // The form comes from the first line that holds data, read from the start of the file.
-    KString line;
+// The form comes from the first line that holds data, read from the start of the file;
+// gives that line's number, the line left in `line`.
+long recognizeFromStart(htsFile* file, KString& line, MarksTaker& taker) {
     long lineNumber = 0;
     int status = 0;
-    while ((status = hts_getline(file.get(), KS_SEP_LINE, &line.text)) >= 0) {
+    while ((status = hts_getline(file, KS_SEP_LINE, &line.text)) >= 0) {
         ++lineNumber;
         if (isMarksCommentLine(line.view()))
             continue;
@@ -282,25 +290,28 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     }
     if (status < -1)
         throw MarksFileFailure{"", "its compressed data is damaged"};
-    if (!taker.knowsForm())
-        return;
-    MarksFileReport& report = taker.report();
-    if (report.form == MarksForm::Table) {
-        // A marks table has no sequence column to index by: all its lines are read.
-        report.count.linesRead = lineNumber - 1;
-        taker.take(line.view(), [lineNumber] { return lineWhere(lineNumber); });
-        while ((status = hts_getline(file.get(), KS_SEP_LINE, &line.text)) >= 0) {
-            ++lineNumber;
-            taker.take(line.view(), [lineNumber] { return lineWhere(lineNumber); });
-        }
-        if (status < -1)
-            throw MarksFileFailure{"", "its compressed data is damaged"};
-        return;
-    }
+    return lineNumber;
+}
 
-    report.indexed = true;
+// A marks table has no sequence column to index by: all its lines are read, from the first
+// that holds data (line lineNumber, in `line`) on.
+void readWholeTable(htsFile* file, KString& line, long lineNumber, MarksTaker& taker) {
+    taker.report().count.linesRead = lineNumber - 1;
+    taker.take(line.view(), [lineNumber] { return lineWhere(lineNumber); });
+    int status = 0;
+    while ((status = hts_getline(file, KS_SEP_LINE, &line.text)) >= 0) {
+        ++lineNumber;
+        taker.take(line.view(), [lineNumber] { return lineWhere(lineNumber); });
+    }
+    if (status < -1)
+        throw MarksFileFailure{"", "its compressed data is damaged"};
+}
+
+// The index's number of the window's sequence; for a GCG window, which has no name, the one
+// sequence the index names. Nothing when the index names none.
+std::optional<int> indexedSequence(tbx_t& index, const MarksWindow& window) {
     int nameCount = 0;
-    HtslibMemory<const char*> names(tbx_seqnames(index.get(), &nameCount));
+    HtslibMemory<const char*> names(tbx_seqnames(&index, &nameCount));
     std::vector<std::string> known;
     for (int at = 0; at < nameCount; ++at)
         known.emplace_back(names.get()[at]);
@@ -311,20 +322,28 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
                                            " sequences (" + namesText(known) +
                                            "): a GCG sequence has no name to choose one"};
         if (known.empty())
-            return;
+            return std::nullopt;
         sequence = known.front();
     }
-    const int sequenceId = tbx_name2id(index.get(), sequence.c_str());
+    const int sequenceId = tbx_name2id(&index, sequence.c_str());
     if (sequenceId < 0)
         throw MarksFileFailure{"", "none of its lines is on " + quotedText(sequence) +
                                        " (its index names " + namesText(known) + ")"};
+    return sequenceId;
+}
+
+// The lines the index gives for the window.
+void readWindowLines(IndexedFile& opened, int sequenceId, const MarksWindow& window, KString& line,
+                     MarksTaker& taker) {
     // One base more on each side, in case the index counts from 1 where BED counts from 0.
     const hts_pos_t begin = std::max(0L, window.firstPosition - 2);
     const hts_pos_t end = window.firstPosition + window.length;
-    HtsIterator iterator(tbx_itr_queryi(index.get(), sequenceId, begin, end));
+    HtsIterator iterator(tbx_itr_queryi(opened.index.get(), sequenceId, begin, end));
     if (!iterator)
         throw MarksFileFailure{"", "its index cannot be searched"};
-    while ((status = tbx_itr_next(file.get(), index.get(), iterator.get(), &line.text)) >= 0) {
+    int status = 0;
+    while ((status = tbx_itr_next(opened.file.get(), opened.index.get(), iterator.get(),
+                                  &line.text)) >= 0) {
         std::string_view text = line.view();
         taker.take(text, [&text] {
             return "the line " + quotedText(text.substr(0, 60)) + " (read through the index)";
@@ -332,6 +351,22 @@ void readIndexed(const std::string& name, const std::string& indexName, MarksTak
     }
     if (status < -1)
         throw MarksFileFailure{"", "its compressed data is damaged"};
+}
+
+void readIndexed(const std::string& name, const std::string& indexName, MarksTaker& taker,
+                 const MarksWindow& window) {
+    IndexedFile opened = openIndexed(name, indexName);
+    KString line;
+    const long lineNumber = recognizeFromStart(opened.file.get(), line, taker);
+    if (!taker.knowsForm())
+        return;
+    if (taker.report().form == MarksForm::Table) {
+        readWholeTable(opened.file.get(), line, lineNumber, taker);
+        return;
+    }
+    taker.report().indexed = true;
+    if (const std::optional<int> sequenceId = indexedSequence(*opened.index, window))
+        readWindowLines(opened, *sequenceId, window, line, taker);
 }
 
 void readStreamed(StreamedLines& lines, MarksTaker& taker) {
@@ -343,11 +378,6 @@ void readStreamed(StreamedLines& lines, MarksTaker& taker) {
     }
     taker.finish();
 }
-
-// The windows of one sequence, by their first position less the margin.
-struct SequenceWindows {
-    std::vector<std::pair<long, std::size_t>> starts;
-};
 
 // Lines within this many bases of a window are kept for it.
 constexpr long kKeptMargin = 2;
@@ -404,6 +434,75 @@ void findKeptLines(const std::vector<KeptMarksLine>& lines, const KeptSequenceLi
     }
 }
 
+// The windows by sequence, each sequence's sorted by first position less the margin, and the
+// most bases any window with its margins spans.
+struct WindowsBySequence {
+    std::map<std::string, std::vector<std::pair<long, std::size_t>>, std::less<>> starts;
+    long longest = 0;
+};
+
+WindowsBySequence windowsBySequence(const std::vector<MarksWindow>& windows) {
+    WindowsBySequence grouped;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        const MarksWindow& window = windows[index];
+        grouped.starts[window.sequenceName].emplace_back(window.firstPosition - kKeptMargin, index);
+        grouped.longest =
+            std::max(grouped.longest, static_cast<long>(window.length) + 2 * kKeptMargin);
+    }
+    for (auto& [sequence, starts] : grouped.starts)
+        std::sort(starts.begin(), starts.end());
+    return grouped;
+}
+
+// Whether a line reaches one of the windows of its sequence (starts), or lies within the
+// margin of one.
+bool reachesAWindow(const MarkedStretch& stretch,
+                    const std::vector<std::pair<long, std::size_t>>& starts, long longest,
+                    const std::vector<MarksWindow>& windows) {
+    auto at =
+        std::lower_bound(starts.begin(), starts.end(),
+                         std::pair<long, std::size_t>(stretch.firstPosition - longest + 1, 0));
+    for (; at != starts.end() && at->first <= stretch.lastPosition; ++at) {
+        const MarksWindow& window = windows[at->second];
+        if (window.firstPosition + window.length - 1 + kKeptMargin >= stretch.firstPosition)
+            return true;
+    }
+    return false;
+}
+
+// Keeps a line for the windows of its sequence.
+void keepLine(WindowMarksLines& kept, long lineNumber, std::string_view line,
+              const MarkedStretch& stretch) {
+    auto group = kept.bySequence.find(stretch.sequenceName);
+    if (group == kept.bySequence.end())
+        group =
+            kept.bySequence.emplace(std::string(stretch.sequenceName), KeptSequenceLines{}).first;
+    group->second.byFirst.push_back(kept.lines.size());
+    kept.lines.push_back(
+        {lineNumber, std::string(line), stretch.firstPosition, stretch.lastPosition});
+}
+
+// A data line of a streamed file read for many windows: its form recognised from the first,
+// and a marks table refused, which has no sequence column to tell the windows by.
+MarkedStretch parseWindowsLine(MarksFileReport& report, std::string_view line, long lineNumber,
+                               const MarksSettings& settings) {
+    MarkedStretch stretch;
+    try {
+        if (report.empty) {
+            report.form = recognizeMarksForm(line);
+            report.empty = false;
+        }
+        stretch = parseMarksLine(report.form, line, settings);
+    } catch (const BadMarksLine& bad) {
+        throw MarksFileFailure{lineWhere(lineNumber), bad.reason};
+    }
+    if (report.form == MarksForm::Table)
+        throw MarksFileFailure{lineWhere(lineNumber),
+                               "a marks table has no sequence column to tell which window a "
+                               "line is in: give BED or bedMethyl with many windows"};
+    return stretch;
+}
+
 }  // namespace
 
 bool isIndexedMarksFile(const std::string& name) {
@@ -413,17 +512,7 @@ bool isIndexedMarksFile(const std::string& name) {
 
 WindowMarksLines readMarksForWindows(const std::string& name, const MarksSettings& settings,
                                      const std::vector<MarksWindow>& windows) {
-    std::map<std::string, SequenceWindows, std::less<>> bySequence;
-    long longest = 0;
-    for (std::size_t index = 0; index < windows.size(); ++index) {
-        const MarksWindow& window = windows[index];
-        bySequence[window.sequenceName].starts.emplace_back(window.firstPosition - kKeptMargin,
-                                                            index);
-        longest = std::max(longest, static_cast<long>(window.length) + 2 * kKeptMargin);
-    }
-    for (auto& [sequence, group] : bySequence)
-        std::sort(group.starts.begin(), group.starts.end());
-
+    const WindowsBySequence grouped = windowsBySequence(windows);
     WindowMarksLines kept;
     kept.report.name = name;
     InputFile file(name, NameForm::System);
@@ -440,32 +529,19 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
     long firstOtherLine = 0;
     // Lines come in runs of one sequence: the last one's windows are looked up once a run.
     std::string lastName;
-    const SequenceWindows* lastGroup = nullptr;
+    const std::vector<std::pair<long, std::size_t>>* lastStarts = nullptr;
     while (lines.next(line)) {
         ++lineNumber;
         if (isMarksCommentLine(line))
             continue;
-        MarkedStretch stretch;
-        try {
-            if (kept.report.empty) {
-                kept.report.form = recognizeMarksForm(line);
-                kept.report.empty = false;
-            }
-            stretch = parseMarksLine(kept.report.form, line, settings);
-        } catch (const BadMarksLine& bad) {
-            throw MarksFileFailure{lineWhere(lineNumber), bad.reason};
-        }
+        const MarkedStretch stretch = parseWindowsLine(kept.report, line, lineNumber, settings);
         ++dataLines;
-        if (kept.report.form == MarksForm::Table)
-            throw MarksFileFailure{lineWhere(lineNumber),
-                                   "a marks table has no sequence column to tell which window a "
-                                   "line is in: give BED or bedMethyl with many windows"};
-        if (stretch.sequenceName != lastName || !lastGroup) {
+        if (stretch.sequenceName != lastName || !lastStarts) {
             lastName = stretch.sequenceName;
-            auto found = bySequence.find(stretch.sequenceName);
-            lastGroup = found == bySequence.end() ? nullptr : &found->second;
+            auto found = grouped.starts.find(stretch.sequenceName);
+            lastStarts = found == grouped.starts.end() ? nullptr : &found->second;
         }
-        if (!lastGroup) {
+        if (!lastStarts) {
             ++kept.report.count.otherSequenceLines;
             if (firstOtherName.empty()) {
                 firstOtherName = stretch.sequenceName;
@@ -473,24 +549,8 @@ WindowMarksLines readMarksForWindows(const std::string& name, const MarksSetting
             }
             continue;
         }
-        const auto& starts = lastGroup->starts;
-        auto at =
-            std::lower_bound(starts.begin(), starts.end(),
-                             std::pair<long, std::size_t>(stretch.firstPosition - longest + 1, 0));
-        for (; at != starts.end() && at->first <= stretch.lastPosition; ++at) {
-            const MarksWindow& window = windows[at->second];
-            if (window.firstPosition + window.length - 1 + kKeptMargin >= stretch.firstPosition) {
-                auto group = kept.bySequence.find(stretch.sequenceName);
-                if (group == kept.bySequence.end())
-                    group = kept.bySequence.emplace(std::string(stretch.sequenceName),
-                                                    KeptSequenceLines{})
-                                .first;
-                group->second.byFirst.push_back(kept.lines.size());
-                kept.lines.push_back({lineNumber, std::string(line), stretch.firstPosition,
-                                      stretch.lastPosition});
-                break;
-            }
-        }
+        if (reachesAWindow(stretch, *lastStarts, grouped.longest, windows))
+            keepLine(kept, lineNumber, line, stretch);
     }
     for (auto& [sequence, group] : kept.bySequence)
         layKeptLines(kept.lines, group);
