@@ -251,7 +251,7 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
             comment += ": " + built.where;
     }
     view.commentLine =
-        sources.comment ? *sources.comment : pcTextOrMarks(comment).substr(0, kColumns);
+        sources.comment ? *sources.comment : pcTextOrQuestionMarks(comment).substr(0, kColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))

@@ -355,7 +355,7 @@ ViewInfo readViewToExport(const std::string& viewName) {
     } catch (const NotAViewFile& notView) {
         throw ToolFailure{"", quotedText(viewName) + " is not a view file: " + notView.what()};
     }
-    view.sourceFileName = pcTextOrMarks(viewName);
+    view.sourceFileName = pcTextOrQuestionMarks(viewName);
     return view;
 }
 
