@@ -16,7 +16,7 @@
 #include "core/MessageText.h"
 #include "core/Sizes.h"
 #include "figure/FigureBook.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 #include "figure/PageList.h"
 #include "sequences/CompressedByteSource.h"
 #include "sequences/FastaIndex.h"

@@ -9,7 +9,7 @@
 #include "core/Error.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 #include "files/ReplacingFile.h"
 #include "sequences/SequenceRecord.h"
 #include "marks/MarksFile.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "figure/FigureCairo.h"
-#include "figure/FigureColours.h"
-#include "figure/FigureLayout.h"
+#include "plots/FigureColours.h"
+#include "layout/FigureLayout.h"
 
 namespace duplora {
 
