@@ -29,6 +29,7 @@
 #include "builder/WindowView.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -563,16 +564,16 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
         if (std::optional<std::string> refusal = inputWrittenBy(request, output))
             throw ToolFailure{"", *refusal};
     // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
-    if (writeViewBytes(output, viewFileBytes(built.view), out, Backup::Kept) ==
+    if (writeToolOutput(output, viewFileBytes(built.view), out, Backup::Kept) ==
         BackupOutcome::AnotherUsersLeft)
         err << prefix << quotedText(output + "~")
             << " belongs to another user: no backup was made\n";
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
-        writeViewBytes(*pileupOut, built.pileup, out);
+        writeToolOutput(*pileupOut, built.pileup, out);
     if (request.structure && request.structure->contactsOut)
-        writeViewBytes(*request.structure->contactsOut, built.structure->table, out);
+        writeToolOutput(*request.structure->contactsOut, built.structure->table, out);
     if (const std::optional<std::string>& figure = request.figure.target)
-        writeViewBytes(
+        writeToolOutput(
             *figure,
             windowFigureBytes(built, *figureFormOf(*figure),
                               windowFigureOptions(request.figure, request.sources, built), *figure),

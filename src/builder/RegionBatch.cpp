@@ -28,6 +28,7 @@
 #include "reads/ReadsPileup.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -259,7 +260,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
         const std::string viewName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
-        if (writeViewBytes(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
+        if (writeToolOutput(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
             BackupOutcome::AnotherUsersLeft)
             outcome.backupLeft = viewName + "~";
         outcome.viewWritten = true;
@@ -282,7 +283,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                 static constexpr const char* kExtensions[] = {".svg", ".pdf", ".png"};
                 const std::string name =
                     folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
-                writeViewBytes(name,
+                writeToolOutput(name,
                                windowFigureBytes(built, form,
                                                  windowFigureOptions(batch.figure, sources, built),
                                                  name),
@@ -424,13 +425,13 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
     try {
         file.emplace(name, NameForm::System);
     } catch (const Error& error) {
-        throw writeFailure(name, error);
+        throw outputFailure(name, error);
     }
     auto write = [&](std::string_view bytes) {
         try {
             file->writeThrough(bytes);
         } catch (const Error& error) {
-            throw writeFailure(name, error);
+            throw outputFailure(name, error);
         }
     };
     try {
@@ -458,7 +459,7 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
     try {
         file->commit();
     } catch (const Error& error) {
-        throw writeFailure(name, error);
+        throw outputFailure(name, error);
     }
     return true;
 }
@@ -554,7 +555,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
             list += outcome.pageLine;
         std::ostream none(nullptr);
         try {
-            writeViewBytes(folderFile(batch.outputFolder, kPageListName), list, none);
+            writeToolOutput(folderFile(batch.outputFolder, kPageListName), list, none);
         } catch (const ToolFailure& failure) {
             laterFailures.push_back(failure);
         }

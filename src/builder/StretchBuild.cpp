@@ -22,6 +22,7 @@
 #include "sequences/SequenceName.h"
 #include "sites/SiteOptions.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -285,7 +286,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
         const std::string viewName = folderFile(
             build.outputFolder, placeFileStem(record.recordName, built.firstPosition) + ".DPL");
-        if (writeViewBytes(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
+        if (writeToolOutput(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
             BackupOutcome::AnotherUsersLeft)
             err << prefix << quotedText(viewName + "~")
                 << " belongs to another user: no backup was made\n";
@@ -352,7 +353,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         } catch (const FigureTooLarge&) {
             throw ToolFailure{drawing, "it would be too large at that --dpi"};
         }
-        writeViewBytes(*target, bytes, none);
+        writeToolOutput(*target, bytes, none);
     }
 
     for (const SourceTotal& total : totals)

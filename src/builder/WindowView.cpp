@@ -260,28 +260,6 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     return built;
 }
 
-BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
-                             std::ostream& out, Backup backup) {
-    if (output == "-") {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return BackupOutcome::AsAsked;
-    }
-    try {
-        return replaceFile(output, bytes, NameForm::System, backup);
-    } catch (const Error& error) {
-        throw writeFailure(output, error);
-    }
-}
-
-ToolFailure writeFailure(const std::string& output, const Error& error) {
-    std::error_code ignored;
-    const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
-                        std::filesystem::is_directory(output, ignored);
-    return ToolFailure{"cannot write " + quotedText(output),
-                       errorText(error) + (folder ? ": it is a directory" : "") +
-                           foreignLinkText(error)};
-}
-
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err) {
     for (const std::string& line : built.readsLines)
         err << prefix << line << "\n";

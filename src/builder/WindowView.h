@@ -94,13 +94,6 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
                           const ViewSources& sources, const WindowMarksReader& readMarks,
                           const WindowReadsCounter& countReads = {}, int length = kColumns);
 
-// Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
-// Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure
-// when the file cannot be written.
-BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
-                             std::ostream& out, Backup backup = Backup::None);
-// The ToolFailure of writeViewBytes for a file that could not be written.
-ToolFailure writeFailure(const std::string& output, const Error& error);
 
 // The summary of one window's marks and sites, a line each, as the program ends its run.
 void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);

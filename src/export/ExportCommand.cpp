@@ -28,6 +28,7 @@
 #include "files/ReplacingFile.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -383,15 +384,6 @@ auto drawFor(const ExportRequest& request, const std::string& outputName, Draw d
     }
 }
 
-void writeOutput(const std::string& outputName, const std::string& bytes) {
-    try {
-        replaceFile(outputName, bytes, NameForm::System);
-    } catch (const Error& error) {
-        throw ToolFailure{"cannot write " + quotedText(outputName),
-                          fileFailureText(outputName, error)};
-    }
-}
-
 void exportFigure(const ExportRequest& request, const std::string& viewName,
                   const std::string& outputName) {
     std::optional<FigureForm> form = figureFormOf(outputName);
@@ -402,28 +394,25 @@ void exportFigure(const ExportRequest& request, const std::string& viewName,
     ViewInfo view = readViewToExport(viewName);
     const std::string bytes =
         drawFor(request, outputName, [&] { return figureBytes(view, *form, request.options); });
-    writeOutput(outputName, bytes);
+    std::ostream none(nullptr);
+    writeToolOutput(outputName, bytes, none);
 }
 
 // The PDF named last, the pages addPages gives the book each written to it as it is drawn.
 template <typename AddPages>
 void writeBook(const ExportRequest& request, AddPages addPages) {
     const std::string& outputName = request.files.back();
-    auto writeFailure = [&](const Error& error) {
-        return ToolFailure{"cannot write " + quotedText(outputName),
-                           fileFailureText(outputName, error)};
-    };
     std::optional<ReplacingFile> file;
     try {
         file.emplace(outputName, NameForm::System);
     } catch (const Error& error) {
-        throw writeFailure(error);
+        throw outputFailure(outputName, error);
     }
     FigureBook book([&](std::string_view bytes) {
         try {
             file->writeThrough(bytes);
         } catch (const Error& error) {
-            throw writeFailure(error);
+            throw outputFailure(outputName, error);
         }
     });
     addPages(book);
@@ -438,7 +427,7 @@ void writeBook(const ExportRequest& request, AddPages addPages) {
     try {
         file->commit();
     } catch (const Error& error) {
-        throw writeFailure(error);
+        throw outputFailure(outputName, error);
     }
 }
 
@@ -597,7 +586,8 @@ void exportRows(const ExportRequest& request) {
     const std::string bytes = drawFor(request, outputName, [&] {
         return rowsFigureBytes(stretch, *figureFormOf(outputName), request.options);
     });
-    writeOutput(outputName, bytes);
+    std::ostream none(nullptr);
+    writeToolOutput(outputName, bytes, none);
 }
 
 void exportRequest(const ExportRequest& request) {
