@@ -6,8 +6,10 @@
 //           choice typed to the picture complete on the screen;
 //   blocks  the block-symbol form the program used before, the picture's pixels through
 //           PictureEncoder, encoded and fed to a terminal of the size;
-//   chafa   the chafa command drawing the same picture from a PNG as symbols, run and its
-//           output fed to a terminal of the size.
+//   chafa   the chafa command drawing the same picture from a PNG as symbols, started
+//           without a shell and its output fed to a terminal of the size; the median start
+//           of the command (chafa --version) is taken from its median, since the cells are
+//           timed in a program already running.
 // Medians of the runs, and the ratios of cells to the others.
 //
 // Usage: CellViewBench [runs]   (9 runs unless told)
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -114,21 +117,52 @@ Sample blocksOnce(const IndexedImage& pixels, int rows, int columns) {
     return Sample{millisecondsSince(start), bytes.size()};
 }
 
+// The chafa command's output, started without a shell: the bytes of its standard output.
+std::string runChafa(const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<std::string> all{"chafa"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "chafa", &actions, nullptr, argv.data(), environ) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(1);
+    return bytes;
+}
+
 Sample chafaOnce(const fs::path& png, int rows, int columns) {
     auto start = Clock::now();
-    std::string command = "chafa --format=symbols --animate=off --size=" + std::to_string(columns) +
-                          "x" + std::to_string(rows) + " '" + png.string() + "'";
-    std::string bytes;
-    if (FILE* output = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, output)) > 0)
-            bytes.append(buffer, count);
-        if (pclose(output) != 0)
-            std::exit(1);
-    }
+    std::string bytes = runChafa({"--format=symbols", "--animate=off",
+                                  "--size=" + std::to_string(columns) + "x" + std::to_string(rows),
+                                  png.string()});
     feedTerminal(bytes, rows, columns);
     return Sample{millisecondsSince(start), bytes.size()};
+}
+
+// The start of the chafa command alone (its libraries loaded, nothing drawn): taken from its
+// time, so that it is compared with a program already running, as the cells are.
+double chafaStartOnce() {
+    auto start = Clock::now();
+    runChafa({"--version"});
+    return millisecondsSince(start);
 }
 
 template <typename Value>
@@ -161,7 +195,9 @@ int main(int argc, char** argv) {
     for (Size size : {Size{25, 80}, Size{60, 200}}) {
         std::vector<double> times[3];
         std::vector<std::size_t> bytes[3];
+        std::vector<double> chafaStarts;
         for (int run = 0; run < runs; ++run) {
+            chafaStarts.push_back(chafaStartOnce());
             Sample samples[3] = {cellsOnce(folder, size.rows, size.columns, view.forwardStrand),
                                  blocksOnce(pixelsOnly, size.rows, size.columns),
                                  chafaOnce(folder / "full.png", size.rows, size.columns)};
@@ -172,13 +208,23 @@ int main(int argc, char** argv) {
         }
         const char* names[3] = {"cells", "blocks", "chafa"};
         std::printf("%dx%d, medians of %d runs\n", size.columns, size.rows, runs);
+        const double medians[3] = {median(times[0]), median(times[1]), median(times[2])};
         for (int way = 0; way < 3; ++way)
             std::printf("  %-6s %8zu bytes %9.2f ms\n", names[way], median(bytes[way]),
-                        median(times[way]));
+                        medians[way]);
         for (int way = 1; way < 3; ++way)
             std::printf("  cells/%-6s bytes %.3f, time %.3f\n", names[way],
                         static_cast<double>(median(bytes[0])) / median(bytes[way]),
-                        median(times[0]) / median(times[way]));
+                        medians[0] / medians[way]);
+        // The cells are timed in a program already running: the chafa command's drawing is
+        // its time less its start, where the start does not swallow it in the noise.
+        const double chafaStart = median(chafaStarts);
+        const double chafaDrawing = medians[2] - chafaStart;
+        std::printf("  chafa's start %.2f ms; ", chafaStart);
+        if (chafaDrawing > 0.1 * medians[2])
+            std::printf("cells/chafa time less its start %.3f\n", medians[0] / chafaDrawing);
+        else
+            std::printf("its drawing is lost in its start\n");
     }
     fs::remove_all(folder);
     return 0;

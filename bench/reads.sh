@@ -1,34 +1,41 @@
 #!/usr/bin/env bash
-# duplora-build --reads on a synthetic modBAM: a 1 Mb record covered 30 times by reads of
-# 2 to 8 kb on both strands, every C with a 5mC call (C+m?), written with Debian's pysam.
-# One 80-base window in the middle is read end to end (the sequence region, the index, the
-# reads' calls, the view written) beside samtools mpileup -M for the same 80 bases, in the
-# same run, from the BAM and from its CRAM. For each: the median wall time of several runs
-# (interleaved), the peak resident memory (largest of the runs) and the ratio to mpileup.
-#   bench/reads.sh                      9 runs each
-#   RUNS=15 COVERAGE=60 bench/reads.sh
+# duplora-build --reads beside samtools mpileup -M -B (base alignment quality off, as a user
+# counting modifications runs it; -Q0 keeps every base, as the calls do) on synthetic modBAMs
+# written with Debian's pysam, every C with a 5mC call (C+m?):
+#   - one 80-base window of a 1 Mb record covered 30 times by reads of 2 to 8 kb, from the BAM
+#     and from its CRAM, beside mpileup -r of the same bases;
+#   - WINDOWS windows (1,000) of that record, one every kilobase, as --regions -j 1 (a view
+#     file each) beside one mpileup -l of the same BED;
+#   - one 80-base window of a 300 kb record covered 100 times by reads of 20 to 50 kb.
+# Each side runs RUNS times (9), interleaved; the table gives the median wall time, the peak
+# resident memory (largest of the runs) and the ratio of the medians. Both sides are single
+# processes reading the same files from the page cache.
+#   bench/reads.sh
+#   RUNS=15 WINDOWS=3000 bench/reads.sh
+#   PROGRAM=/path/to/other/duplora-build bench/reads.sh     # another build of ours
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-9}
-coverage=${COVERAGE:-30}
+windows=${WINDOWS:-1000}
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 
 cmake -S . -B build -DDUPLORA_BENCH=ON >/dev/null
 cmake --build build -j "$jobs" --target TimedRun duplora-build >/dev/null
-program=$PWD/build/duplora-build
+program=${PROGRAM:-$PWD/build/duplora-build}
 
 work=$(mktemp -d /tmp/duplora-reads-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 source bench/lib.sh
 
-/usr/bin/python3 - "$work" "$coverage" <<'EOF'
+# make NAME LENGTH COVERAGE SHORTEST LONGEST: NAME.fa (record chrB) and NAME.bam with its index.
+make_reads() {
+  /usr/bin/python3 - "$work" "$@" <<'EOF'
 import array, random, sys
 import pysam
-folder, coverage = sys.argv[1], int(sys.argv[2])
+folder, name, length, coverage, shortest, longest = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
 rng = random.Random(1)
-length = 1_000_000
 reference = "".join(rng.choice("ACGT") for _ in range(length))
-with open(f"{folder}/ref.fa", "w") as fasta:
+with open(f"{folder}/{name}.fa", "w") as fasta:
     fasta.write(">chrB\n")
     for at in range(0, length, 60):
         fasta.write(reference[at:at + 60] + "\n")
@@ -37,11 +44,11 @@ header = {"HD": {"VN": "1.6", "SO": "coordinate"}, "SQ": [{"SN": "chrB", "LN": l
 starts = []
 covered = 0
 while covered < coverage * length:
-    span = rng.randrange(2000, 8000)
+    span = rng.randrange(shortest, longest)
     starts.append((rng.randrange(0, length - span), span))
     covered += span
 starts.sort()
-with pysam.AlignmentFile(f"{folder}/unsorted.bam", "wb", header=header) as out:
+with pysam.AlignmentFile(f"{folder}/{name}-unsorted.bam", "wb", header=header) as out:
     for number, (start, span) in enumerate(starts):
         seq = reference[start:start + span]
         reverse = number % 2 == 1
@@ -59,44 +66,65 @@ with pysam.AlignmentFile(f"{folder}/unsorted.bam", "wb", header=header) as out:
         record.set_tag("MM", "C+m?" + ",0" * cs + ";", "Z")
         record.set_tag("ML", array.array("B", (rng.randrange(256) for _ in range(cs))))
         out.write(record)
-pysam.sort("-o", f"{folder}/reads.bam", f"{folder}/unsorted.bam")
-pysam.index(f"{folder}/reads.bam")
+pysam.sort("-o", f"{folder}/{name}.bam", f"{folder}/{name}-unsorted.bam")
+pysam.index(f"{folder}/{name}.bam")
 EOF
-rm "$work/unsorted.bam"
-samtools faidx "$work/ref.fa"
-samtools view -C -T "$work/ref.fa" -o "$work/reads.cram" "$work/reads.bam"
-samtools index "$work/reads.cram"
+  rm "$work/$1-unsorted.bam"
+  samtools faidx "$work/$1.fa"
+}
+make_reads short 1000000 30 2000 8000
+make_reads long 300000 100 20000 50000
+samtools view -C -T "$work/short.fa" -o "$work/short.cram" "$work/short.bam"
+samtools index "$work/short.cram"
+awk -v n="$windows" 'BEGIN { for (i = 0; i < n; i++) printf "chrB\t%d\t%d\n", 500 + i * 1000, 580 + i * 1000 }' \
+  >"$work/windows.bed"
 
-region=chrB:500001-500080
-echo "1 Mb record at ${coverage}x: $(samtools view -c "$work/reads.bam") reads;" \
-  "BAM $(stat -c %s "$work/reads.bam") bytes, CRAM $(stat -c %s "$work/reads.cram") bytes;" \
-  "window $region"
+echo "short: 1 Mb at 30x, $(samtools view -c "$work/short.bam") reads of 2-8 kb;" \
+  "long: 300 kb at 100x, $(samtools view -c "$work/long.bam") reads of 20-50 kb; $windows windows"
+cat "$work"/*.bam "$work"/*.cram "$work"/*.fa >/dev/null
+
+# The cases: a name, our command, the peer's command (words split on spaces).
+names=(one-bam one-cram windows long-one)
+ours=(
+  "$program $work/short.fa:chrB:500001-500080 --reads $work/short.bam -o $work/view.dpl"
+  "$program $work/short.fa:chrB:500001-500080 --reads $work/short.cram -o $work/view.dpl"
+  "$program $work/short.fa --regions $work/windows.bed --reads $work/short.bam -j 1 -o $work/views/"
+  "$program $work/long.fa:chrB:150001-150080 --reads $work/long.bam -o $work/view.dpl"
+)
+peers=(
+  "samtools mpileup -M -B -Q0 -f $work/short.fa -r chrB:500001-500080 $work/short.bam"
+  "samtools mpileup -M -B -Q0 -f $work/short.fa -r chrB:500001-500080 $work/short.cram"
+  "samtools mpileup -M -B -Q0 -f $work/short.fa -l $work/windows.bed $work/short.bam"
+  "samtools mpileup -M -B -Q0 -f $work/long.fa -r chrB:150001-150080 $work/long.bam"
+)
 
 declare -A times memory
-for name in build-bam mpileup-bam build-cram mpileup-cram; do memory[$name]=0; done
+for name in "${names[@]}"; do memory[ours-$name]=0; memory[peer-$name]=0; done
 for ((run = 0; run < runs; run++)); do
-  for form in bam cram; do
-    run_timed "$program" "$work/ref.fa:chrB:500001-500080" --reads "$work/reads.$form" \
-      -o "$work/view.dpl" 2>/dev/null
-    times[build-$form]+="$run_ns "
-    (( run_kb > memory[build-$form] )) && memory[build-$form]=$run_kb
-    run_timed samtools mpileup -M -Q0 --no-output-ins-mods -f "$work/ref.fa" -r "$region" \
-      "$work/reads.$form" >/dev/null 2>&1
-    times[mpileup-$form]+="$run_ns "
-    (( run_kb > memory[mpileup-$form] )) && memory[mpileup-$form]=$run_kb
+  for index in "${!names[@]}"; do
+    name=${names[$index]}
+    rm -rf "$work/views"
+    # shellcheck disable=SC2086
+    run_timed ${ours[$index]} 2>"$work/ours.err" || { cat "$work/ours.err"; exit 1; }
+    times[ours-$name]+="$run_ns "
+    (( run_kb > memory[ours-$name] )) && memory[ours-$name]=$run_kb
+    # shellcheck disable=SC2086
+    run_timed ${peers[$index]} >"$work/peer.out" 2>/dev/null
+    times[peer-$name]+="$run_ns "
+    (( run_kb > memory[peer-$name] )) && memory[peer-$name]=$run_kb
   done
 done
 
-"$program" "$work/ref.fa:chrB:500001-500080" --reads "$work/reads.bam" -o "$work/view.dpl" \
-  --pileup-out "$work/counts.bed"
-printf '%-34s %12s %10s %8s\n' "" "median ms" "peak KB" "ratio"
-for form in bam cram; do
+printf '%-44s %12s %10s %8s\n' "" "median ms" "peak KB" "ratio"
+labels=("one window, BAM" "one window, CRAM" "$windows windows -j 1, BAM" "one window, 100x 20-50 kb")
+for index in "${!names[@]}"; do
+  name=${names[$index]}
   # shellcheck disable=SC2086
-  ours=$(median ${times[build-$form]})
+  mine=$(median ${times[ours-$name]})
   # shellcheck disable=SC2086
-  peer=$(median ${times[mpileup-$form]})
-  printf '%-34s %12s %10s %8s\n' "duplora-build --reads ($form)" "$(div "$ours" 1000000)" \
-    "${memory[build-$form]}" "$(div "$ours" "$peer")"
-  printf '%-34s %12s %10s %8s\n' "samtools mpileup -M ($form)" "$(div "$peer" 1000000)" \
-    "${memory[mpileup-$form]}" "1.0000"
+  peer=$(median ${times[peer-$name]})
+  printf '%-44s %12s %10s %8s\n' "duplora-build: ${labels[$index]}" "$(div "$mine" 1000000)" \
+    "${memory[ours-$name]}" "$(div "$mine" "$peer")"
+  printf '%-44s %12s %10s %8s\n' "samtools mpileup -M -B: ${labels[$index]}" \
+    "$(div "$peer" 1000000)" "${memory[peer-$name]}" "1.0000"
 done

@@ -5,25 +5,28 @@
 #     time, the peak memory, and the speed-up over one thread (goal: 60 s on one thread, at
 #     least 0.7 x the threads up to 8); the views and books of every thread count must match;
 #   - today's road for a sample of SAMPLE windows (1,000): a duplora-build and a
-#     duplora-export process per window run by xargs -P at 8, scaled to all the windows;
+#     duplora-export process per window run by xargs -P at 8, scaled to all the windows; each
+#     build reads the calls through their tabix index (bgzip and tabix -p bed), as a user
+#     running a process per window would have them, not streamed whole;
 #   - the book's size per page beside pdfunite joining the sample's one-page PDFs
 #     (goal: at most 4 KB a page);
 #   - the peak memory at a tenth of the windows beside all of them (it must not grow with
 #     the windows beyond their views' few hundred bytes each).
+# Every measure is the median of RUNS runs (5), with the ratio against its peer of the same run.
 # The inputs live in a temporary folder under /tmp and are removed at the end.
 #   bench/regions.sh
-#   RUNS=3 WINDOWS=30000 LINES=10000000 BASES=1000000000 SAMPLE=1000 bench/regions.sh
+#   RUNS=7 WINDOWS=30000 LINES=10000000 BASES=1000000000 SAMPLE=1000 bench/regions.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${RUNS:-1}
+runs=${RUNS:-5}
 windows=${WINDOWS:-30000}
 lines=${LINES:-10000000}
 bases=${BASES:-1000000000}
 sample=${SAMPLE:-1000}
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
-for tool in pdfunite pdfinfo xargs samtools; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian poppler-utils, findutils, samtools)"; exit 1; }
+for tool in pdfunite pdfinfo xargs samtools bgzip tabix; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian poppler-utils, findutils, samtools, tabix)"; exit 1; }
 done
 
 cmake -S . -B build -DDUPLORA_BENCH=ON >/dev/null
@@ -37,7 +40,9 @@ source bench/lib.sh
 
 "$PWD/build/bench/MakeRegionInputs" "$work" "$bases" 25 "$lines" "$windows"
 samtools faidx "$work/genome.fa"
-cat "$work/genome.fa" "$work/calls.bed" >/dev/null
+bgzip -c "$work/calls.bed" >"$work/calls.bed.gz"
+tabix -p bed "$work/calls.bed.gz"
+cat "$work/genome.fa" "$work/calls.bed" "$work/calls.bed.gz" >/dev/null
 echo "genome $(stat -c %s "$work/genome.fa") bytes, calls $(wc -l <"$work/calls.bed") lines, $(wc -l <"$work/windows.bed") windows"
 
 # batch THREADS NAME: the whole run into $work/NAME, timed; sets batch_ms and batch_kb.
@@ -77,21 +82,27 @@ run_timed "$build" "$work/genome.fa" --regions "$work/tenth.bed" --marks "$work/
   --figure "$work/tenth/book.pdf" -o "$work/tenth/views/" 2>/dev/null
 echo "memory $(( windows / 10 )) windows: peak $run_kb KB; $windows windows: peak $batch_kb KB (-j 8)"
 
-# Today's road: a build and an export process per window, eight at a time, on a sample.
+# Today's road: a build and an export process per window, eight at a time, on a sample,
+# each build reading the indexed calls.
 head -n "$sample" "$work/windows.bed" |
   awk '{ printf "%s:%s:%d-%d %s\n", $1, $1, $2 + 1, $2 + 80, $4 }' >"$work/sample.txt"
-mkdir -p "$work/road"
 cat >"$work/road.sh" <<SCRIPT
 #!/bin/sh
 region=\$1 name=\$2
-"$build" "$work/genome.fa:\${region#*:}" --marks "$work/calls.bed" -o "$work/road/\$name.DPL" 2>/dev/null &&
+"$build" "$work/genome.fa:\${region#*:}" --marks "$work/calls.bed.gz" -o "$work/road/\$name.DPL" 2>/dev/null &&
   "$export_program" "$work/road/\$name.DPL" "$work/road/\$name.pdf"
 SCRIPT
 chmod +x "$work/road.sh"
-run_timed xargs -P 8 -n 2 "$work/road.sh" <"$work/sample.txt"
-road_ms=$(div "$run_ns" 1000000)
-road_all=$(div "$(( run_ns / sample * windows ))" 1000000)
-echo "road   $sample windows by xargs -P 8: $road_ms ms, for $windows windows about $road_all ms;" \
+road_times=()
+for ((i = 0; i < runs; i++)); do
+  rm -rf "$work/road"; mkdir -p "$work/road"
+  run_timed xargs -P 8 -n 2 "$work/road.sh" <"$work/sample.txt"
+  road_times+=("$run_ns")
+done
+road_ns=$(median "${road_times[@]}")
+road_ms=$(div "$road_ns" 1000000)
+road_all=$(div "$(( road_ns / sample * windows ))" 1000000)
+echo "road   $sample windows by xargs -P 8: median $road_ms ms, for $windows windows about $road_all ms;" \
   "batch -j 8 / road: $(div "$batch_ms" "$road_all")"
 ls "$work"/road/win*.pdf | sort -V >"$work/road-pdfs"
 run_timed pdfunite $(cat "$work/road-pdfs") "$work/road/united.pdf"

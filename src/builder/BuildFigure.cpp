@@ -107,8 +107,17 @@ bool isFigureFolder(const std::string& target) {
 std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
                                        const std::vector<MarksFileReport>& reports) {
     std::vector<LegendEntry> legend;
-    for (std::size_t index = 0; index < sources.marks.size() && index < reports.size(); ++index) {
-        const MarksSettings& settings = sources.marks[index].settings;
+    // The reports are the marks files' in order, then the --reads files', read as bedMethyl.
+    std::vector<const MarksSource*> marks;
+    for (const MarksSource& source : sources.marks)
+        marks.push_back(&source);
+    std::vector<MarksSource> reads;
+    for (const ReadsSource& source : sources.reads.sources)
+        reads.push_back({source.name, source.marks});
+    for (const MarksSource& source : reads)
+        marks.push_back(&source);
+    for (std::size_t index = 0; index < marks.size() && index < reports.size(); ++index) {
+        const MarksSettings& settings = marks[index]->settings;
         const MarksFileReport& report = reports[index];
         if (report.empty)
             continue;
@@ -121,8 +130,16 @@ std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
         } else if (settings.symbol) {
             // A BED file's own place:symbol names say nothing the legend could.
             addEntry(legend, *settings.symbol,
-                     std::filesystem::path(sources.marks[index].name).filename().string());
+                     std::filesystem::path(marks[index]->name).filename().string());
         }
+    }
+    // The sites are named over their runs; the legend says what their symbols are.
+    for (const SiteRequest& site : sources.sites.requests) {
+        if (site.siteMark)
+            addEntry(legend, site.siteMark->symbol,
+                     site.siteName.empty() ? site.label + " site" : "bases of a site");
+        if (site.cuts)
+            addEntry(legend, '^', "cut");
     }
     return legend;
 }

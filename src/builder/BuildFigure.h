@@ -32,7 +32,8 @@ bool isFigureFolder(const std::string& target);
 
 // The legend a figure has when --legend is not given: what the marks of the files mean, by the
 // forms they were read in, such as "5mC ≥ 50 % (coverage ≥ 5)" beside the closed circle of a
-// bedMethyl file of code m, and a BED file's name beside its --symbol.
+// bedMethyl file of code m (or the calls of --reads files), a BED file's name beside its
+// --symbol, and what the symbols of the sites and their cuts are.
 std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
                                        const std::vector<MarksFileReport>& reports);
 

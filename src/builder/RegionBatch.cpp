@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,13 +38,17 @@ namespace {
 struct WindowOutcome {
     // Everything asked for the window is written.
     bool written = false;
-    // What of it is on the disk, whatever failed after: its view, its figure in a folder.
+    // What of it is on the disk, whatever failed after: its view (once its group is in place;
+    // until then it is staged), its figure in a folder.
     bool viewWritten = false;
     bool figureWritten = false;
+    std::unique_ptr<ReplacingFile> staged;
+    std::string stagedName;
     // The NAME~ of another user's that the replaced view was not kept in.
     std::string backupLeft;
     // The view and what went into it, kept until its page of the book is drawn.
-    std::optional<WindowView> built;
+    // Held apart, so that the outcomes of windows without a page take a pointer's room.
+    std::unique_ptr<WindowView> built;
     // Why it was not: where (such as the marks file and line) and why.
     std::string problem;
     long cellsMarked = 0;
@@ -124,13 +129,60 @@ std::optional<std::string> placeProblem(const RegionWindow& window, const Record
     return std::nullopt;
 }
 
-// The name the import reads the window by: PATH:RECORD:BEGIN-END, {RECORD} when it holds ":".
-std::string windowSequenceName(const std::string& path, const RegionWindow& window) {
-    const std::string record =
-        window.record.find(':') != std::string::npos ? "{" + window.record + "}" : window.record;
-    return path + ":" + record + ":" + std::to_string(window.firstPosition) + "-" +
-           std::to_string(window.firstPosition + kColumns - 1);
+// The name the import reads a record by: PATH:RECORD, {RECORD} when it holds ":".
+std::string recordSequenceName(const std::string& path, const std::string& record) {
+    return path + ":" + (record.find(':') != std::string::npos ? "{" + record + "}" : record);
 }
+
+// The name the import reads the window by: PATH:RECORD:BEGIN-END.
+std::string windowSequenceName(const std::string& path, const RegionWindow& window) {
+    return recordSequenceName(path, window.record) + ":" + std::to_string(window.firstPosition) +
+           "-" + std::to_string(window.firstPosition + kColumns - 1);
+}
+
+// The records of the FASTA as one worker has opened them: its format told, its index found
+// and the record looked up once a record, not once a window. A record's reader serves one
+// thread, so each worker has its own.
+class OpenRecords {
+public:
+    explicit OpenRecords(const std::string& path) : path_(path) {}
+
+    // The window's stretch of its record, as the import opens PATH:RECORD:BEGIN-END: the
+    // same name line, record name and positions, its bases read from the record opened once.
+    // Where the record cannot be opened whole or the window is not inside it, the window is
+    // opened by its own name, to fail as it fails alone.
+    SequenceRecord window(const RegionWindow& window) {
+        auto known = records_.find(window.record);
+        if (known == records_.end()) {
+            std::optional<SequenceRecord> whole;
+            try {
+                whole = readBuildSequence(recordSequenceName(path_, window.record));
+            } catch (const ToolFailure&) {
+            }
+            known = records_.emplace(window.record, std::move(whole)).first;
+        }
+        const std::int64_t first = window.firstPosition;
+        const std::int64_t last = window.firstPosition + kColumns - 1;
+        const std::optional<SequenceRecord>& whole = known->second;
+        if (!whole || whole->format != SequenceFormat::Fasta || first < whole->firstPosition ||
+            last > whole->lastPosition)
+            return readBuildSequence(windowSequenceName(path_, window));
+        SequenceRecord stretch = *whole;
+        stretch.firstPosition = first;
+        stretch.lastPosition = last;
+        stretch.readBases = [bases = whole->readBases, first, last](std::int64_t from,
+                                                                     std::int64_t count) {
+            const std::int64_t begin = std::max(from, first);
+            const std::int64_t end = std::min(from + count - 1, last);
+            return begin <= end ? bases(begin, end - begin + 1) : std::string();
+        };
+        return stretch;
+    }
+
+private:
+    std::string path_;
+    std::map<std::string, std::optional<SequenceRecord>> records_;
+};
 
 std::string folderFile(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
@@ -235,7 +287,8 @@ private:
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                          const std::vector<SourceLines>& kept, const RecordLengths& lengths,
-                         const RegionWindow& window, const WindowReadsCounter& countReads) {
+                         OpenRecords& records, const RegionWindow& window,
+                         const WindowReadsCounter& countReads) {
     WindowOutcome outcome;
     if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
         outcome.problem = *problem;
@@ -243,7 +296,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     }
     const std::string sequenceName = windowSequenceName(batch.sequencePath, window);
     try {
-        const SequenceRecord record = readBuildSequence(sequenceName);
+        const SequenceRecord record = records.window(window);
         const WindowView built = makeWindowView(
             record, sequenceName, 1, sources,
             [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
@@ -259,11 +312,16 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
             countReads);
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
-        const std::string viewName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
-        if (writeToolOutput(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
-            BackupOutcome::AnotherUsersLeft)
-            outcome.backupLeft = viewName + "~";
-        outcome.viewWritten = true;
+        outcome.stagedName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
+        try {
+            outcome.staged = std::make_unique<ReplacingFile>(outcome.stagedName, NameForm::System,
+                                                             Backup::Kept);
+            outcome.staged->write(viewFileBytes(built.view));
+            outcome.staged->stage();
+        } catch (const Error& error) {
+            outcome.staged.reset();
+            throw outputFailure(outcome.stagedName, error);
+        }
         outcome.cellsMarked = built.cellsMarked;
         for (const MarksFileReport& report : built.reports)
             outcome.marksPlaced += report.count.marksPlaced;
@@ -290,7 +348,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                                none);
                 outcome.figureWritten = true;
             } else {
-                outcome.built = built;
+                outcome.built = std::make_unique<WindowView>(built);
             }
         }
         outcome.written = true;
@@ -300,6 +358,107 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     }
     return outcome;
 }
+
+// The views a group holds at most before it is put in place: each holds two descriptors
+// until then.
+constexpr std::size_t kStagedGroup = 128;
+
+// The workers' views, put in place a group at a time: the group's temporary files made to
+// last by one sync of their file system, renamed into place, and the renames made to last by
+// one more, before any of them counts as written; so a view is never counted that a crash
+// could still take, and the views cost two syncs a group rather than two flushes each.
+class StagedViews {
+public:
+    explicit StagedViews(std::vector<WindowOutcome>& outcomes) : outcomes_(outcomes) {}
+
+    // Takes the window's staged view; puts the group in place when it is full.
+    void add(std::size_t index) {
+        std::vector<std::size_t> group;
+        {
+            std::lock_guard<std::mutex> hold(pendingMutex_);
+            pending_.push_back(index);
+            if (pending_.size() < kStagedGroup)
+                return;
+            group.swap(pending_);
+        }
+        putInPlace(group);
+    }
+    // Puts the views still staged in place.
+    void finish() {
+        std::vector<std::size_t> group;
+        {
+            std::lock_guard<std::mutex> hold(pendingMutex_);
+            group.swap(pending_);
+        }
+        putInPlace(group);
+    }
+
+private:
+    void fail(WindowOutcome& outcome, const Error& error) {
+        const ToolFailure failure = outputFailure(outcome.stagedName, error);
+        const std::string problem = failure.where + ": " + failure.reason;
+        outcome.problem = outcome.problem.empty() ? problem : problem + "; " + outcome.problem;
+        outcome.written = false;
+        outcome.pageLine.clear();
+        outcome.staged.reset();
+    }
+
+    // Calls sync once for each file system among the files that pass, failing the windows
+    // of a file system that cannot.
+    template <typename Sync>
+    void syncEach(const std::vector<std::size_t>& group, Sync sync) {
+        std::vector<std::pair<dev_t, std::optional<Error>>> synced;
+        for (std::size_t index : group) {
+            WindowOutcome& outcome = outcomes_[index];
+            if (!outcome.staged || !outcome.staged->staged())
+                continue;
+            const dev_t device = outcome.staged->stagedDevice();
+            auto known = std::find_if(synced.begin(), synced.end(),
+                                      [device](const auto& seen) { return seen.first == device; });
+            if (known == synced.end()) {
+                std::optional<Error> failure;
+                try {
+                    sync(*outcome.staged);
+                } catch (const Error& error) {
+                    failure = error;
+                }
+                synced.emplace_back(device, failure);
+                known = synced.end() - 1;
+            }
+            if (known->second)
+                fail(outcome, *known->second);
+        }
+    }
+
+    void putInPlace(const std::vector<std::size_t>& group) {
+        std::lock_guard<std::mutex> hold(commitMutex_);
+        syncEach(group, [](ReplacingFile& file) { file.syncStaged(); });
+        for (std::size_t index : group) {
+            WindowOutcome& outcome = outcomes_[index];
+            if (!outcome.staged)
+                continue;
+            try {
+                if (outcome.staged->commit(Durability::SyncedByCaller) ==
+                    BackupOutcome::AnotherUsersLeft)
+                    outcome.backupLeft = outcome.stagedName + "~";
+            } catch (const Error& error) {
+                fail(outcome, error);
+            }
+        }
+        syncEach(group, [](ReplacingFile& file) { file.syncFolder(); });
+        for (std::size_t index : group) {
+            WindowOutcome& outcome = outcomes_[index];
+            outcome.viewWritten = outcome.staged != nullptr;
+            outcome.staged.reset();
+            std::string().swap(outcome.stagedName);
+        }
+    }
+
+    std::vector<WindowOutcome>& outcomes_;
+    std::mutex pendingMutex_;
+    std::vector<std::size_t> pending_;
+    std::mutex commitMutex_;
+};
 
 // Two windows may not share a file: a BED name taken already gives way to the place stem,
 // and a window whose place stem is taken too is refused.
@@ -493,7 +652,9 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     // with their views, so the workers stay at most this far in front of the page drawn.
     const std::size_t ahead = kMostChunkWindows * (batch.threads + 1);
     std::size_t drawing = 0;
+    StagedViews staged(outcomes);
     auto work = [&] {
+        OpenRecords records(batch.sequencePath);
         for (std::size_t at; (at = next++) < chunks.size();) {
             const WindowChunk chunk = chunks[at];
             if (book) {
@@ -502,9 +663,12 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
             }
             ChunkReads reads(batch, sources, windows, chunk);
             for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
-                if (outcomes[index].problem.empty())
-                    outcomes[index] = makeWindow(batch, sources, kept, lengths, windows[index],
-                                                 reads.counter(index));
+                if (outcomes[index].problem.empty()) {
+                    outcomes[index] = makeWindow(batch, sources, kept, lengths, records,
+                                                 windows[index], reads.counter(index));
+                    if (outcomes[index].staged)
+                        staged.add(index);
+                }
                 std::lock_guard<std::mutex> hold(doneMutex);
                 done[index] = 1;
                 doneChanged.notify_all();
@@ -537,6 +701,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     }
     for (std::thread& worker : workers)
         worker.join();
+    staged.finish();
     std::vector<ToolFailure> laterFailures;
     if (bookFailure)
         laterFailures.push_back(*bookFailure);

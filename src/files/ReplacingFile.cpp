@@ -269,14 +269,43 @@ void ReplacingFile::writeThrough(std::string_view bytes) {
     content_.clear();
 }
 
-BackupOutcome ReplacingFile::commit() {
+void ReplacingFile::stage() {
+    if (inPlace_ || (backup_ == Backup::Kept && exists_) || fd_ < 0)
+        return;
+    if (int failure = writeAll(fd_, content_))
+        throwErrno(failure);
+    content_.clear();
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        throwErrno(errno);
+    stagedDevice_ = status.st_dev;
+    staged_ = true;
+}
+
+void ReplacingFile::syncStaged() {
+    if (staged_ && fd_ >= 0 && ::syncfs(fd_) != 0)
+        throwErrno(errno);
+}
+
+void ReplacingFile::syncFolder() {
+    // A folder that may be written but not read cannot be opened for this, as for its flush.
+    int fd = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const int failure = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (failure != 0)
+        throwErrno(failure);
+}
+
+BackupOutcome ReplacingFile::commit(Durability durability) {
     BackupOutcome outcome = BackupOutcome::AsAsked;
     if (backup_ == Backup::Kept && exists_)
         outcome = keepBackup();
     if (inPlace_)
         commitInPlace();
     else
-        commitByRename();
+        commitByRename(durability);
     return outcome;
 }
 
@@ -333,10 +362,12 @@ BackupOutcome ReplacingFile::keepBackup() {
     return BackupOutcome::AsAsked;
 }
 
-void ReplacingFile::commitByRename() {
+void ReplacingFile::commitByRename(Durability durability) {
     if (int failure = writeAll(fd_, content_))
         throwErrno(failure);
-    flushToDisk(fd_);
+    const bool synced = staged_ && durability == Durability::SyncedByCaller;
+    if (!synced)
+        flushToDisk(fd_);
     int fd = fd_;
     fd_ = -1;
     closeChecked(fd);
@@ -344,7 +375,7 @@ void ReplacingFile::commitByRename() {
         int failure = errno;
         // A sticky directory lets only a file's owner rename over it.
         const bool inPlace = exists_ && (failure == EPERM || failure == EACCES);
-        if (inPlace && writtenThrough_)
+        if (inPlace && (writtenThrough_ || staged_))
             content_ = readWhole(folderFd_, temporaryName_);
         discardTemporary();
         if (inPlace) {
@@ -355,7 +386,8 @@ void ReplacingFile::commitByRename() {
     }
     temporaryName_.clear();
     temporaryEntry_.forget();
-    flushDirectory(folderFd_);
+    if (!synced)
+        flushDirectory(folderFd_);
 }
 
 void ReplacingFile::commitInPlace() {

@@ -16,6 +16,11 @@ namespace duplora {
 // when the new content differs).
 enum class Backup { None, Kept };
 
+// Who makes a committed file's content and its rename last: the commit, with a flush of the
+// file and of its folder; or the caller, who has synced the staged file's file system since
+// stage and flushes its folder after the commit, so that many files cost one sync.
+enum class Durability { FlushedHere, SyncedByCaller };
+
 // What a commit did about NAME~: as asked, or nothing since the old NAME~ is another user's
 // (neither the user's nor the file's owner's), which is left untouched and unread.
 enum class BackupOutcome { AsAsked, AnotherUsersLeft };
@@ -52,10 +57,24 @@ public:
     // is kept as NAME~, they are held until commit as by write. 61 for a full disk, 57 for an
     // I/O error; the old file stays as it was.
     void writeThrough(std::string_view bytes);
+    // Writes the content so far to the temporary file without flushing it, where the file is
+    // replaced by a rename and keeps no NAME~; elsewhere nothing: the commit then flushes
+    // as it always does. 61 for a full disk, 57 for an I/O error.
+    void stage();
+    // Whether stage wrote the content to a temporary file, and that file's file system.
+    bool staged() const { return staged_; }
+    dev_t stagedDevice() const { return stagedDevice_; }
+    // Flushes everything written to the staged file's file system (syncfs): 57 when it
+    // cannot.
+    void syncStaged();
     // Puts the new content in place: 61 for a full disk, 57 for an I/O error; on a failure
     // the old file is left exactly as it was. NAME~ is only ever a new file renamed over the
-    // old one, never written into.
-    BackupOutcome commit();
+    // old one, never written into. With SyncedByCaller, a staged file is renamed without a
+    // flush of its own; the caller then calls syncFolder.
+    BackupOutcome commit(Durability durability = Durability::FlushedHere);
+    // Flushes the file system of the file's folder (syncfs), making the renames into every
+    // folder on it last: 57 when it cannot.
+    void syncFolder();
 
 private:
     void openTarget();
@@ -63,7 +82,7 @@ private:
     void openTemporary();
     void openInPlace();
     BackupOutcome keepBackup();
-    void commitByRename();
+    void commitByRename(Durability durability);
     void commitInPlace();
     void discardTemporary();
 
@@ -90,6 +109,8 @@ private:
     TemporaryFileEntry temporaryEntry_;
     int fd_ = -1;
     bool inPlace_ = false;
+    bool staged_ = false;
+    dev_t stagedDevice_ = 0;
 };
 
 // For the command-line tools' message on a failed replace: ": 'NAME' is another user's

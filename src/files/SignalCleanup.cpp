@@ -9,7 +9,10 @@
 namespace duplora {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the tool and that a user, a shell, a pipe or a batch
+// system sends: a closed pipe after -o -, a CPU or file size limit, kill -USR1.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ};
 
 // Enough for every thread of the most windows made at once (-j 256) and a book.
 constexpr int kSlots = 512;

@@ -5,7 +5,8 @@
 namespace duplora {
 
 // The temporary files a replace writes beside its target (.duplora-XXXXXX) are removed when
-// the process is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, once the tool has asked for it:
+// the process is ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+// SIGXCPU or SIGXFSZ, once the tool has asked for it:
 // the handler only unlinks them (through the folders held open, with calls safe in a
 // handler) and then ends the process by the same signal, so that its exit status says which.
 // The table of those files is the program's one shared state besides the terminal's hook,

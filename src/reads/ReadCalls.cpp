@@ -91,6 +91,8 @@ struct MmGroup {
     bool implicit = true;
     std::size_t skips = 0;
     std::size_t basesNeeded = 0;
+    // Where its skips begin in the tag's text: at the "," of the first, else at its ";".
+    std::size_t skipsAt = 0;
 };
 
 // The groups of an MM value, or nothing when it does not follow the tag's grammar: BASE
@@ -126,6 +128,7 @@ std::optional<std::vector<MmGroup>> mmGroups(std::string_view mm) {
             return std::nullopt;
         if (at < mm.size() && (mm[at] == '.' || mm[at] == '?'))
             group.implicit = mm[at++] == '.';
+        group.skipsAt = at;
         while (at < mm.size() && mm[at] == ',') {
             const std::size_t digits = ++at;
             std::size_t skip = 0;
@@ -243,15 +246,140 @@ bool isHardClipped(const bam1_t& read) {
     return false;
 }
 
+// One call of MM and ML at a base of SEQ, as htslib's bam_mods_at_qpos gives it there.
+struct QueryCall {
+    std::int64_t queryIndex = 0;
+    hts_base_mod mod{};
+};
+
+// Whether the base at a SEQ index is one a group counts: its base as SEQ holds it (nt16
+// code), or any base for N.
+struct CountedBase {
+    bool any = false;
+    int code = 0;
+    bool at(const std::uint8_t* sequence, std::int64_t index) const {
+        return any || bam_seqi(sequence, index) == code;
+    }
+};
+
+std::int64_t basesCounted(const std::uint8_t* sequence, std::int64_t from, std::int64_t to,
+                          CountedBase counted) {
+    if (counted.any)
+        return std::max<std::int64_t>(0, to - from);
+    std::int64_t count = 0;
+    for (std::int64_t index = from; index < to; ++index)
+        count += bam_seqi(sequence, index) == counted.code;
+    return count;
+}
+
+// Puts calls found from SEQ's end in SEQ's order, keeping the codes of each base in the
+// tag's order.
+void reverseCallsByBase(std::vector<QueryCall>& calls) {
+    std::reverse(calls.begin(), calls.end());
+    for (auto at = calls.begin(); at != calls.end();) {
+        auto end = std::find_if(at, calls.end(), [&](const QueryCall& call) {
+            return call.queryIndex != at->queryIndex;
+        });
+        std::reverse(at, end);
+        at = end;
+    }
+}
+
+// The calls of the tag at the SEQ indices first to last (both included), in SEQ's order and,
+// at one base, in the tag's order of groups and codes, as htslib gives them; decoded only
+// there. The bases a group counts before the stretch are counted on the packed sequence and
+// its skips before the stretch summed without their calls being read. A reverse read's tag
+// counts the bases as sequenced, from SEQ's end. The tags must have passed checkTags.
+std::vector<QueryCall> stretchCalls(const bam1_t& read, const std::vector<MmGroup>& tagGroups,
+                                    std::string_view mm, const std::uint8_t* ml,
+                                    std::int64_t first, std::int64_t last) {
+    std::vector<QueryCall> calls;
+    const std::uint8_t* sequence = bam_get_seq(&read);
+    const std::int64_t length = read.core.l_qseq;
+    const bool reverse = bam_is_rev(&read);
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, length - 1);
+    std::size_t mlAt = 0;
+    std::vector<std::int64_t> inStretch;
+    for (const MmGroup& group : tagGroups) {
+        const std::size_t mlFirst = mlAt;
+        mlAt += group.skips * group.codes.size();
+        if (first > last || group.skips == 0)
+            continue;
+        const char canonical = group.base == 'U' ? 'T' : group.base;
+        CountedBase counted;
+        counted.any = canonical == 'N';
+        counted.code = seq_nt16_table[static_cast<unsigned char>(
+            reverse ? complementBase(canonical) : canonical)];
+        inStretch.clear();
+        for (std::int64_t index = first; index <= last; ++index)
+            if (counted.at(sequence, index))
+                inStretch.push_back(index);
+        // The stretch's bases are SEQ's bases before..before + inStretch.size() - 1 of the
+        // group's; the tag counts them from SEQ's end on a reverse read.
+        const std::int64_t before = basesCounted(sequence, 0, first, counted);
+        const std::int64_t total =
+            reverse ? before + std::ssize(inStretch) + basesCounted(sequence, last + 1, length, counted)
+                    : 0;
+        const std::int64_t stretchFirst = reverse ? total - before - std::ssize(inStretch) : before;
+        const std::int64_t stretchEnd = stretchFirst + std::ssize(inStretch);
+        std::int64_t counting = -1;
+        std::size_t at = group.skipsAt;
+        for (std::size_t call = 0; call < group.skips; ++call) {
+            std::int64_t skip = 0;
+            for (++at; isDigit(mm[at]); ++at)
+                skip = skip * 10 + (mm[at] - '0');
+            counting += skip + 1;
+            if (counting < stretchFirst)
+                continue;
+            if (counting >= stretchEnd)
+                break;
+            const std::int64_t inOrder = counting - stretchFirst;
+            const std::int64_t queryIndex =
+                inStretch[static_cast<std::size_t>(reverse ? std::ssize(inStretch) - 1 - inOrder
+                                                           : inOrder)];
+            for (std::size_t code = 0; code < group.codes.size(); ++code) {
+                QueryCall found;
+                found.queryIndex = queryIndex;
+                found.mod.modified_base = group.codes[code];
+                found.mod.canonical_base = canonical;
+                found.mod.strand = group.reverseStrand ? 1 : 0;
+                found.mod.qual =
+                    ml ? static_cast<int>(bam_auxB2i(ml, static_cast<std::uint32_t>(
+                                                             mlFirst + call * group.codes.size() + code)))
+                       : -1;
+                calls.push_back(found);
+            }
+        }
+    }
+    // One group's calls come in SEQ's order, or its reverse; several are merged by base.
+    if (tagGroups.size() > 1)
+        std::stable_sort(calls.begin(), calls.end(),
+                         [](const QueryCall& left, const QueryCall& right) {
+                             return left.queryIndex < right.queryIndex;
+                         });
+    else if (reverse)
+        reverseCallsByBase(calls);
+    return calls;
+}
+
 // The pileups that may cover a position, for positions that only rise along a read: those
 // begun at or before it and not all ended before it (each still asked whether it covers).
 class CoveringPileups {
 public:
     explicit CoveringPileups(std::span<ReadPileup> pileups) : pileups_(pileups) {
-        for (const ReadPileup& pileup : pileups)
+        for (const ReadPileup& pileup : pileups) {
+            firstPosition_ = std::min(firstPosition_, pileup.firstPosition());
             lastPosition_ = std::max(lastPosition_, pileup.lastPosition());
+        }
     }
+    long firstPosition() const { return firstPosition_; }
     long lastPosition() const { return lastPosition_; }
+    // The first position of the next pileup not begun yet; past every position when none.
+    long nextFirstPosition() const {
+        return high_ < pileups_.size() ? pileups_[high_].firstPosition()
+                                       : std::numeric_limits<long>::max();
+    }
     std::span<ReadPileup> at(std::int64_t position) {
         while (high_ < pileups_.size() && pileups_[high_].firstPosition() <= position)
             ++high_;
@@ -262,6 +390,7 @@ public:
 
 private:
     std::span<ReadPileup> pileups_;
+    long firstPosition_ = std::numeric_limits<long>::max();
     long lastPosition_ = std::numeric_limits<long>::min();
     std::size_t low_ = 0;
     std::size_t high_ = 0;
@@ -313,12 +442,49 @@ const StrandCounts& ReadPileup::at(long position, Strand strand) const {
                    (strand == Strand::Reverse ? 1 : 0)];
 }
 
+namespace {
+
+// The SEQ indices of the bases the CIGAR aligns to positions the pileups reach, from the
+// first to the last; first above last when there is none.
+struct QueryStretch {
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+};
+
+QueryStretch coveredQueryStretch(const bam1_t& read, const CoveringPileups& covering) {
+    QueryStretch stretch{std::numeric_limits<std::int64_t>::max(), -1};
+    const std::uint32_t* cigar = bam_get_cigar(&read);
+    std::int64_t position = read.core.pos + 1;
+    std::int64_t queryIndex = 0;
+    for (std::uint32_t index = 0; index < read.core.n_cigar && position <= covering.lastPosition();
+         ++index) {
+        const std::int64_t length = bam_cigar_oplen(cigar[index]);
+        const int type = bam_cigar_type(bam_cigar_op(cigar[index]));
+        if (type == 3) {
+            const std::int64_t from = std::max<std::int64_t>(covering.firstPosition(), position);
+            const std::int64_t to =
+                std::min<std::int64_t>(covering.lastPosition(), position + length - 1);
+            if (from <= to) {
+                stretch.first = std::min(stretch.first, queryIndex + from - position);
+                stretch.last = std::max(stretch.last, queryIndex + to - position);
+            }
+        }
+        if (type & 1)
+            queryIndex += length;
+        if (type & 2)
+            position += length;
+    }
+    return stretch;
+}
+
+}  // namespace
+
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup) {
     return addReadCalls(read, state, std::span<ReadPileup>(&pileup, 1));
 }
 
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
-                         std::span<ReadPileup> pileups) {
+                         std::span<ReadPileup> pileups, CallDecoding decoding) {
     const std::uint8_t* mm = tagOf(read, "MM", "Mm");
     if (!mm)
         return ReadOutcome::NoModificationTags;
@@ -341,7 +507,8 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
     const std::optional<std::vector<MmGroup>> tagGroups = checkTags(read, mm);
     if (!tagGroups)
         return ReadOutcome::TagsPastTheBases;
-    if (bam_parse_basemod(&read, &state) != 0)
+    const bool wholeRead = decoding == CallDecoding::WholeRead;
+    if (wholeRead && bam_parse_basemod(&read, &state) != 0)
         throw ReadTagsFailure{name, "its MM and ML tags cannot be read"};
     const std::vector<ModGroup> groups = modGroups(read, *tagGroups);
     if (groups.empty())
@@ -352,6 +519,13 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
     hts_base_mod mods[kMostModsAtABase];
     const std::int64_t bases = read.core.l_qseq;
     CoveringPileups covering(pileups);
+    std::vector<QueryCall> calls;
+    if (!wholeRead) {
+        const QueryStretch stretch = coveredQueryStretch(read, covering);
+        calls = stretchCalls(read, *tagGroups, bam_aux2Z(mm), tagOf(read, "ML", "Ml"),
+                             stretch.first, stretch.last);
+    }
+    auto nextCall = calls.begin();
     std::int64_t position = read.core.pos + 1;
     std::int64_t queryIndex = 0;
     for (std::uint32_t index = 0; index < read.core.n_cigar && position <= covering.lastPosition();
@@ -379,16 +553,40 @@ ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
         }
         if (type != 3)
             continue;  // hard clip, padding
-        for (std::int64_t step = 0; step < length && queryIndex < bases;
+        // The bases before the first position reached are passed over at once.
+        const std::int64_t ahead =
+            std::clamp<std::int64_t>(covering.firstPosition() - position, 0, length);
+        position += ahead;
+        queryIndex += ahead;
+        for (std::int64_t step = ahead;
+             step < length && queryIndex < bases && position <= covering.lastPosition();
              ++step, ++position, ++queryIndex) {
             const std::span<ReadPileup> reached = covering.at(position);
-            if (reached.empty())
+            if (reached.empty()) {
+                // Between windows: on to the next one's first position.
+                const std::int64_t jump = std::clamp<std::int64_t>(
+                    covering.nextFirstPosition() - position, 1, length - step);
+                step += jump - 1;
+                position += jump - 1;
+                queryIndex += jump - 1;
                 continue;
+            }
             const char base = seq_nt16_str[bam_seqi(sequence, queryIndex)];
-            const int modCount = bam_mods_at_qpos(&read, static_cast<int>(queryIndex), &state, mods,
-                                                  kMostModsAtABase);
-            if (modCount < 0)
-                throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
+            int modCount = 0;
+            if (wholeRead) {
+                modCount = bam_mods_at_qpos(&read, static_cast<int>(queryIndex), &state, mods,
+                                            kMostModsAtABase);
+                if (modCount < 0)
+                    throw ReadTagsFailure{name, "its MM and ML tags do not fit its sequence"};
+            } else {
+                while (nextCall != calls.end() && nextCall->queryIndex < queryIndex)
+                    ++nextCall;
+                for (; nextCall != calls.end() && nextCall->queryIndex == queryIndex; ++nextCall)
+                    if (modCount < kMostModsAtABase)
+                        mods[modCount++] = nextCall->mod;
+                    else
+                        ++modCount;
+            }
             for (ReadPileup& pileup : reached) {
                 if (!pileup.covers(position))
                     continue;

@@ -105,10 +105,15 @@ struct ReadTagsFailure {
 // without a value for each of its calls, or tags htslib cannot parse.
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state, ReadPileup& pileup);
 
+// How a read's calls are decoded: only at the bases the pileups cover, from the tags' text;
+// or by htslib from the read's first base on (in the state), as a check of the first.
+enum class CallDecoding { CoveredBases, WholeRead };
+
 // The same for many windows' pileups at once, sorted by their first positions (they may
 // overlap): the read's tags are parsed and its calls decoded once, each call added to every
 // pileup that covers its position.
 ReadOutcome addReadCalls(const bam1_t& read, hts_base_mod_state& state,
-                         std::span<ReadPileup> pileups);
+                         std::span<ReadPileup> pileups,
+                         CallDecoding decoding = CallDecoding::CoveredBases);
 
 }  // namespace duplora

@@ -334,6 +334,20 @@ TEST(BuildReads, TheCountsMarkTheView) {
         << run.err;
 }
 
+// A figure of the calls says what its circles mean, as one of a bedMethyl file does.
+TEST(BuildReads, TheFigureSaysWhatTheCallsMean) {
+    TempDir folder;
+    folder.write("ref.fa", kReference);
+    const std::string bam = writeBam(folder, "reads", kHeader + kReads);
+    BuildRun run = runBuild({folder.file("ref.fa"), "--reads", bam, "--min-coverage", "2", "-o",
+                             folder.file("view.dpl"), "--figure", folder.file("figure.svg")});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string svg = folder.read("figure.svg");
+    for (const char* entry : {">5mC \u2265 50 % (coverage \u2265 2)</text>",
+                              ">5mC \u2265 20 % (coverage \u2265 2)</text>"})
+        EXPECT_NE(std::string::npos, svg.find(entry)) << entry;
+}
+
 TEST(BuildReads, AWindowWithoutReadsSaysSo) {
     TempDir folder;
     folder.write("ref.fa", kReference);

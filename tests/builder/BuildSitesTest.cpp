@@ -80,6 +80,18 @@ TEST(BuildSites, SitesComeAfterTheMarksFilesAndCountTheirConflicts) {
         << run.err;
 }
 
+// The sites are named over their runs; the legend says what their symbols and cuts are, and
+// a methylation site, which has no name over it, by its name.
+TEST(BuildSites, TheFigureSaysWhatTheSitesSymbolsMean) {
+    TempDir folder;
+    BuildRun run = buildSites(
+        folder, {"--enzyme", "ecori", "--sites", "cpg", "--figure", folder.file("figure.svg")});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string svg = folder.read("figure.svg");
+    for (const char* entry : {">bases of a site</text>", ">cut</text>", ">CpG site</text>"})
+        EXPECT_NE(std::string::npos, svg.find(entry)) << entry;
+}
+
 TEST(BuildSites, RefusesWhatMakesNoSenseAndListsTheEnzymes) {
     struct Case {
         std::vector<std::string> options;

@@ -4,6 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include <set>
 #include <string>
@@ -158,6 +164,84 @@ TEST(RegionBatchReads, EachViewIsTheWindowAloneWhateverTheThreads) {
             EXPECT_NE(std::string::npos, run.err.find(", 0 windows with none")) << run.err;
         }
     }
+}
+
+// Starts duplora-build in the folder and kills it once the folder of views holds this many
+// names (temporary or not), or lets it finish when it ends first.
+void killBatchAt(const TempDir& folder, const std::vector<std::string>& arguments,
+                 const std::string& views, std::size_t names) {
+    std::vector<std::string> all{DUPLORA_BUILD_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(folder.path().c_str()) == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execv(argv[0], argv.data());
+        }
+        _exit(127);
+    }
+    int status = 0;
+    for (;;) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return;
+        std::error_code ignored;
+        std::size_t seen = 0;
+        for (auto at = std::filesystem::directory_iterator(folder.path() / views, ignored);
+             at != std::filesystem::directory_iterator(); at.increment(ignored))
+            ++seen;
+        if (seen >= names)
+            break;
+        std::this_thread::yield();
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+}
+
+TEST(RegionBatchKilled, EveryViewInPlaceIsWholeAndTheSummaryCountsWhatIsThere) {
+    TempDir folder;
+    std::string genome = ">chrA\n";
+    for (int line = 0; line < 600; ++line)
+        genome += "GATTACACCGGTTACGATCGATCGGCTAGCTAGGATCCAGTCAGTCAGCTAGCATCGACTAGC\n";
+    folder.write("genome.fa", genome);
+    std::string bed;
+    std::string marks;
+    for (int index = 0; index < 400; ++index) {
+        bed += "chrA\t" + std::to_string(index * 90) + "\t" + std::to_string(index * 90 + 1) + "\n";
+        marks += "chrA\t" + std::to_string(index * 90 + index % 80) + "\t" +
+                 std::to_string(index * 90 + index % 80 + 1) + "\tmajor:C\t0\t+\n";
+    }
+    folder.write("windows.bed", bed);
+    folder.write("marks.bed", marks);
+    const std::vector<std::string> arguments{"genome.fa", "--regions", "windows.bed", "--marks",
+                                             "marks.bed", "-j", "4", "-o", "views/"};
+    WorkingDirectory inside(folder.path());
+    BuildRun whole = runBuild({"genome.fa", "--regions", "windows.bed", "--marks", "marks.bed",
+                               "-o", "whole/"});
+    ASSERT_EQ(0, whole.status) << whole.err;
+    for (std::size_t names : {1u, 40u, 129u, 200u, 390u}) {
+        std::filesystem::remove_all(folder.path() / "views");
+        killBatchAt(folder, arguments, "views", names);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "views")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".duplora-"))
+                continue;
+            EXPECT_EQ(readFileBytes(folder.file("whole/" + name)),
+                      readFileBytes(entry.path().string()))
+                << name << " after a kill at " << names;
+        }
+    }
+    // Run to its end, the summary counts the views in place.
+    std::filesystem::remove_all(folder.path() / "views");
+    BuildRun run = runBuild(arguments);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("wrote 400 of 400 windows")) << run.err;
+    EXPECT_EQ(400u, filesIn(folder.path() / "views").size());
 }
 
 TEST_F(RegionBatch, AWindowThatCannotBeMadeIsNamedAndTheOthersAreWritten) {

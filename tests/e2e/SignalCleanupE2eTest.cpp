@@ -115,8 +115,10 @@ TEST_F(SignalCleanup, ABookEndedBySignalLeavesNoTemporaryFile) {
     const struct {
         int number;
         const char* name;
-    } signals[] = {
-        {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+    } signals[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+                   {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                   {SIGALRM, "SIGALRM"}, {SIGPIPE, "SIGPIPE"}, {SIGXCPU, "SIGXCPU"},
+                   {SIGXFSZ, "SIGXFSZ"}};
     for (const auto& signal : signals) {
         const fs::path views = folder_.path() / (std::string("views-") + signal.name);
         const pid_t pid =

@@ -37,6 +37,39 @@ TEST(ReplaceFile, NewFileGetsTheBytesAndNothingElseIsLeft) {
     EXPECT_EQ((std::vector<std::string>{"NEW.DPL"}), folderListing("sub"));
 }
 
+TEST(ReplaceFile, AStagedFileStaysOutOfSightUntilItsCommit) {
+    // The old content, or none, under the name until the commit; a staged file dropped
+    // without one leaves nothing behind; one that cannot be renamed keeps its content.
+    TempDir folder;
+    WorkingDirectory inFolder{folder.path()};
+    writeFileBytes("OLD.DPL", "older");
+    ::mkdir("linked", 0755);
+    writeFileBytes("linked/TWO.DPL", "old two");
+    ASSERT_EQ(0, ::link("linked/TWO.DPL", "TWO.DPL"));
+    for (const char* name : {"NEW.DPL", "OLD.DPL", "TWO.DPL"}) {
+        const std::string before = readFileBytes(name);
+        {
+            ReplacingFile dropped(name, NameForm::Typed);
+            dropped.write("dropped");
+            dropped.stage();
+        }
+        EXPECT_EQ(before, readFileBytes(name)) << name;
+        ReplacingFile file(name, NameForm::Typed);
+        file.write("new ");
+        file.stage();
+        file.write("content");
+        EXPECT_EQ(before, readFileBytes(name)) << name;
+        file.syncStaged();
+        file.commit(Durability::SyncedByCaller);
+        file.syncFolder();
+        EXPECT_EQ("new content", readFileBytes(name)) << name;
+    }
+    // The file with two names is written in place, so both give the new content.
+    EXPECT_EQ("new content", readFileBytes("linked/TWO.DPL"));
+    EXPECT_EQ((std::vector<std::string>{"NEW.DPL", "OLD.DPL", "TWO.DPL", "linked"}),
+              folderListing("."));
+}
+
 TEST(ReplaceFile, OldFileKeepsItsPermissions) {
     TempDir folder;
     WorkingDirectory inFolder{folder.path()};
