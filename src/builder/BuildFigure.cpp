@@ -145,27 +145,27 @@ std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
 }
 
 FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& sources,
-                                  const WindowView& built) {
+                                  const BuiltWindow& builtWindow) {
     FigureOptions options = figure.options;
-    options.figure.firstBase = built.firstPosition;
-    for (const SiteReport& report : built.siteReports)
+    options.figure.firstBase = builtWindow.firstPosition;
+    for (const SiteReport& report : builtWindow.siteReports)
         if (!report.siteName.empty() && isFigureText(report.siteName))
             for (const WindowSite& site : report.windowSites)
                 options.figure.sites.push_back(
                     {report.siteName, site.strand, site.firstColumn, site.lastColumn});
-    options.figure.markSources = built.markSources;
+    options.figure.markSources = builtWindow.markSources;
     if (options.figure.legend.empty()) {
-        options.figure.legend = defaultLegend(sources, built.reports);
-        if (built.structure)
-            for (const auto& [code, meaning] : built.structure->legend)
+        options.figure.legend = defaultLegend(sources, builtWindow.reports);
+        if (builtWindow.structure)
+            for (const auto& [code, meaning] : builtWindow.structure->legend)
                 addEntry(options.figure.legend, code, meaning);
     }
     return options;
 }
 
-std::string windowFigureBytes(const WindowView& built, FigureForm form,
+std::string windowFigureBytes(const BuiltWindow& builtWindow, FigureForm form,
                               const FigureOptions& options, const std::string& outputName) {
-    ViewInfo view = built.view;
+    ViewInfo view = builtWindow.view;
     const std::string drawing = "cannot draw the figure for " + quotedText(outputName);
     try {
         return figureBytes(view, form, options);

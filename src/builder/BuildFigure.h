@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/BuiltWindow.h"
 #include "figure/FigureExport.h"
-#include "builder/WindowView.h"
 
 namespace duplora {
 
@@ -40,11 +40,11 @@ std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
 // The figure options of one window: numbered from its first base, the legend given or the
 // default one.
 FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& sources,
-                                  const WindowView& built);
+                                  const BuiltWindow& builtWindow);
 
 // The bytes of a window's figure in a form; ToolFailure naming the output when it cannot be
 // drawn.
-std::string windowFigureBytes(const WindowView& built, FigureForm form,
+std::string windowFigureBytes(const BuiltWindow& builtWindow, FigureForm form,
                               const FigureOptions& options, const std::string& outputName);
 
 }  // namespace duplora

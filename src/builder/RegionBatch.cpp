@@ -48,7 +48,7 @@ struct WindowOutcome {
     std::string backupLeft;
     // The view and what went into it, kept until its page of the book is drawn.
     // Held apart, so that the outcomes of windows without a page take a pointer's room.
-    std::unique_ptr<WindowView> built;
+    std::unique_ptr<BuiltWindow> builtWindow;
     // Why it was not: where (such as the marks file and line) and why.
     std::string problem;
     long cellsMarked = 0;
@@ -205,8 +205,8 @@ void makeFolder(const std::string& folder) {
 // The figure options of a window's page in the book: those of the window alone, its page named
 // by its BED line.
 FigureOptions namedFigureOptions(const RegionBatch& batch, const ViewSources& sources,
-                                 const WindowView& built, const RegionWindow& window) {
-    FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+                                 const BuiltWindow& builtWindow, const RegionWindow& window) {
+    FigureOptions options = windowFigureOptions(batch.figure, sources, builtWindow);
     if (!window.name.empty())
         options.figure.name = window.name;
     return options;
@@ -297,7 +297,7 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     const std::string sequenceName = windowSequenceName(batch.sequencePath, window);
     try {
         const SequenceRecord record = records.window(window);
-        const WindowView built = makeWindowView(
+        const BuiltWindow builtWindow = buildWindow(
             record, sequenceName, 1, sources,
             [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
                 const MarksSource& marks = sources.marks[source];
@@ -316,21 +316,21 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
         try {
             outcome.staged = std::make_unique<ReplacingFile>(outcome.stagedName, NameForm::System,
                                                              Backup::Kept);
-            outcome.staged->write(viewFileBytes(built.view));
+            outcome.staged->write(viewFileBytes(builtWindow.view));
             outcome.staged->stage();
         } catch (const Error& error) {
             outcome.staged.reset();
             throw outputFailure(outcome.stagedName, error);
         }
-        outcome.cellsMarked = built.cellsMarked;
-        for (const MarksFileReport& report : built.reports)
+        outcome.cellsMarked = builtWindow.cellsMarked;
+        for (const MarksFileReport& report : builtWindow.reports)
             outcome.marksPlaced += report.count.marksPlaced;
-        if (built.structure) {
-            outcome.marksPlaced += built.structure->count.marksPlaced;
-            outcome.structurePlaced = built.structure->placement.has_value();
+        if (builtWindow.structure) {
+            outcome.marksPlaced += builtWindow.structure->count.marksPlaced;
+            outcome.structurePlaced = builtWindow.structure->placement.has_value();
         }
         if (batch.pageList) {
-            FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+            FigureOptions options = windowFigureOptions(batch.figure, sources, builtWindow);
             outcome.pageLine =
                 pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
                               std::move(options.figure.legend), window.name});
@@ -342,13 +342,13 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                 const std::string name =
                     folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
                 writeToolOutput(name,
-                               windowFigureBytes(built, form,
-                                                 windowFigureOptions(batch.figure, sources, built),
-                                                 name),
-                               none);
+                                windowFigureBytes(
+                                    builtWindow, form,
+                                    windowFigureOptions(batch.figure, sources, builtWindow), name),
+                                none);
                 outcome.figureWritten = true;
             } else {
-                outcome.built = std::make_unique<WindowView>(built);
+                outcome.builtWindow = std::make_unique<BuiltWindow>(builtWindow);
             }
         }
         outcome.written = true;
@@ -598,14 +598,13 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
         for (std::size_t index = 0; index < outcomes.size(); ++index) {
             waitFor(index);
             WindowOutcome& outcome = outcomes[index];
-            if (!outcome.built)
+            if (!outcome.builtWindow)
                 continue;
-            ViewInfo view = outcome.built->view;
-            const FigureLayout layout =
-                viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.built,
-                                                          windows[index]));
+            ViewInfo view = outcome.builtWindow->view;
+            const FigureLayout layout = viewFigureLayout(
+                view, namedFigureOptions(batch, sources, *outcome.builtWindow, windows[index]));
             book.addPage(layout, figurePageName(layout));
-            outcome.built.reset();
+            outcome.builtWindow.reset();
         }
         if (book.pages() == 0)
             return false;

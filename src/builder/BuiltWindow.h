@@ -55,8 +55,8 @@ ToolFailure marksToolFailure(const std::string& name, const MarksFileFailure& fa
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows);
 
-// One window's view and what went into it.
-struct WindowView {
+// One window built: its view, and the reports of what went into it.
+struct BuiltWindow {
     ViewInfo view;
     // Where the window lies: chr2:1,000,101-1,000,180, or the file's name and base numbers.
     std::string where;
@@ -90,12 +90,12 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
 // countReads when given), then the sites, then the structure's contacts, then the comment.
 // ToolFailure naming the marks file that stops it. The window holds `length` bases where the
 // record has them (the last window of a stretch may hold fewer than 80).
-WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks,
-                          const WindowReadsCounter& countReads = {}, int length = kColumns);
-
+BuiltWindow buildWindow(const SequenceRecord& record, const std::string& sequenceName, long start,
+                        const ViewSources& sources, const WindowMarksReader& readMarks,
+                        const WindowReadsCounter& countReads = {}, int length = kColumns);
 
 // The summary of one window's marks and sites, a line each, as the program ends its run.
-void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);
+void reportWindowSources(const BuiltWindow& builtWindow, std::string_view prefix,
+                         std::ostream& err);
 
 }  // namespace duplora
