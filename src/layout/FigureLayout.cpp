@@ -924,7 +924,8 @@ Extent extentOf(const FigureLayout& layout) {
 // forward strand's above everything else of the tier and the reverse one's below, the runs cut
 // short at their ends so that sites side by side stay apart. Each site is named once, over or
 // under its run in the tier where it starts, on the first of two lines where the name meets no
-// other; a name that fits on neither is left out and counted after the name before it.
+// other, the names that few of the tier's sites share first; a name that fits on neither is
+// left out and counted after the name before it.
 void layOutSites(const FigureChoices& choices, const Tier& tier, const TierSizes& sizes,
                  FigureLayout& layout) {
     if (choices.sites.empty())
@@ -950,13 +951,13 @@ void layOutSites(const FigureChoices& choices, const Tier& tier, const TierSizes
         const double firstBaseline = forward ? runY - kSiteGapMm - kTextDescent * size
                                              : runY + kSiteGapMm + kCapitals * size;
         const double inset = sizes.cellMm * 0.2;
-        double lineRight[2] = {std::numeric_limits<double>::lowest(),
-                               std::numeric_limits<double>::lowest()};
-        struct Named {
-            std::size_t text;
-            int hidden;
+        struct Candidate {
+            FigureText text;
+            double left;
+            double right;  // with room for a count of the names after it that find no room
+            int uses;      // the sites of its name in the tier
         };
-        std::vector<Named> named;
+        std::vector<Candidate> candidates;
         for (const FigureSite* site : sites) {
             const int first = std::max(site->firstColumn, tier.firstColumn);
             const int last = std::min(site->lastColumn, tier.lastColumn);
@@ -966,32 +967,61 @@ void layOutSites(const FigureChoices& choices, const Tier& tier, const TierSizes
             if (site->firstColumn < tier.firstColumn || site->name.empty())
                 continue;
             const double centre = (left + right) / 2.0;
-            FigureText text =
-                textOf(FigureTextRole::SiteName, site->name, {centre, 0.0}, TextAnchor::Middle, size);
+            FigureText text = textOf(FigureTextRole::SiteName, site->name, {centre, 0.0},
+                                     TextAnchor::Middle, size);
             const double half = text.length * text.advanceMm / 2.0;
-            int line = 0;
-            while (line < 2 && centre - half < lineRight[line] + advance)
-                ++line;
-            if (line == 2) {
-                if (!named.empty())
-                    ++named.back().hidden;
-                continue;
-            }
-            text.at.y = firstBaseline + outward * line * pitch;
-            // Room for a count of the names after it that find no room.
-            lineRight[line] = centre + half + kCountCells * advance;
-            named.push_back({layout.texts.size(), 0});
-            layout.texts.push_back(std::move(text));
+            candidates.push_back(
+                {std::move(text), centre - half, centre + half + kCountCells * advance, 0});
         }
-        for (const Named& one : named)
-            if (one.hidden > 0) {
-                FigureText& text = layout.texts[one.text];
-                const double left = text.at.x - text.length * text.advanceMm / 2.0;
-                text.text += " +" + std::to_string(one.hidden);
+        for (Candidate& candidate : candidates)
+            for (const Candidate& other : candidates)
+                candidate.uses += other.text.text == candidate.text.text;
+        // A name that few sites share goes on first, so that a run of PAMs or of one motif
+        // does not take the room of an enzyme's only site; then from left to right.
+        std::vector<std::size_t> order(candidates.size());
+        for (std::size_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        std::stable_sort(order.begin(), order.end(), [&candidates](std::size_t a, std::size_t b) {
+            return candidates[a].uses < candidates[b].uses;
+        });
+        std::vector<int> lineOf(candidates.size(), -1);
+        for (std::size_t index : order) {
+            const Candidate& candidate = candidates[index];
+            for (int line = 0; line < 2 && lineOf[index] < 0; ++line) {
+                bool free = true;
+                for (std::size_t other = 0; other < candidates.size() && free; ++other)
+                    free = lineOf[other] != line ||
+                           candidate.left >= candidates[other].right + advance ||
+                           candidates[other].left >= candidate.right + advance;
+                if (free)
+                    lineOf[index] = line;
+            }
+        }
+        // Each name left out is counted after the name before it (or the first one after it).
+        std::vector<int> hidden(candidates.size(), 0);
+        for (std::size_t index = 0; index < candidates.size(); ++index) {
+            if (lineOf[index] >= 0)
+                continue;
+            std::optional<std::size_t> counter;
+            for (std::size_t other = 0; other < candidates.size(); ++other)
+                if (lineOf[other] >= 0 && (other < index || !counter))
+                    counter = other;
+            if (counter)
+                ++hidden[*counter];
+        }
+        for (std::size_t index = 0; index < candidates.size(); ++index) {
+            if (lineOf[index] < 0)
+                continue;
+            FigureText& text = candidates[index].text;
+            text.at.y = firstBaseline + outward * lineOf[index] * pitch;
+            if (hidden[index] > 0) {
+                text.text += " +" + std::to_string(hidden[index]);
                 text.length = textCells(text.text);
                 text.anchor = TextAnchor::Start;
-                text.at.x = left;
+                text.at.x = candidates[index].left;
             }
+            layout.texts.push_back(std::move(text));
+        }
     }
 }
 

@@ -142,6 +142,31 @@ void checkAtomSiteNumbers(gemmi::cif::Document& document) {
         }
 }
 
+// gemmi reads a PDB record's columns where the format puts them, past the end of a shorter
+// line (a LINK record's distance, say): every line is given to it padded with spaces to the
+// format's 80 columns, which read as blank fields, and without a carriage return.
+constexpr std::size_t kPdbColumns = 80;
+
+std::string paddedPdbLines(const std::string& bytes) {
+    std::string padded;
+    padded.reserve(bytes.size() + bytes.size() / 8 + kPdbColumns);
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::size_t last = end;
+        if (last > from && bytes[last - 1] == '\r')
+            --last;
+        padded.append(bytes, from, last - from);
+        if (last - from < kPdbColumns)
+            padded.append(kPdbColumns - (last - from), ' ');
+        padded += '\n';
+        from = end + 1;
+    }
+    return padded;
+}
+
 StructureResidue residueOf(const gemmi::Residue& residue, std::size_t& atoms) {
     StructureResidue made;
     made.name = plainName(currentResidueName(residue.name));
@@ -192,8 +217,10 @@ MolecularStructure parseStructure(std::string bytes, const std::string& name) {
             gemmi::cif::Document document = gemmi::cif::read_memory(bytes.data(), bytes.size(), "file");
             checkAtomSiteNumbers(document);
             read = gemmi::make_structure(document);
-        } else
-            read = gemmi::read_pdb_from_memory(bytes.data(), bytes.size(), "file");
+        } else {
+            const std::string padded = paddedPdbLines(bytes);
+            read = gemmi::read_pdb_from_memory(padded.data(), padded.size(), "file");
+        }
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const StructureFailure&) {

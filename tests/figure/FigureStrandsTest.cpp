@@ -311,50 +311,70 @@ TEST(FigureCrowded, LabelsCoverNoTextAndNoMark) {
 }
 
 // The pUC polylinker's ClaI, HindIII and EcoRV sites side by side: each named once beside its
-// run, the runs apart, no name over another text.
+// run, the runs apart, no name over another text; among Cas9's PAMs too, which are many and
+// leave some names out, every enzyme's one site keeps its name.
 TEST(FigureCrowded, SitesSideBySideAreNamedOnceAndApart) {
     TempDir folder;
     std::string bases = "GGTACCGGGCCCCCCCTCGAGGTCGACGGTATCGATAAGCTTGATATCGAATTCCTGCAGCCCGGGGGATC";
     bases += "CACTAGTTCTAGAGCGGCCGCCACCGCGGTGGAGCTC";
     folder.write("polylinker.fa", ">pBS polylinker\n" + bases + "\n");
-    const ProcessResult build = runProcess(
-        DUPLORA_BUILD_PROGRAM,
-        {"polylinker.fa:pBS:11-90", "--enzyme", "ClaI,HindIII,EcoRV,EcoRI,PstI", "--figure",
-         "sites.svg", "-o", "sites.dpl"},
-        folder.path().string());
-    ASSERT_EQ(0, build.status) << build.err;
-    const std::vector<Element> elements = elementsOf(folder.read("sites.svg"));
-    std::map<std::string, int> named;
-    std::vector<Box> names;
-    std::vector<Box> others;
-    for (const Element& element : elements) {
-        if (element.name != "text" || !element.has("font-size"))
-            continue;
-        if (element["class"] == "site-name") {
-            ++named[element.text];
-            names.push_back(textBox(element));
-        } else {
-            others.push_back(textBox(element));
+    const struct {
+        std::vector<std::string> sites;
+        std::vector<std::string> enzymes;
+        bool sideBySide;  // no site overlaps another, so every run stands apart
+    } cases[] = {
+        {{"--enzyme", "ClaI,HindIII,EcoRV,EcoRI,PstI"},
+         {"ClaI", "HindIII", "EcoRV", "EcoRI", "PstI"},
+         true},
+        {{"--enzyme", "XhoI,SalI,ClaI,HindIII,EcoRV,EcoRI,PstI,SmaI,BamHI,SpeI,XbaI", "--crispr",
+          "NGG"},
+         {"XhoI", "SalI", "ClaI", "HindIII", "EcoRV", "EcoRI", "PstI", "SmaI", "BamHI", "SpeI",
+          "XbaI"},
+         false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"polylinker.fa:pBS:11-90"};
+        arguments.insert(arguments.end(), c.sites.begin(), c.sites.end());
+        arguments.insert(arguments.end(), {"--figure", "sites.svg", "-o", "sites.dpl"});
+        const ProcessResult build =
+            runProcess(DUPLORA_BUILD_PROGRAM, arguments, folder.path().string());
+        ASSERT_EQ(0, build.status) << build.err;
+        const std::string what = c.sites[1];
+        const std::vector<Element> elements = elementsOf(folder.read("sites.svg"));
+        std::map<std::string, int> named;
+        std::vector<Box> names;
+        std::vector<Box> others;
+        for (const Element& element : elements) {
+            if (element.name != "text" || !element.has("font-size"))
+                continue;
+            if (element["class"] == "site-name") {
+                ++named[element.text.substr(0, element.text.find(' '))];
+                names.push_back(textBox(element));
+            } else {
+                others.push_back(textBox(element));
+            }
         }
-    }
-    for (const char* enzyme : {"ClaI", "HindIII", "EcoRV", "EcoRI", "PstI"})
-        EXPECT_EQ(1, named[enzyme]) << enzyme;
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        for (const Box& other : others)
-            EXPECT_FALSE(overlap(names[index], other)) << index;
-        for (std::size_t next = index + 1; next < names.size(); ++next)
-            EXPECT_FALSE(overlap(names[index], names[next])) << index;
-    }
-    std::vector<Segment> runs;
-    for (const Element& element : elements)
-        if (element.name == "line" && element.within("site-runs"))
-            runs.push_back(segmentOf(element));
-    std::sort(runs.begin(), runs.end(),
-              [](const Segment& a, const Segment& b) { return a.x1 < b.x1; });
-    ASSERT_GE(runs.size(), 5u);
-    for (std::size_t index = 1; index < runs.size(); ++index) {
-        if (std::abs(runs[index].y1 - runs[index - 1].y1) < 1e-6) {
-            EXPECT_GT(runs[index].x1 - runs[index - 1].x2, 0.5) << index;
+        for (const std::string& enzyme : c.enzymes)
+            EXPECT_EQ(1, named[enzyme]) << what << ": " << enzyme;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            for (const Box& other : others)
+                EXPECT_FALSE(overlap(names[index], other)) << what << ": " << index;
+            for (std::size_t next = index + 1; next < names.size(); ++next)
+                EXPECT_FALSE(overlap(names[index], names[next])) << what << ": " << index;
+        }
+        if (!c.sideBySide)
+            continue;
+        std::vector<Segment> runs;
+        for (const Element& element : elements)
+            if (element.name == "line" && element.within("site-runs"))
+                runs.push_back(segmentOf(element));
+        std::sort(runs.begin(), runs.end(),
+                  [](const Segment& a, const Segment& b) { return a.x1 < b.x1; });
+        ASSERT_GE(runs.size(), 5u) << what;
+        for (std::size_t index = 1; index < runs.size(); ++index) {
+            if (std::abs(runs[index].y1 - runs[index - 1].y1) < 1e-6) {
+                EXPECT_GT(runs[index].x1 - runs[index - 1].x2, 0.5) << what << ": " << index;
+            }
         }
     }
 }

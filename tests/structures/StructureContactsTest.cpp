@@ -37,6 +37,10 @@ TEST(StructureContacts, EveryFormAndNamingGivesTheContactsByConstruction) {
         {"current PDB naming", "complex.pdb", pdbText(twoPairComplex(false)), "complex"},
         {"old PDB naming", "pdb1abc.ent", pdbText(twoPairComplex(true)), "1ABC"},
         {"mmCIF", "complex.cif", mmcifText(twoPairComplex(false)), "FIXT"},
+        // A LINK record cut short after its first atom, CR LF line ends: the record's missing
+        // columns are blank, never read past the line.
+        {"short LINK record", "short.pdb",
+         "LINK         O3'  DA B   1\r\n" + pdbText(twoPairComplex(false)), "short"},
     };
     for (const FormCase& c : cases) {
         TempDir folder;
