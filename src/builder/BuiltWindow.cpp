@@ -154,6 +154,37 @@ MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& wi
     return readMarksFile(source.name, source.settings, window, rows);
 }
 
+std::vector<std::optional<WindowMarksLines>>
+readMarksOnce(const ViewSources& sources, const std::vector<MarksWindow>& windows) {
+    std::vector<std::optional<WindowMarksLines>> kept(sources.marks.size());
+    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
+        const MarksSource& source = sources.marks[index];
+        try {
+            if (!isIndexedMarksFile(source.name))
+                kept[index] = readMarksForWindows(source.name, source.settings, windows);
+        } catch (const Error& error) {
+            throw marksToolFailure(source.name, error);
+        } catch (const MarksFileFailure& failure) {
+            throw marksToolFailure(source.name, failure);
+        }
+    }
+    return kept;
+}
+
+WindowMarksReader keptMarksReader(const ViewSources& sources,
+                                  const std::vector<std::optional<WindowMarksLines>>& kept) {
+    return [&sources, &kept](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+        const MarksSource& source = sources.marks[index];
+        if (!kept[index])
+            return readSourceMarks(source, window, rows);
+        const WindowMarksLines& lines = *kept[index];
+        if (lines.report.empty)
+            return lines.report;
+        return readKeptMarks(source.name, lines.report.form, lines.linesOf(window), source.settings,
+                             window, rows);
+    };
+}
+
 SequenceRecord readBuildSequence(const std::string& sequenceName) {
     SequenceRecord record;
     const std::string reading = "cannot read the sequence " + quotedText(sequenceName);

@@ -55,6 +55,17 @@ ToolFailure marksToolFailure(const std::string& name, const MarksFileFailure& fa
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows);
 
+// The marks files of the sources read for many windows: a plain or gzip file read once for
+// all of them, its lines kept for the windows they reach; nothing for a compressed file with
+// an index, which each window reads through it. ToolFailure naming the file that stops it.
+std::vector<std::optional<WindowMarksLines>> readMarksOnce(const ViewSources& sources,
+                                                           const std::vector<MarksWindow>& windows);
+
+// Reads a window's marks of each source as the window alone would: from the lines kept for
+// it, or from the file through its index.
+WindowMarksReader keptMarksReader(const ViewSources& sources,
+                                  const std::vector<std::optional<WindowMarksLines>>& kept);
+
 // One window built: its view, and the reports of what went into it.
 struct BuiltWindow {
     ViewInfo view;

@@ -59,12 +59,6 @@ struct WindowOutcome {
     std::string pageLine;
 };
 
-// The marks of one source for every window: the lines of a streamed file read once, or
-// nothing for a compressed file, which each window reads through its index.
-struct SourceLines {
-    std::optional<WindowMarksLines> lines;
-};
-
 // The length of each record the FASTA's index knows, looked up once a record; nothing when
 // the file has no index and none can be made beside it.
 class RecordLengths {
@@ -286,9 +280,9 @@ private:
 
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
-                         const std::vector<SourceLines>& kept, const RecordLengths& lengths,
-                         OpenRecords& records, const RegionWindow& window,
-                         const WindowReadsCounter& countReads) {
+                         const std::vector<std::optional<WindowMarksLines>>& kept,
+                         const RecordLengths& lengths, OpenRecords& records,
+                         const RegionWindow& window, const WindowReadsCounter& countReads) {
     WindowOutcome outcome;
     if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
         outcome.problem = *problem;
@@ -297,19 +291,8 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     const std::string sequenceName = windowSequenceName(batch.sequencePath, window);
     try {
         const SequenceRecord record = records.window(window);
-        const BuiltWindow builtWindow = buildWindow(
-            record, sequenceName, 1, sources,
-            [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
-                const MarksSource& marks = sources.marks[source];
-                if (!kept[source].lines)
-                    return readSourceMarks(marks, marksWindow, rows);
-                const WindowMarksLines& lines = *kept[source].lines;
-                if (lines.report.empty)
-                    return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
-                                     marks.settings, marksWindow, rows);
-            },
-            countReads);
+        const BuiltWindow builtWindow = buildWindow(record, sequenceName, 1, sources,
+                                                    keptMarksReader(sources, kept), countReads);
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
         outcome.stagedName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
@@ -475,30 +458,19 @@ void shareNoFiles(std::vector<RegionWindow>& windows, std::vector<WindowOutcome>
     }
 }
 
-std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
-                                             const std::vector<RegionWindow>& windows) {
+std::vector<std::optional<WindowMarksLines>>
+readStreamedSources(const ViewSources& sources, const std::vector<RegionWindow>& windows) {
     std::vector<MarksWindow> marksWindows;
     for (const RegionWindow& window : windows)
         marksWindows.push_back({window.record, window.firstPosition, kColumns, {}});
-    std::vector<SourceLines> kept(sources.marks.size());
-    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
-        const MarksSource& source = sources.marks[index];
-        try {
-            if (!isIndexedMarksFile(source.name))
-                kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (const Error& error) {
-            throw marksToolFailure(source.name, error);
-        } catch (const MarksFileFailure& failure) {
-            throw marksToolFailure(source.name, failure);
-        }
-    }
-    return kept;
+    return readMarksOnce(sources, marksWindows);
 }
 
 // Says what became of every window, then what is on the disk, then what of the whole run
 // failed after the windows (the book, the page list): a line each, the last raised.
 void reportBatch(const RegionBatch& batch, const ViewSources& sources,
-                 const std::vector<SourceLines>& kept, const std::vector<RegionWindow>& windows,
+                 const std::vector<std::optional<WindowMarksLines>>& kept,
+                 const std::vector<RegionWindow>& windows,
                  const std::vector<WindowOutcome>& outcomes,
                  const std::vector<ToolFailure>& laterFailures, std::ostream& err) {
     const std::string prefix = "duplora-build: ";
@@ -530,9 +502,9 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         unmarked += outcome.cellsMarked == 0;
     }
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
-        if (!kept[index].lines)
+        if (!kept[index])
             continue;
-        const MarksFileReport& report = kept[index].lines->report;
+        const MarksFileReport& report = kept[index]->report;
         err << prefix << quotedText(report.name) << " ("
             << (report.empty ? "no data" : std::string(marksFormName(report.form)))
             << "): " << counted(report.count.linesRead, "line", "lines")
@@ -633,7 +605,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
                           fileFailureText(batch.regionsName, error)};
     }
     makeFolder(batch.outputFolder);
-    std::vector<SourceLines> kept = readStreamedSources(sources, windows);
+    const std::vector<std::optional<WindowMarksLines>> kept = readStreamedSources(sources, windows);
     const RecordLengths lengths(batch.sequencePath);
 
     std::vector<WindowOutcome> outcomes(windows.size());

@@ -243,18 +243,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
 
     // A marks file without an index is read once for all the windows, each window then reading the
     // lines kept for it as it would read the whole file.
-    std::vector<std::optional<WindowMarksLines>> kept(sources.marks.size());
-    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
-        const MarksSource& source = sources.marks[index];
-        try {
-            if (!isIndexedMarksFile(source.name))
-                kept[index] = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (const Error& error) {
-            throw marksToolFailure(source.name, error);
-        } catch (const MarksFileFailure& failure) {
-            throw marksToolFailure(source.name, failure);
-        }
-    }
+    const std::vector<std::optional<WindowMarksLines>> kept = readMarksOnce(sources, marksWindows);
 
     RowsStretch stretch;
     stretch.firstBase = record.firstPosition;
@@ -270,19 +259,9 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     StretchReads reads(sources, build.sequenceName);
     for (std::size_t window = 0; window < starts.size(); ++window) {
         const WindowReadsCounter countReads = reads.counter(marksWindows, window);
-        const BuiltWindow builtWindow = buildWindow(
-            whole, build.sequenceName, starts[window], placed,
-            [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
-                const MarksSource& marks = sources.marks[source];
-                if (!kept[source])
-                    return readSourceMarks(marks, marksWindow, rows);
-                const WindowMarksLines& lines = *kept[source];
-                if (lines.report.empty)
-                    return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
-                                     marks.settings, marksWindow, rows);
-            },
-            countReads, lengths[window]);
+        const BuiltWindow builtWindow =
+            buildWindow(whole, build.sequenceName, starts[window], placed,
+                        keptMarksReader(sources, kept), countReads, lengths[window]);
         // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
         const std::string viewName =
             folderFile(build.outputFolder,
