@@ -31,7 +31,7 @@
 #include "console/PictureEncoder.h"
 #include "drawing/Picture.h"
 #include "drawing/ScreenView.h"
-#include "figure/IndexedPng.h"
+#include "plots/IndexedPng.h"
 #include "support/FullView.h"
 
 namespace duplora {

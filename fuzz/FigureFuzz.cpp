@@ -12,7 +12,7 @@
 #include "drawing/PlotDrawing.h"
 #include "export/ExportViews.h"
 #include "figure/FigureArguments.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 #include "figure/FigureSvg.h"
 #include "files/ViewFile.h"
 #include "tools/ToolCommand.h"

@@ -6,10 +6,11 @@
 #include <ostream>
 
 #include "builder/BuildFigure.h"
+#include "builder/BuiltWindow.h"
 #include "builder/RegionBatch.h"
 #include "builder/RegionOptions.h"
+#include "builder/SourceOptions.h"
 #include "builder/StretchBuild.h"
-#include "builder/WindowView.h"
 #include "core/CodePage437.h"
 #include "core/Error.h"
 #include "core/MessageText.h"
@@ -24,14 +25,11 @@
 #include "sequences/OutputFileName.h"
 #include "sequences/SequenceName.h"
 #include "sequences/SequenceRecord.h"
-#include "builder/RegionBatch.h"
-#include "builder/RegionOptions.h"
-#include "builder/SourceOptions.h"
-#include "builder/StretchBuild.h"
 #include "sites/SiteOptions.h"
 #include "structures/StructureOptions.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -478,7 +476,7 @@ void checkOutputIsNoInput(const BuildRequest& request) {
 // A folder given as -o gets the view under the name the program's save would give it by
 // default: the sequence file's name, and for a named record the record and the first base.
 std::string viewOutputName(const std::string& output, const std::string& sequenceName,
-                           const SequenceRecord& record, const WindowView& built) {
+                           const SequenceRecord& record, const BuiltWindow& builtWindow) {
     std::error_code failed;
     if (output == "-" || (!output.ends_with('/') && !std::filesystem::is_directory(output, failed)))
         return output;
@@ -486,7 +484,7 @@ std::string viewOutputName(const std::string& output, const std::string& sequenc
     named.sourceFileName = sequenceName;
     if (record.format != SequenceFormat::Gcg) {
         named.windowRecord = record.recordName;
-        named.windowFirstPosition = built.firstPosition;
+        named.windowFirstPosition = builtWindow.firstPosition;
     }
     std::string name = defaultViewFileName(named);
     name.erase(0, name.find_last_of('/') + 1);
@@ -555,40 +553,41 @@ void buildView(const BuildRequest& request, std::ostream& out, std::ostream& err
         throw ToolFailure{"", "--start " + std::to_string(request.start) + " lies beyond the " +
                                   std::to_string(record.positionCount()) + " bases of " +
                                   quotedText(sequenceName)};
-    const WindowView built =
-        makeWindowView(record, sequenceName, request.start, request.sources,
-                       [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
-                           return readSourceMarks(request.sources.marks[index], window, rows);
-                       });
-    if (built.structure && !built.structure->placement)
+    const BuiltWindow builtWindow =
+        buildWindow(record, sequenceName, request.start, request.sources,
+                    [&request](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+                        return readSourceMarks(request.sources.marks[index], window, rows);
+                    });
+    if (builtWindow.structure && !builtWindow.structure->placement)
         throw ToolFailure{
             "cannot place the structure " + quotedText(request.structure->file),
             "its duplex " +
                 request.sources.structure->duplex.forwardBases(request.sources.structure->model()) +
-                " lies nowhere in " + escapedText(built.where) + ", on either strand"};
-    const std::string output = viewOutputName(*request.output, sequenceName, record, built);
+                " lies nowhere in " + escapedText(builtWindow.where) + ", on either strand"};
+    const std::string output = viewOutputName(*request.output, sequenceName, record, builtWindow);
     if (output != *request.output)
         if (std::optional<std::string> refusal = inputWrittenBy(request, output))
             throw ToolFailure{"", *refusal};
     // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
-    if (writeViewBytes(output, viewFileBytes(built.view), out, Backup::Kept) ==
+    if (writeToolOutput(output, viewFileBytes(builtWindow.view), out, Backup::Kept) ==
         BackupOutcome::AnotherUsersLeft)
         err << prefix << quotedText(output + "~")
             << " belongs to another user: no backup was made\n";
     if (const std::optional<std::string>& pileupOut = request.sources.reads.pileupOut)
-        writeViewBytes(*pileupOut, built.pileup, out);
+        writeToolOutput(*pileupOut, builtWindow.pileup, out);
     if (request.structure && request.structure->contactsOut)
-        writeViewBytes(*request.structure->contactsOut, built.structure->table, out);
+        writeToolOutput(*request.structure->contactsOut, builtWindow.structure->table, out);
     if (const std::optional<std::string>& figure = request.figure.target)
-        writeViewBytes(
+        writeToolOutput(
             *figure,
-            windowFigureBytes(built, *figureFormOf(*figure),
-                              windowFigureOptions(request.figure, request.sources, built), *figure),
+            windowFigureBytes(builtWindow, *figureFormOf(*figure),
+                              windowFigureOptions(request.figure, request.sources, builtWindow),
+                              *figure),
             out);
-    reportWindowSources(built, prefix, err);
+    reportWindowSources(builtWindow, prefix, err);
     err << prefix << "wrote " << (output == "-" ? std::string("the view") : quotedText(output))
-        << " of " << escapedText(built.where) << ": " << counted(built.cellsMarked, "cell", "cells")
-        << " marked\n";
+        << " of " << escapedText(builtWindow.where) << ": "
+        << counted(builtWindow.cellsMarked, "cell", "cells") << " marked\n";
 }
 
 }  // namespace

@@ -146,33 +146,33 @@ std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
 }
 
 FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& sources,
-                                  const WindowView& built) {
+                                  const BuiltWindow& builtWindow) {
     FigureOptions options = figure.options;
-    options.figure.firstBase = built.firstPosition;
-    for (const SiteReport& report : built.siteReports)
+    options.figure.firstBase = builtWindow.firstPosition;
+    for (const SiteReport& report : builtWindow.siteReports)
         if (!report.siteName.empty() && isFigureText(report.siteName))
             for (const WindowSite& site : report.windowSites)
                 options.figure.sites.push_back(
                     {report.siteName, site.strand, site.firstColumn, site.lastColumn});
-    options.figure.markSources = built.markSources;
+    options.figure.markSources = builtWindow.markSources;
     if (options.figure.legend.empty()) {
-        options.figure.legend = defaultLegend(sources, built.reports);
-        if (built.structure)
-            for (const auto& [code, meaning] : built.structure->legend)
+        options.figure.legend = defaultLegend(sources, builtWindow.reports);
+        if (builtWindow.structure)
+            for (const auto& [code, meaning] : builtWindow.structure->legend)
                 addEntry(options.figure.legend, code, meaning);
     }
     return options;
 }
 
-ReportWindow windowReport(const WindowView& built, const FigureOptions& options,
+ReportWindow windowReport(const BuiltWindow& builtWindow, const FigureOptions& options,
                           const std::string& name) {
-    ViewInfo view = built.view;
+    ViewInfo view = builtWindow.view;
     ReportWindow window = viewReportWindow(view, options, name);
-    window.record = built.record;
-    window.firstPosition = built.firstPosition;
+    window.record = builtWindow.record;
+    window.firstPosition = builtWindow.firstPosition;
     window.lastPosition =
-        built.firstPosition + std::max<long>(1, static_cast<long>(view.forwardStrand.size())) - 1;
-    window.origins = built.origins;
+        builtWindow.firstPosition + std::max<long>(1, static_cast<long>(view.forwardStrand.size())) - 1;
+    window.origins = builtWindow.origins;
     return window;
 }
 
@@ -184,14 +184,14 @@ bool wantsMarkOrigins(const BuildFigure& figure) {
     return figureFormOf(*figure.target) == FigureForm::Html;
 }
 
-std::string windowFigureBytes(const WindowView& built, FigureForm form,
+std::string windowFigureBytes(const BuiltWindow& builtWindow, FigureForm form,
                               const FigureOptions& options, const std::string& outputName) {
-    ViewInfo view = built.view;
+    ViewInfo view = builtWindow.view;
     const std::string drawing = "cannot draw the figure for " + quotedText(outputName);
     try {
         if (form == FigureForm::Html)
             return figureHtml(
-                windowReport(built, options, std::filesystem::path(outputName).stem().string()));
+                windowReport(builtWindow, options, std::filesystem::path(outputName).stem().string()));
         return figureBytes(view, form, options);
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/BuiltWindow.h"
 #include "figure/FigureExport.h"
-#include "builder/WindowView.h"
 
 namespace duplora {
 
@@ -40,19 +40,19 @@ std::vector<LegendEntry> defaultLegend(const ViewSources& sources,
 // The figure options of one window: numbered from its first base, the legend given or the
 // default one.
 FigureOptions windowFigureOptions(const BuildFigure& figure, const ViewSources& sources,
-                                  const WindowView& built);
+                                  const BuiltWindow& builtWindow);
 
 // The window of a web page showing the window's figure, named `name`, with what placed its
 // marks.
-ReportWindow windowReport(const WindowView& built, const FigureOptions& options,
+ReportWindow windowReport(const BuiltWindow& builtWindow, const FigureOptions& options,
                           const std::string& name);
 
 // Whether the figure asked for is a web page, whose marks tell what placed them.
 bool wantsMarkOrigins(const BuildFigure& figure);
 
-// The bytes of a window's figure in a form (a web page named after the output); ToolFailure naming
-// the output when it cannot be drawn.
-std::string windowFigureBytes(const WindowView& built, FigureForm form,
+// The bytes of a window's figure in a form (a web page named after the output); ToolFailure
+// naming the output when it cannot be drawn.
+std::string windowFigureBytes(const BuiltWindow& builtWindow, FigureForm form,
                               const FigureOptions& options, const std::string& outputName);
 
 }  // namespace duplora

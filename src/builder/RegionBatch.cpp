@@ -18,7 +18,7 @@
 #include "core/Sizes.h"
 #include "figure/FigureBook.h"
 #include "figure/FigureHtml.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
 #include "files/LinkGuard.h"
@@ -31,6 +31,7 @@
 #include "sequences/FastaIndex.h"
 #include "sequences/SequenceName.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -50,7 +51,7 @@ struct WindowOutcome {
     // The view and what went into it, kept until its page of the book (or report) is drawn,
     // and the name of its files. Held apart, so that the outcomes of windows without a page
     // take a pointer's room.
-    std::unique_ptr<WindowView> built;
+    std::unique_ptr<BuiltWindow> builtWindow;
     std::string name;
     // Why it was not: where (such as the marks file and line) and why.
     std::string problem;
@@ -60,12 +61,6 @@ struct WindowOutcome {
     bool structurePlaced = false;
     // Its line of the page list.
     std::string pageLine;
-};
-
-// The marks of one source for every window: the lines of a streamed file read once, or
-// nothing for a compressed file, which each window reads through its index.
-struct SourceLines {
-    std::optional<WindowMarksLines> lines;
 };
 
 // The length of each record the FASTA's index knows, looked up once a record; nothing when
@@ -208,8 +203,8 @@ void makeFolder(const std::string& folder) {
 // The figure options of a window's page in the book: those of the window alone, its page named
 // by its BED line.
 FigureOptions namedFigureOptions(const RegionBatch& batch, const ViewSources& sources,
-                                 const WindowView& built, const RegionWindow& window) {
-    FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+                                 const BuiltWindow& builtWindow, const RegionWindow& window) {
+    FigureOptions options = windowFigureOptions(batch.figure, sources, builtWindow);
     if (!window.name.empty())
         options.figure.name = window.name;
     return options;
@@ -289,9 +284,9 @@ private:
 
 // One window, as a window alone is made and written.
 WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
-                         const std::vector<SourceLines>& kept, const RecordLengths& lengths,
-                         OpenRecords& records, const RegionWindow& window,
-                         const WindowReadsCounter& countReads) {
+                         const std::vector<std::optional<WindowMarksLines>>& kept,
+                         const RecordLengths& lengths, OpenRecords& records,
+                         const RegionWindow& window, const WindowReadsCounter& countReads) {
     WindowOutcome outcome;
     if (std::optional<std::string> problem = placeProblem(window, lengths, batch.sequencePath)) {
         outcome.problem = *problem;
@@ -300,40 +295,29 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
     const std::string sequenceName = windowSequenceName(batch.sequencePath, window);
     try {
         const SequenceRecord record = records.window(window);
-        const WindowView built = makeWindowView(
-            record, sequenceName, 1, sources,
-            [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
-                const MarksSource& marks = sources.marks[source];
-                if (!kept[source].lines)
-                    return readSourceMarks(marks, marksWindow, rows);
-                const WindowMarksLines& lines = *kept[source].lines;
-                if (lines.report.empty)
-                    return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
-                                     marks.settings, marksWindow, rows);
-            },
-            countReads);
+        const BuiltWindow builtWindow = buildWindow(record, sequenceName, 1, sources,
+                                                    keptMarksReader(sources, kept), countReads);
         // A file in a folder, never standard output.
         std::ostream none(nullptr);
         outcome.stagedName = folderFile(batch.outputFolder, window.fileStem + ".DPL");
         try {
             outcome.staged = std::make_unique<ReplacingFile>(outcome.stagedName, NameForm::System,
                                                              Backup::Kept);
-            outcome.staged->write(viewFileBytes(built.view));
+            outcome.staged->write(viewFileBytes(builtWindow.view));
             outcome.staged->stage();
         } catch (const Error& error) {
             outcome.staged.reset();
-            throw writeFailure(outcome.stagedName, error);
+            throw outputFailure(outcome.stagedName, error);
         }
-        outcome.cellsMarked = built.cellsMarked;
-        for (const MarksFileReport& report : built.reports)
+        outcome.cellsMarked = builtWindow.cellsMarked;
+        for (const MarksFileReport& report : builtWindow.reports)
             outcome.marksPlaced += report.count.marksPlaced;
-        if (built.structure) {
-            outcome.marksPlaced += built.structure->count.marksPlaced;
-            outcome.structurePlaced = built.structure->placement.has_value();
+        if (builtWindow.structure) {
+            outcome.marksPlaced += builtWindow.structure->count.marksPlaced;
+            outcome.structurePlaced = builtWindow.structure->placement.has_value();
         }
         if (batch.pageList) {
-            FigureOptions options = windowFigureOptions(batch.figure, sources, built);
+            FigureOptions options = windowFigureOptions(batch.figure, sources, builtWindow);
             outcome.pageLine =
                 pageListLine({window.fileStem + ".DPL", options.figure.firstBase.value_or(1),
                               std::move(options.figure.legend), window.name});
@@ -345,14 +329,14 @@ WindowOutcome makeWindow(const RegionBatch& batch, const ViewSources& sources,
                                                               ".html"};
                 const std::string name =
                     folderFile(*target, window.fileStem + kExtensions[static_cast<int>(form)]);
-                writeViewBytes(name,
-                               windowFigureBytes(built, form,
-                                                 windowFigureOptions(batch.figure, sources, built),
-                                                 name),
-                               none);
+                writeToolOutput(name,
+                                windowFigureBytes(
+                                    builtWindow, form,
+                                    windowFigureOptions(batch.figure, sources, builtWindow), name),
+                                none);
                 outcome.figureWritten = true;
             } else {
-                outcome.built = std::make_unique<WindowView>(built);
+                outcome.builtWindow = std::make_unique<BuiltWindow>(builtWindow);
                 outcome.name = window.fileStem;
             }
         }
@@ -400,7 +384,7 @@ public:
 
 private:
     void fail(WindowOutcome& outcome, const Error& error) {
-        const ToolFailure failure = writeFailure(outcome.stagedName, error);
+        const ToolFailure failure = outputFailure(outcome.stagedName, error);
         const std::string problem = failure.where + ": " + failure.reason;
         outcome.problem = outcome.problem.empty() ? problem : problem + "; " + outcome.problem;
         outcome.written = false;
@@ -480,30 +464,19 @@ void shareNoFiles(std::vector<RegionWindow>& windows, std::vector<WindowOutcome>
     }
 }
 
-std::vector<SourceLines> readStreamedSources(const ViewSources& sources,
-                                             const std::vector<RegionWindow>& windows) {
+std::vector<std::optional<WindowMarksLines>>
+readStreamedSources(const ViewSources& sources, const std::vector<RegionWindow>& windows) {
     std::vector<MarksWindow> marksWindows;
     for (const RegionWindow& window : windows)
         marksWindows.push_back({window.record, window.firstPosition, kColumns, {}});
-    std::vector<SourceLines> kept(sources.marks.size());
-    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
-        const MarksSource& source = sources.marks[index];
-        try {
-            if (!isIndexedMarksFile(source.name))
-                kept[index].lines = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (const Error& error) {
-            throw marksToolFailure(source.name, error);
-        } catch (const MarksFileFailure& failure) {
-            throw marksToolFailure(source.name, failure);
-        }
-    }
-    return kept;
+    return readMarksOnce(sources, marksWindows);
 }
 
 // Says what became of every window, then what is on the disk, then what of the whole run
 // failed after the windows (the book, the page list): a line each, the last raised.
 void reportBatch(const RegionBatch& batch, const ViewSources& sources,
-                 const std::vector<SourceLines>& kept, const std::vector<RegionWindow>& windows,
+                 const std::vector<std::optional<WindowMarksLines>>& kept,
+                 const std::vector<RegionWindow>& windows,
                  const std::vector<WindowOutcome>& outcomes,
                  const std::vector<ToolFailure>& laterFailures, std::ostream& err) {
     const std::string prefix = "duplora-build: ";
@@ -535,9 +508,9 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         unmarked += outcome.cellsMarked == 0;
     }
     for (std::size_t index = 0; index < sources.marks.size(); ++index) {
-        if (!kept[index].lines)
+        if (!kept[index])
             continue;
-        const MarksFileReport& report = kept[index].lines->report;
+        const MarksFileReport& report = kept[index]->report;
         err << prefix << quotedText(report.name) << " ("
             << (report.empty ? "no data" : std::string(marksFormName(report.form)))
             << "): " << counted(report.count.linesRead, "line", "lines")
@@ -589,13 +562,13 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
     try {
         file.emplace(name, NameForm::System);
     } catch (const Error& error) {
-        throw writeFailure(name, error);
+        throw outputFailure(name, error);
     }
     auto write = [&](std::string_view bytes) {
         try {
             file->writeThrough(bytes);
         } catch (const Error& error) {
-            throw writeFailure(name, error);
+            throw outputFailure(name, error);
         }
     };
     try {
@@ -607,13 +580,13 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
             for (std::size_t index = 0; index < outcomes.size(); ++index) {
                 waitFor(index);
                 WindowOutcome& outcome = outcomes[index];
-                if (!outcome.built)
+                if (!outcome.builtWindow)
                     continue;
                 report.addWindow(windowReport(
-                    *outcome.built,
-                    namedFigureOptions(batch, sources, *outcome.built, windows[index]),
+                    *outcome.builtWindow,
+                    namedFigureOptions(batch, sources, *outcome.builtWindow, windows[index]),
                     outcome.name));
-                outcome.built.reset();
+                outcome.builtWindow.reset();
             }
             if (report.windows() == 0)
                 return false;
@@ -623,14 +596,14 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
             for (std::size_t index = 0; index < outcomes.size(); ++index) {
                 waitFor(index);
                 WindowOutcome& outcome = outcomes[index];
-                if (!outcome.built)
+                if (!outcome.builtWindow)
                     continue;
-                ViewInfo view = outcome.built->view;
+                ViewInfo view = outcome.builtWindow->view;
                 const FigureLayout layout =
-                    viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.built,
+                    viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.builtWindow,
                                                               windows[index]));
                 book.addPage(layout, figurePageName(layout));
-                outcome.built.reset();
+                outcome.builtWindow.reset();
             }
             if (book.pages() == 0)
                 return false;
@@ -644,7 +617,7 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
     try {
         file->commit();
     } catch (const Error& error) {
-        throw writeFailure(name, error);
+        throw outputFailure(name, error);
     }
     return true;
 }
@@ -660,7 +633,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
                           fileFailureText(batch.regionsName, error)};
     }
     makeFolder(batch.outputFolder);
-    std::vector<SourceLines> kept = readStreamedSources(sources, windows);
+    const std::vector<std::optional<WindowMarksLines>> kept = readStreamedSources(sources, windows);
     const RecordLengths lengths(batch.sequencePath);
 
     std::vector<WindowOutcome> outcomes(windows.size());
@@ -746,7 +719,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
             list += outcome.pageLine;
         std::ostream none(nullptr);
         try {
-            writeViewBytes(folderFile(batch.outputFolder, kPageListName), list, none);
+            writeToolOutput(folderFile(batch.outputFolder, kPageListName), list, none);
         } catch (const ToolFailure& failure) {
             laterFailures.push_back(failure);
         }

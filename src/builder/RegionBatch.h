@@ -3,8 +3,8 @@
 #include <string>
 
 #include "builder/BuildFigure.h"
+#include "builder/BuiltWindow.h"
 #include "builder/RegionWindows.h"
-#include "builder/WindowView.h"
 
 namespace duplora {
 

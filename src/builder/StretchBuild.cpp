@@ -22,6 +22,7 @@
 #include "sequences/SequenceName.h"
 #include "sites/SiteOptions.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -242,18 +243,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
 
     // A marks file without an index is read once for all the windows, each window then reading the
     // lines kept for it as it would read the whole file.
-    std::vector<std::optional<WindowMarksLines>> kept(sources.marks.size());
-    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
-        const MarksSource& source = sources.marks[index];
-        try {
-            if (!isIndexedMarksFile(source.name))
-                kept[index] = readMarksForWindows(source.name, source.settings, marksWindows);
-        } catch (const Error& error) {
-            throw marksToolFailure(source.name, error);
-        } catch (const MarksFileFailure& failure) {
-            throw marksToolFailure(source.name, failure);
-        }
-    }
+    const std::vector<std::optional<WindowMarksLines>> kept = readMarksOnce(sources, marksWindows);
 
     RowsStretch stretch;
     stretch.firstBase = record.firstPosition;
@@ -269,32 +259,23 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
     StretchReads reads(sources, build.sequenceName);
     for (std::size_t window = 0; window < starts.size(); ++window) {
         const WindowReadsCounter countReads = reads.counter(marksWindows, window);
-        const WindowView built = makeWindowView(
-            whole, build.sequenceName, starts[window], placed,
-            [&](std::size_t source, const MarksWindow& marksWindow, MarkedRows& rows) {
-                const MarksSource& marks = sources.marks[source];
-                if (!kept[source])
-                    return readSourceMarks(marks, marksWindow, rows);
-                const WindowMarksLines& lines = *kept[source];
-                if (lines.report.empty)
-                    return lines.report;
-                return readKeptMarks(marks.name, lines.report.form, lines.linesOf(marksWindow),
-                                     marks.settings, marksWindow, rows);
-            },
-            countReads, lengths[window]);
+        const BuiltWindow builtWindow =
+            buildWindow(whole, build.sequenceName, starts[window], placed,
+                        keptMarksReader(sources, kept), countReads, lengths[window]);
         // A view edited by hand is not lost to a build over it: the old one stays as NAME~.
-        const std::string viewName = folderFile(
-            build.outputFolder, placeFileStem(record.recordName, built.firstPosition) + ".DPL");
-        if (writeViewBytes(viewName, viewFileBytes(built.view), none, Backup::Kept) ==
+        const std::string viewName =
+            folderFile(build.outputFolder,
+                       placeFileStem(record.recordName, builtWindow.firstPosition) + ".DPL");
+        if (writeToolOutput(viewName, viewFileBytes(builtWindow.view), none, Backup::Kept) ==
             BackupOutcome::AnotherUsersLeft)
             err << prefix << quotedText(viewName + "~")
                 << " belongs to another user: no backup was made\n";
         if (window == 0)
-            firstReports = built.reports;
-        totals.resize(built.reports.size());
-        for (std::size_t index = 0; index < built.reports.size(); ++index) {
+            firstReports = builtWindow.reports;
+        totals.resize(builtWindow.reports.size());
+        for (std::size_t index = 0; index < builtWindow.reports.size(); ++index) {
             SourceTotal& total = totals[index];
-            const MarksFileReport& report = built.reports[index];
+            const MarksFileReport& report = builtWindow.reports[index];
             const bool once = index < kept.size() && kept[index];
             if (window == 0) {
                 total.report = report;
@@ -306,25 +287,25 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
             total.report.empty = total.report.empty && report.empty;
             addCounts(total.report.count, report.count, !once);
         }
-        siteTotals.resize(built.siteReports.size());
-        for (std::size_t index = 0; index < built.siteReports.size(); ++index) {
+        siteTotals.resize(builtWindow.siteReports.size());
+        for (std::size_t index = 0; index < builtWindow.siteReports.size(); ++index) {
             if (window == 0)
-                siteTotals[index].label = built.siteReports[index].label;
-            addCounts(siteTotals[index].count, built.siteReports[index].count, false);
+                siteTotals[index].label = builtWindow.siteReports[index].label;
+            addCounts(siteTotals[index].count, builtWindow.siteReports[index].count, false);
         }
-        cellsMarked += built.cellsMarked;
-        if (built.structure) {
+        cellsMarked += builtWindow.cellsMarked;
+        if (builtWindow.structure) {
             if (!structureFound)
-                structureFound = built.structure;
-            structureMarks += built.structure->count.marksPlaced;
-            structureConflicts += built.structure->count.inConflict;
-            for (const auto& [code, meaning] : built.structure->legend)
+                structureFound = builtWindow.structure;
+            structureMarks += builtWindow.structure->count.marksPlaced;
+            structureConflicts += builtWindow.structure->count.inConflict;
+            for (const auto& [code, meaning] : builtWindow.structure->legend)
                 if (std::find(structureLegend.begin(), structureLegend.end(),
                               std::pair<char, std::string>{code, meaning}) == structureLegend.end())
                     structureLegend.push_back({code, meaning});
         }
         if (build.figure.target)
-            stretch.views.push_back(built.view);
+            stretch.views.push_back(builtWindow.view);
     }
 
     const std::string where =
@@ -352,7 +333,7 @@ void runStretchBuild(const StretchBuild& build, const SequenceRecord& record,
         } catch (const FigureTooLarge&) {
             throw ToolFailure{drawing, "it would be too large at that --dpi"};
         }
-        writeViewBytes(*target, bytes, none);
+        writeToolOutput(*target, bytes, none);
     }
 
     for (const SourceTotal& total : totals)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "builder/BuildFigure.h"
-#include "builder/WindowView.h"
+#include "builder/BuiltWindow.h"
 #include "sequences/SequenceRecord.h"
 
 namespace duplora {

@@ -81,7 +81,8 @@ std::string windowComment(const SequenceRecord& record, std::int64_t start,
     if (record.format == SequenceFormat::Gcg || bases.empty() || record.recordName.empty())
         return {};
     const auto last = start + static_cast<std::int64_t>(bases.size()) - 1;
-    return pcTextOrMarks(referenceLocation(record.recordName, start, last)).substr(0, kColumns);
+    return pcTextOrQuestionMarks(referenceLocation(record.recordName, start, last))
+        .substr(0, kColumns);
 }
 
 std::int64_t readWindowStart(Console& console, const SequenceRecord& record) {

@@ -121,7 +121,7 @@ std::optional<std::string> pcTextOf(std::string_view utf8) {
     return text;
 }
 
-std::string pcTextOrMarks(std::string_view utf8) {
+std::string pcTextOrQuestionMarks(std::string_view utf8) {
     std::string text;
     for (std::size_t index = 0; index < utf8.size();) {
         std::optional<std::uint8_t> byte = nextPcByte(utf8, index);

@@ -29,6 +29,6 @@ std::optional<char32_t> nextUtf8Character(std::string_view text, std::size_t& in
 std::optional<std::string> pcTextOf(std::string_view utf8);
 
 // As pcTextOf, with a question mark for each character that has no place.
-std::string pcTextOrMarks(std::string_view utf8);
+std::string pcTextOrQuestionMarks(std::string_view utf8);
 
 }  // namespace duplora

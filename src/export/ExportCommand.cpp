@@ -28,6 +28,7 @@
 #include "files/ReplacingFile.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolOutput.h"
 
 namespace duplora {
 namespace {
@@ -362,7 +363,7 @@ ViewInfo readViewToExport(const std::string& viewName) {
     } catch (const NotAViewFile& notView) {
         throw ToolFailure{"", quotedText(viewName) + " is not a view file: " + notView.what()};
     }
-    view.sourceFileName = pcTextOrMarks(viewName);
+    view.sourceFileName = pcTextOrQuestionMarks(viewName);
     return view;
 }
 
@@ -395,15 +396,6 @@ auto drawFor(const ExportRequest& request, const std::string& outputName, Draw d
     }
 }
 
-void writeOutput(const std::string& outputName, const std::string& bytes) {
-    try {
-        replaceFile(outputName, bytes, NameForm::System);
-    } catch (const Error& error) {
-        throw ToolFailure{"cannot write " + quotedText(outputName),
-                          fileFailureText(outputName, error)};
-    }
-}
-
 void exportFigure(const ExportRequest& request, const std::string& viewName,
                   const std::string& outputName) {
     std::optional<FigureForm> form = figureFormOf(outputName);
@@ -417,7 +409,8 @@ void exportFigure(const ExportRequest& request, const std::string& viewName,
             return figureHtml(viewReportWindow(view, request.options, viewStem(viewName)));
         return figureBytes(view, *form, request.options);
     });
-    writeOutput(outputName, bytes);
+    std::ostream none(nullptr);
+    writeToolOutput(outputName, bytes, none);
 }
 
 // The views but the last, a window each of the web page named last.
@@ -462,21 +455,17 @@ void exportReport(const ExportRequest& request) {
 template <typename AddPages>
 void writeBook(const ExportRequest& request, AddPages addPages) {
     const std::string& outputName = request.files.back();
-    auto writeFailure = [&](const Error& error) {
-        return ToolFailure{"cannot write " + quotedText(outputName),
-                           fileFailureText(outputName, error)};
-    };
     std::optional<ReplacingFile> file;
     try {
         file.emplace(outputName, NameForm::System);
     } catch (const Error& error) {
-        throw writeFailure(error);
+        throw outputFailure(outputName, error);
     }
     FigureBook book([&](std::string_view bytes) {
         try {
             file->writeThrough(bytes);
         } catch (const Error& error) {
-            throw writeFailure(error);
+            throw outputFailure(outputName, error);
         }
     });
     addPages(book);
@@ -491,7 +480,7 @@ void writeBook(const ExportRequest& request, AddPages addPages) {
     try {
         file->commit();
     } catch (const Error& error) {
-        throw writeFailure(error);
+        throw outputFailure(outputName, error);
     }
 }
 
@@ -650,7 +639,8 @@ void exportRows(const ExportRequest& request) {
     const std::string bytes = drawFor(request, outputName, [&] {
         return rowsFigureBytes(stretch, *figureFormOf(outputName), request.options);
     });
-    writeOutput(outputName, bytes);
+    std::ostream none(nullptr);
+    writeToolOutput(outputName, bytes, none);
 }
 
 void exportRequest(const ExportRequest& request) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 namespace duplora {
 

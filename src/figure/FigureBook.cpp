@@ -4,9 +4,9 @@
 #include <cairo.h>
 #include <utility>
 
-#include "figure/CairoOutput.h"
+#include "plots/CairoOutput.h"
 #include "figure/FigureCairo.h"
-#include "figure/VectorPlot.h"
+#include "plots/VectorPlot.h"
 
 namespace duplora {
 namespace {

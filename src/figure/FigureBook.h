@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

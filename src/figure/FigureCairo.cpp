@@ -12,9 +12,9 @@
 #include <png.h>
 
 #include "core/Error.h"
-#include "figure/CairoOutput.h"
-#include "figure/PngOutput.h"
-#include "figure/VectorPlot.h"
+#include "plots/CairoOutput.h"
+#include "plots/PngOutput.h"
+#include "plots/VectorPlot.h"
 
 namespace duplora {
 namespace {

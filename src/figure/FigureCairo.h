@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 typedef struct _cairo cairo_t;
 

@@ -10,10 +10,10 @@
 #include "drawing/PlotDrawing.h"
 #include "drawing/ScreenView.h"
 #include "figure/FigureCairo.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 #include "figure/FigureSvg.h"
-#include "figure/IndexedPng.h"
-#include "figure/VectorPlot.h"
+#include "plots/IndexedPng.h"
+#include "plots/VectorPlot.h"
 
 namespace duplora {
 namespace {

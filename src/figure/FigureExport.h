@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "figure/FigureCairo.h"
-#include "figure/FigureColours.h"
 #include "figure/FigureHtml.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
+#include "plots/FigureColours.h"
 
 namespace duplora {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MarkOrigin.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 namespace duplora {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "core/Sizes.h"
-#include "figure/CairoOutput.h"
+#include "plots/CairoOutput.h"
 #include "figure/FigureBook.h"
 #include "figure/FigureCairo.h"
 #include "figure/FigureSvg.h"

@@ -4,7 +4,7 @@
 
 #include "core/ViewInfo.h"
 #include "figure/FigureExport.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 namespace duplora {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "figure/FigureLayout.h"
 #include "figure/XmlWriter.h"
+#include "layout/FigureLayout.h"
 
 namespace duplora {
 

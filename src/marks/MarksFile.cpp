@@ -234,7 +234,6 @@ private:
     std::string firstOtherWhere_;
 };
 
-// The lines of a plain file, read in large pieces whatever its size.
 // A compressed stream that cannot be read on is damaged or cut short, which the disk's
 // "Device I/O error" would not say.
 [[noreturn]] void raiseDamagedCompression(const Error& error) {
@@ -252,6 +251,7 @@ std::unique_ptr<CompressedByteSource> compressedSource(const std::string& name) 
     }
 }
 
+// The lines of a plain file, read in large pieces whatever its size.
 class StreamedLines {
 public:
     // A compressed source's read failure is its data's, not the disk's.

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "figure/IndexedPng.h"
+#include "plots/IndexedPng.h"
 #include "support/FolderContents.h"
 
 namespace duplora {

@@ -1,4 +1,4 @@
-#include "figure/PlotPage.h"
+#include "plots/PlotPage.h"
 
 namespace duplora {
 namespace {
@@ -48,6 +48,21 @@ CharacterSize labelCharacterSize(PlotStepKind label) {
                 kDefaultHeightShare * (kPlotterP2.y - kPlotterP1.y) * kPlotterUnitMm};
     return {static_cast<double>(kLabelCharacterWidthCm) * 10.0,
             static_cast<double>(kLabelCharacterHeightCm) * 10.0};
+}
+
+std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at) {
+    if (shape.kind == SymbolShapeKind::Circle || shape.kind == SymbolShapeKind::FilledCircle) {
+        const double radius = shape.plotterRadius * kPlotterUnitMm;
+        return {{at.x - radius, at.y - radius}, {at.x + radius, at.y + radius}};
+    }
+    const PagePoint start = pageMoveOfUser(shape.start);
+    std::vector<PagePoint> points{{at.x + start.x, at.y + start.y}};
+    for (int index = 0; index < shape.moveCount; ++index) {
+        const PagePoint move = pageMoveOfUser(shape.moves[static_cast<std::size_t>(index)]);
+        const PagePoint& last = points.back();
+        points.push_back({last.x + move.x, last.y + move.y});
+    }
+    return points;
 }
 
 }  // namespace duplora

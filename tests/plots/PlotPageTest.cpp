@@ -1,4 +1,4 @@
-#include "figure/PlotPage.h"
+#include "plots/PlotPage.h"
 
 #include <gtest/gtest.h>
 

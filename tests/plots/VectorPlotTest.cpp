@@ -1,4 +1,4 @@
-#include "figure/VectorPlot.h"
+#include "plots/VectorPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <cairo.h>
 
-#include "figure/PlotPage.h"
+#include "plots/PlotPage.h"
 
 namespace duplora {
 namespace {

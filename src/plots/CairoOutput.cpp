@@ -1,4 +1,4 @@
-#include "figure/CairoOutput.h"
+#include "plots/CairoOutput.h"
 
 #include <numbers>
 #include <string>

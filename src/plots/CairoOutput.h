@@ -2,12 +2,9 @@
 #include <cairo.h>
 
 #include "drawing/PlotDrawing.h"
-#include "figure/FigureLayout.h"
+#include "plots/PlotPage.h"
 
 namespace duplora {
-
-// cairo measures its file pages in points.
-inline constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Error 14 when cairo ran out of memory, error 25 for any other failure of cairo.
 [[noreturn]] void throwCairoFailure(cairo_status_t status);

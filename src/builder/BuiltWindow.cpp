@@ -1,4 +1,4 @@
-#include "builder/WindowView.h"
+#include "builder/BuiltWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -154,6 +154,37 @@ MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& wi
     return readMarksFile(source.name, source.settings, window, rows);
 }
 
+std::vector<std::optional<WindowMarksLines>>
+readMarksOnce(const ViewSources& sources, const std::vector<MarksWindow>& windows) {
+    std::vector<std::optional<WindowMarksLines>> kept(sources.marks.size());
+    for (std::size_t index = 0; index < sources.marks.size(); ++index) {
+        const MarksSource& source = sources.marks[index];
+        try {
+            if (!isIndexedMarksFile(source.name))
+                kept[index] = readMarksForWindows(source.name, source.settings, windows);
+        } catch (const Error& error) {
+            throw marksToolFailure(source.name, error);
+        } catch (const MarksFileFailure& failure) {
+            throw marksToolFailure(source.name, failure);
+        }
+    }
+    return kept;
+}
+
+WindowMarksReader keptMarksReader(const ViewSources& sources,
+                                  const std::vector<std::optional<WindowMarksLines>>& kept) {
+    return [&sources, &kept](std::size_t index, const MarksWindow& window, MarkedRows& rows) {
+        const MarksSource& source = sources.marks[index];
+        if (!kept[index])
+            return readSourceMarks(source, window, rows);
+        const WindowMarksLines& lines = *kept[index];
+        if (lines.report.empty)
+            return lines.report;
+        return readKeptMarks(source.name, lines.report.form, lines.linesOf(window), source.settings,
+                             window, rows);
+    };
+}
+
 SequenceRecord readBuildSequence(const std::string& sequenceName) {
     SequenceRecord record;
     const std::string reading = "cannot read the sequence " + quotedText(sequenceName);
@@ -192,11 +223,11 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
            (record.positionCount() == 1 ? " base) is read" : " bases) are read");
 }
 
-WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks,
-                          const WindowReadsCounter& countReads, int length) {
-    WindowView built;
-    ViewInfo& view = built.view;
+BuiltWindow buildWindow(const SequenceRecord& record, const std::string& sequenceName, long start,
+                        const ViewSources& sources, const WindowMarksReader& readMarks,
+                        const WindowReadsCounter& countReads, int length) {
+    BuiltWindow builtWindow;
+    ViewInfo& view = builtWindow.view;
     const long windowFirst = record.firstPosition + start - 1;
     ReferenceBases reference;
     const std::int64_t siteMargin =
@@ -218,84 +249,64 @@ WindowView makeWindowView(const SequenceRecord& record, const std::string& seque
     view.reverseStrand = complementStrand(view.forwardStrand);
     MarksWindow window{record.recordName, windowFirst, static_cast<int>(view.forwardStrand.size()),
                        std::move(reference)};
-    built.firstPosition = window.firstPosition;
-    built.record = record.recordName;
+    builtWindow.firstPosition = window.firstPosition;
+    builtWindow.record = record.recordName;
     MarkedRows rows(window.firstPosition, view.forwardStrand);
     if (sources.keepOrigins)
         rows.keepOrigins();
-    built.reports = readAllMarks(sources, window, rows, readMarks, built.markSources);
+    builtWindow.reports = readAllMarks(sources, window, rows, readMarks, builtWindow.markSources);
     WindowReadsReport reads;
-    noteSource("reads", rows, built.markSources, [&] {
+    noteSource("reads", rows, builtWindow.markSources, [&] {
         reads = placeWindowReads(sources.reads, sequenceName, window, rows, countReads);
     });
-    built.reports.insert(built.reports.end(), reads.reports.begin(), reads.reports.end());
-    built.readsLines = std::move(reads.lines);
-    built.pileup = std::move(reads.pileup);
+    builtWindow.reports.insert(builtWindow.reports.end(), reads.reports.begin(),
+                               reads.reports.end());
+    builtWindow.readsLines = std::move(reads.lines);
+    builtWindow.pileup = std::move(reads.pileup);
     for (const SiteRequest& site : sources.sites.requests)
-        noteSource(site.siteName.empty() ? site.label : site.siteName, rows, built.markSources,
-                   [&] {
-                       built.siteReports.push_back(
+        noteSource(site.siteName.empty() ? site.label : site.siteName, rows,
+                   builtWindow.markSources, [&] {
+                       builtWindow.siteReports.push_back(
                            placeSites(site, around, static_cast<long>(aroundFirst), rows));
                    });
     if (sources.structure)
         noteSource(std::filesystem::path(sources.structure->fileName).filename().string(), rows,
-                   built.markSources, [&] {
-                       built.structure =
+                   builtWindow.markSources, [&] {
+                       builtWindow.structure =
                            placeStructureMarks(*sources.structure, view.forwardStrand, window,
                                                sources.structurePlacement, rows);
                    });
 
-    built.where = windowText(record, sequenceName, window);
-    std::string comment = built.where;
-    if (built.structure) {
+    builtWindow.where = windowText(record, sequenceName, window);
+    std::string comment = builtWindow.where;
+    if (builtWindow.structure) {
         // The structure, its chains and model first; where the window lies when room is left.
-        comment = built.structure->comment;
-        if (comment.size() + 2 + built.where.size() <= kColumns)
-            comment += ": " + built.where;
+        comment = builtWindow.structure->comment;
+        if (comment.size() + 2 + builtWindow.where.size() <= kColumns)
+            comment += ": " + builtWindow.where;
     }
     view.commentLine =
-        sources.comment ? *sources.comment : pcTextOrMarks(comment).substr(0, kColumns);
+        sources.comment ? *sources.comment : pcTextOrQuestionMarks(comment).substr(0, kColumns);
     for (int row = 1; row <= kModificationRowCount; ++row) {
         view.modificationRow(row) = rows.row(row);
         for (char cell : rows.row(row))
-            built.cellsMarked += cell != ' ';
+            builtWindow.cellsMarked += cell != ' ';
     }
-    built.origins = rows.origins();
-    return built;
+    builtWindow.origins = rows.origins();
+    return builtWindow;
 }
 
-BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
-                             std::ostream& out, Backup backup) {
-    if (output == "-") {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return BackupOutcome::AsAsked;
-    }
-    try {
-        return replaceFile(output, bytes, NameForm::System, backup);
-    } catch (const Error& error) {
-        throw writeFailure(output, error);
-    }
-}
-
-ToolFailure writeFailure(const std::string& output, const Error& error) {
-    std::error_code ignored;
-    const bool folder = error.code() == ErrorNumber::PathFileAccessError &&
-                        std::filesystem::is_directory(output, ignored);
-    return ToolFailure{"cannot write " + quotedText(output),
-                       errorText(error) + (folder ? ": it is a directory" : "") +
-                           foreignLinkText(error)};
-}
-
-void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err) {
-    for (const std::string& line : built.readsLines)
+void reportWindowSources(const BuiltWindow& builtWindow, std::string_view prefix,
+                         std::ostream& err) {
+    for (const std::string& line : builtWindow.readsLines)
         err << prefix << line << "\n";
-    for (const MarksFileReport& report : built.reports)
+    for (const MarksFileReport& report : builtWindow.reports)
         err << prefix << quotedText(report.name) << " (" << formText(report)
             << "): " << countsText(report) << "\n";
-    for (const SiteReport& report : built.siteReports)
+    for (const SiteReport& report : builtWindow.siteReports)
         err << prefix << siteSummaryText(report) << "\n";
-    if (built.structure)
-        for (const std::string& line : built.structure->lines)
+    if (builtWindow.structure)
+        for (const std::string& line : builtWindow.structure->lines)
             err << prefix << line << "\n";
 }
 

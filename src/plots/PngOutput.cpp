@@ -1,4 +1,4 @@
-#include "figure/PngOutput.h"
+#include "plots/PngOutput.h"
 
 namespace duplora {
 namespace {

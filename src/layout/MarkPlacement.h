@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/ViewInfo.h"
-#include "figure/PlotPage.h"
+#include "plots/PlotPage.h"
 
 namespace duplora {
 

@@ -1,4 +1,4 @@
-#include "figure/VectorPlot.h"
+#include "plots/VectorPlot.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include "core/CodePage437.h"
-#include "figure/CairoOutput.h"
-#include "figure/PlotPage.h"
+#include "plots/CairoOutput.h"
+#include "plots/PlotPage.h"
 
 namespace duplora {
 namespace {

@@ -1,4 +1,4 @@
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,8 @@
 #include "core/ViewInfo.h"
 #include "drawing/HelixGeometry.h"
 #include "drawing/ScreenView.h"
-#include "figure/CairoOutput.h"
-#include "figure/MarkPlacement.h"
-#include "figure/TextBoxes.h"
+#include "layout/MarkPlacement.h"
+#include "layout/TextBoxes.h"
 
 namespace duplora {
 namespace {
@@ -1351,21 +1350,6 @@ InkColour symbolColour(const FigureChoices& choices, char code, int row) {
 bool hasHalo(const FigureSymbol& symbol) {
     return symbol.haloRadiusMm > 0.0 && symbol.row >= 1 &&
            rowRole(symbol.row).place != RowPlace::BesideSequence;
-}
-
-std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at) {
-    if (shape.kind == SymbolShapeKind::Circle || shape.kind == SymbolShapeKind::FilledCircle) {
-        const double radius = shape.plotterRadius * kPlotterUnitMm;
-        return {{at.x - radius, at.y - radius}, {at.x + radius, at.y + radius}};
-    }
-    const PagePoint start = pageMoveOfUser(shape.start);
-    std::vector<PagePoint> points{{at.x + start.x, at.y + start.y}};
-    for (int index = 0; index < shape.moveCount; ++index) {
-        const PagePoint move = pageMoveOfUser(shape.moves[static_cast<std::size_t>(index)]);
-        const PagePoint& last = points.back();
-        points.push_back({last.x + move.x, last.y + move.y});
-    }
-    return points;
 }
 
 FigureBox figureBox(const FigureLayout& layout) {

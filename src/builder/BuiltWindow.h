@@ -10,7 +10,7 @@
 #include "core/MarkOrigin.h"
 #include "core/Sizes.h"
 #include "core/ViewInfo.h"
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 #include "files/ReplacingFile.h"
 #include "marks/MarksFile.h"
 #include "builder/WindowReads.h"
@@ -58,8 +58,19 @@ ToolFailure marksToolFailure(const std::string& name, const MarksFileFailure& fa
 MarksFileReport readSourceMarks(const MarksSource& source, const MarksWindow& window,
                                 MarkedRows& rows);
 
-// One window's view and what went into it.
-struct WindowView {
+// The marks files of the sources read for many windows: a plain or gzip file read once for
+// all of them, its lines kept for the windows they reach; nothing for a compressed file with
+// an index, which each window reads through it. ToolFailure naming the file that stops it.
+std::vector<std::optional<WindowMarksLines>> readMarksOnce(const ViewSources& sources,
+                                                           const std::vector<MarksWindow>& windows);
+
+// Reads a window's marks of each source as the window alone would: from the lines kept for
+// it, or from the file through its index.
+WindowMarksReader keptMarksReader(const ViewSources& sources,
+                                  const std::vector<std::optional<WindowMarksLines>>& kept);
+
+// One window built: its view, and the reports of what went into it.
+struct BuiltWindow {
     ViewInfo view;
     // Where the window lies: chr2:1,000,101-1,000,180, or the file's name and base numbers.
     std::string where;
@@ -96,19 +107,12 @@ std::optional<std::string> stretchPastEndWarning(const SequenceRecord& record,
 // countReads when given), then the sites, then the structure's contacts, then the comment.
 // ToolFailure naming the marks file that stops it. The window holds `length` bases where the
 // record has them (the last window of a stretch may hold fewer than 80).
-WindowView makeWindowView(const SequenceRecord& record, const std::string& sequenceName, long start,
-                          const ViewSources& sources, const WindowMarksReader& readMarks,
-                          const WindowReadsCounter& countReads = {}, int length = kColumns);
-
-// Writes the view file's bytes to the named file, replaced whole, or to out for "-"; with
-// Backup::Kept the old content stays as NAME~, as the program's save keeps it. ToolFailure
-// when the file cannot be written.
-BackupOutcome writeViewBytes(const std::string& output, const std::string& bytes,
-                             std::ostream& out, Backup backup = Backup::None);
-// The ToolFailure of writeViewBytes for a file that could not be written.
-ToolFailure writeFailure(const std::string& output, const Error& error);
+BuiltWindow buildWindow(const SequenceRecord& record, const std::string& sequenceName, long start,
+                        const ViewSources& sources, const WindowMarksReader& readMarks,
+                        const WindowReadsCounter& countReads = {}, int length = kColumns);
 
 // The summary of one window's marks and sites, a line each, as the program ends its run.
-void reportWindowSources(const WindowView& built, std::string_view prefix, std::ostream& err);
+void reportWindowSources(const BuiltWindow& builtWindow, std::string_view prefix,
+                         std::ostream& err);
 
 }  // namespace duplora

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "drawing/PlotDrawing.h"
-#include "figure/FigureColours.h"
+#include "plots/FigureColours.h"
 
 typedef struct _cairo cairo_t;
 

@@ -1,4 +1,4 @@
-#include "figure/MarkPlacement.h"
+#include "layout/MarkPlacement.h"
 
 #include <algorithm>
 #include <cmath>

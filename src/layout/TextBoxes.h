@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "figure/FigureLayout.h"
+#include "layout/FigureLayout.h"
 
 namespace duplora {
 

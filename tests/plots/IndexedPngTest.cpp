@@ -1,4 +1,4 @@
-#include "figure/IndexedPng.h"
+#include "plots/IndexedPng.h"
 
 #include <gtest/gtest.h>
 

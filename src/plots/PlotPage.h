@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "drawing/PlotDrawing.h"
 
 namespace duplora {
@@ -54,5 +56,11 @@ struct CharacterSize {
 // The characters of a label step: the plot's size for all labels after the first; the
 // plotter's default for the first, 0.75 % and 1.5 % of the distance from P1 to P2.
 CharacterSize labelCharacterSize(PlotStepKind label);
+
+// cairo measures its file pages in points.
+inline constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// The page points a symbol's outline passes through: for a circle its box, else the corners.
+std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);
 
 }  // namespace duplora

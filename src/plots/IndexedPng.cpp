@@ -1,4 +1,4 @@
-#include "figure/IndexedPng.h"
+#include "plots/IndexedPng.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -8,7 +8,7 @@
 #include <png.h>
 
 #include "core/Error.h"
-#include "figure/PngOutput.h"
+#include "plots/PngOutput.h"
 
 namespace duplora {
 namespace {

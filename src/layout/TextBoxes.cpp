@@ -1,4 +1,4 @@
-#include "figure/TextBoxes.h"
+#include "layout/TextBoxes.h"
 
 #include <algorithm>
 #include <cmath>

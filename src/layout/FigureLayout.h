@@ -9,8 +9,8 @@
 #include "core/Symbols.h"
 #include "core/ViewInfo.h"
 #include "drawing/PlotDrawing.h"
-#include "figure/FigureColours.h"
-#include "figure/PlotPage.h"
+#include "plots/FigureColours.h"
+#include "plots/PlotPage.h"
 
 namespace duplora {
 
@@ -356,7 +356,5 @@ double textPoints(const FigureLayout& layout, const FigureText& text);
 // Beside the strands no line runs under a mark, and a halo would cut into its neighbours.
 bool hasHalo(const FigureSymbol& symbol);
 
-// The page points a symbol's outline passes through: for a circle its box, else the corners.
-std::vector<PagePoint> symbolOutline(const SymbolShape& shape, PagePoint at);
 
 }  // namespace duplora
