@@ -9,6 +9,7 @@
 #include "plots/CairoOutput.h"
 #include "figure/FigureBook.h"
 #include "figure/FigureCairo.h"
+#include "figure/FigureHtml.h"
 #include "figure/FigureSvg.h"
 
 namespace duplora {
@@ -470,6 +471,17 @@ std::string rowsFigureBytes(const RowsStretch& stretch, FigureForm form,
         return bytes;
     }
     const FigureLayout layout = layOutRows(stretch, options, RowsPaging::OnePage).front();
+    if (form == FigureForm::Html) {
+        ReportWindow window;
+        window.name = options.figure.title.value_or("");
+        window.firstPosition = stretch.firstBase;
+        long long bases = 0;
+        for (const ViewInfo& view : stretch.views)
+            bases += static_cast<long long>(view.forwardStrand.size());
+        window.lastPosition = stretch.firstBase + std::max(bases, 1LL) - 1;
+        window.layout = layout;
+        return figureHtml(window);
+    }
     if (form == FigureForm::Svg)
         return figureSvg(layout);
     return figurePng(layout, options.dotsPerInch);

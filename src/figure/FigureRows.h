@@ -45,7 +45,7 @@ enum class RowsPaging { OnePage, Pages };
 std::vector<FigureLayout> layOutRows(const RowsStretch& stretch, const FigureOptions& options,
                                      RowsPaging paging);
 
-// The bytes of the stretch's figure: an SVG or PNG of one page, a PDF of pages. Raises as
+// The bytes of the stretch's figure: an SVG, PNG or web page of one page, a PDF of pages. Raises as
 // figureBytes does.
 std::string rowsFigureBytes(const RowsStretch& stretch, FigureForm form,
                             const FigureOptions& options);

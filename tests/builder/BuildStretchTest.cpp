@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,37 @@ TEST_F(BuildStretch, RowsAreTheReferenceAndViewsAreTheWindowsAlone) {
         ASSERT_EQ(0, window.status) << window.err;
         EXPECT_EQ(window.out, folder_.read("views/" + name)) << name;
     }
+}
+
+// The stretch's figure as a web page is a page, not another form's bytes, and holds the
+// marks of the rows' SVG, each at its reference position.
+TEST_F(BuildStretch, AWebPageOfTheStretchHoldsTheRowsMarks) {
+    WorkingDirectory inside(folder_.path());
+    const auto positions = [](const std::string& text) {
+        std::multiset<std::string> found;
+        const std::string key = "data-position=\"";
+        for (std::size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + key.size()))
+            found.insert(text.substr(at + key.size(), text.find('"', at + key.size()) -
+                                                          at - key.size()));
+        return found;
+    };
+    for (const char* figure : {"rows.svg", "rows.html"})
+        ASSERT_EQ(0, runBuild({kHum1 + ":X59796:1001-1400", "--sites", "cpg", "-o",
+                               std::string("views-") + figure + "/", "--figure", figure})
+                         .status)
+            << figure;
+    const std::string page = folder_.read("rows.html");
+    EXPECT_EQ(0u, page.find("<!DOCTYPE html>"));
+    const std::multiset<std::string> drawn = positions(folder_.read("rows.svg"));
+    EXPECT_GT(drawn.size(), 20u);
+    EXPECT_EQ(drawn, positions(page));
+    EXPECT_LT(std::stol(*std::min_element(drawn.begin(), drawn.end())), 1081);
+    EXPECT_GT(std::stol(*std::max_element(drawn.begin(), drawn.end(),
+                                          [](const std::string& a, const std::string& b) {
+                                              return std::stol(a) < std::stol(b);
+                                          })),
+              1080);
 }
 
 // A plain bedMethyl file is read once for the stretch; the summary counts its marks over all
