@@ -7,18 +7,20 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
+# run_suite DIR CTEST_ARGUMENTS CMAKE_ARGUMENTS...
 run_suite() {
-  local dir=$1; shift
+  local dir=$1 ctest_arguments=$2; shift 2
   cmake -S . -B "$dir" -DDUPLORA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  # shellcheck disable=SC2086
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 $ctest_arguments)
 }
 
 echo "== normal build"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUPLORA_BENCH=ON
+run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUPLORA_BENCH=ON
 echo "== AddressSanitizer and UBSan build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DDUPLORA_SANITIZE=ON
+  run_suite build-asan "-LE scale" -DCMAKE_BUILD_TYPE=Debug -DDUPLORA_SANITIZE=ON
 
 if compgen -G "fuzz/*Fuzz.cpp" >/dev/null; then
   echo "== fuzz targets over their corpora"
