@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang
   libncurses-dev libchafa-dev libglib2.0-dev libpng-dev libcairo2-dev libfontconfig-dev
+  libqpdf-dev libfreetype-dev
   libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux fonts-dejavu-core
   emboss emboss-test hp2xx librsvg2-bin poppler-utils

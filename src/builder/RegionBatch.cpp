@@ -220,10 +220,14 @@ struct WindowChunk {
 // The most windows of a chunk: their pileups are held at once.
 constexpr std::size_t kMostChunkWindows = 64;
 
+// The windows whose pages one worker draws on one part of a PDF book. Fixed, so that the
+// book's bytes are the same whatever the threads.
+constexpr std::size_t kBookPartWindows = FigureBook::kPartPages;
+
 // The chunks of the windows: as many windows as a chunk holds without leaving the threads
-// idle, fewer where the record changes.
+// idle, fewer where the record changes or a part of the book ends (every `part` windows).
 std::vector<WindowChunk> windowChunks(const std::vector<RegionWindow>& windows, bool reads,
-                                      unsigned threads) {
+                                      unsigned threads, std::size_t part) {
     const std::size_t most =
         reads ? std::clamp<std::size_t>(windows.size() / (4 * std::max(1u, threads)), 1,
                                         kMostChunkWindows)
@@ -231,11 +235,28 @@ std::vector<WindowChunk> windowChunks(const std::vector<RegionWindow>& windows, 
     std::vector<WindowChunk> chunks;
     for (std::size_t index = 0; index < windows.size(); ++index)
         if (chunks.empty() || chunks.back().end - chunks.back().begin >= most ||
-            windows[index].record != windows[chunks.back().begin].record)
+            windows[index].record != windows[chunks.back().begin].record || index % part == 0)
             chunks.push_back({index, index + 1});
         else
             chunks.back().end = index + 1;
     return chunks;
+}
+
+// What one worker makes in a row: a chunk, or for a PDF book the chunks of one part.
+struct WorkUnit {
+    std::size_t firstChunk = 0;
+    std::size_t endChunk = 0;
+};
+
+std::vector<WorkUnit> workUnits(const std::vector<WindowChunk>& chunks, std::size_t part) {
+    std::vector<WorkUnit> units;
+    for (std::size_t index = 0; index < chunks.size(); ++index)
+        if (units.empty() ||
+            chunks[index].begin / part != chunks[units.back().firstChunk].begin / part)
+            units.push_back({index, index + 1});
+        else
+            units.back().endChunk = index + 1;
+    return units;
 }
 
 // The reads of a chunk's windows, counted together for each --reads file and taken by each
@@ -549,13 +570,13 @@ void reportBatch(const RegionBatch& batch, const ViewSources& sources,
         throw laterFailures.back();
 }
 
-// The book of the windows' figures, a page for each window written, drawn as each comes done
-// and written to the file as it is drawn. False when no window was written: an old book is
-// then left as it was rather than replaced by a blank one.
+// The report of the windows' figures, a window for each written, drawn as each comes done and
+// written to the file as it is drawn. False when no window was written: an old report is then
+// left as it was rather than replaced by a blank one.
 template <typename WaitFor>
-bool drawBook(const RegionBatch& batch, const ViewSources& sources,
-              const std::vector<RegionWindow>& windows, std::vector<WindowOutcome>& outcomes,
-              WaitFor waitFor) {
+bool drawReport(const RegionBatch& batch, const ViewSources& sources,
+                const std::vector<RegionWindow>& windows, std::vector<WindowOutcome>& outcomes,
+                WaitFor waitFor) {
     const std::string& name = *batch.figure.target;
     const std::string drawing = "cannot draw the book " + quotedText(name);
     std::optional<ReplacingFile> file;
@@ -572,43 +593,24 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
         }
     };
     try {
-        if (figureFormOf(name) == FigureForm::Html) {
-            const FigureOptions& options = batch.figure.options;
-            FigureReport report(write,
-                                options.figure.title.value_or(
-                                    std::filesystem::path(batch.regionsName).filename().string()));
-            for (std::size_t index = 0; index < outcomes.size(); ++index) {
-                waitFor(index);
-                WindowOutcome& outcome = outcomes[index];
-                if (!outcome.builtWindow)
-                    continue;
-                report.addWindow(windowReport(
-                    *outcome.builtWindow,
-                    namedFigureOptions(batch, sources, *outcome.builtWindow, windows[index]),
-                    outcome.name));
-                outcome.builtWindow.reset();
-            }
-            if (report.windows() == 0)
-                return false;
-            report.finish();
-        } else {
-            FigureBook book(write);
-            for (std::size_t index = 0; index < outcomes.size(); ++index) {
-                waitFor(index);
-                WindowOutcome& outcome = outcomes[index];
-                if (!outcome.builtWindow)
-                    continue;
-                ViewInfo view = outcome.builtWindow->view;
-                const FigureLayout layout =
-                    viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.builtWindow,
-                                                              windows[index]));
-                book.addPage(layout, figurePageName(layout));
-                outcome.builtWindow.reset();
-            }
-            if (book.pages() == 0)
-                return false;
-            book.finish();
+        const FigureOptions& options = batch.figure.options;
+        FigureReport report(write,
+                            options.figure.title.value_or(
+                                std::filesystem::path(batch.regionsName).filename().string()));
+        for (std::size_t index = 0; index < outcomes.size(); ++index) {
+            waitFor(index);
+            WindowOutcome& outcome = outcomes[index];
+            if (!outcome.builtWindow)
+                continue;
+            report.addWindow(windowReport(
+                *outcome.builtWindow,
+                namedFigureOptions(batch, sources, *outcome.builtWindow, windows[index]),
+                outcome.name));
+            outcome.builtWindow.reset();
         }
+        if (report.windows() == 0)
+            return false;
+        report.finish();
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
     } catch (const FigureTooNarrow&) {
@@ -621,6 +623,147 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
     }
     return true;
 }
+
+// The PDF book of the windows' figures, a page for each window written: each part's pages
+// drawn by the worker that makes its windows, on a surface of its own, and the parts joined
+// in the BED's order by the batch's own thread as they come done, written to the file as they
+// are joined. The workers stay a few parts ahead of the part joined, so that the parts held
+// stay few.
+class PdfBook {
+public:
+    PdfBook(const RegionBatch& batch, std::size_t parts)
+        : name_(*batch.figure.target), drawingFailure_("cannot draw the book " + quotedText(name_)),
+          slots_(parts), ahead_(batch.threads + 1) {
+        try {
+            file_.emplace(name_, NameForm::System);
+        } catch (const Error& error) {
+            failure_ = outputFailure(name_, error);
+            failed_ = true;
+            return;
+        }
+        book_.emplace([this](std::string_view bytes) {
+            try {
+                file_->writeThrough(bytes);
+            } catch (const Error& error) {
+                throw outputFailure(name_, error);
+            }
+        });
+    }
+
+    // Whether pages are still wanted: nothing has failed.
+    bool drawing() const { return !failed_; }
+
+    // Waits until the part is near enough to the one being joined.
+    void waitTurn(std::size_t part) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [&] { return part < joined_ + ahead_; });
+    }
+
+    // Lays out the window's page and draws it on its part. False, with the book failed, when
+    // it cannot be.
+    template <typename LayOut>
+    bool draw(BookPart& part, LayOut layOut, std::optional<ToolFailure>& failure) {
+        try {
+            const FigureLayout layout = layOut();
+            part.addPage(layout, figurePageName(layout));
+            return true;
+        } catch (const Error& error) {
+            failure = ToolFailure{drawingFailure_, errorText(error)};
+        } catch (const FigureTooNarrow&) {
+            failure = ToolFailure{drawingFailure_, "its text would be too small at that --width"};
+        }
+        failed_ = true;
+        return false;
+    }
+
+    // Hands the part over to be joined: finished here, in the worker, unless it failed.
+    void done(std::size_t index, std::optional<BookPart> part, std::optional<ToolFailure> failure) {
+        if (part && !failure) {
+            try {
+                part->finish();
+            } catch (const Error& error) {
+                failure = ToolFailure{drawingFailure_, errorText(error)};
+                failed_ = true;
+            }
+        }
+        std::lock_guard<std::mutex> hold(mutex_);
+        Slot& slot = slots_[index];
+        slot.done = true;
+        if (!failure)
+            slot.part = std::move(part);
+        slot.failure = std::move(failure);
+        changed_.notify_all();
+    }
+
+    // Joins the parts as they come done, then writes the book's end and puts it in place.
+    // False when no page was drawn: an old book is then left as it was rather than replaced
+    // by a blank one. Raises the first failure in the BED's order.
+    bool join() {
+        if (failure_)
+            throw *failure_;
+        try {
+            for (std::size_t index = 0; index < slots_.size(); ++index) {
+                std::optional<BookPart> part;
+                {
+                    std::unique_lock<std::mutex> hold(mutex_);
+                    changed_.wait(hold, [&] { return slots_[index].done; });
+                    if (slots_[index].failure)
+                        throw *slots_[index].failure;
+                    part = std::move(slots_[index].part);
+                }
+                // A part whose drawing was left when a later part failed.
+                if (failed_)
+                    continue;
+                if (part)
+                    book_->addPart(std::move(*part));
+                std::lock_guard<std::mutex> hold(mutex_);
+                joined_ = index + 1;
+                changed_.notify_all();
+            }
+            if (book_->pages() == 0)
+                return false;
+            book_->finish();
+        } catch (const Error& error) {
+            failed_ = true;
+            throw ToolFailure{drawingFailure_, errorText(error)};
+        } catch (const ToolFailure&) {
+            failed_ = true;
+            throw;
+        }
+        try {
+            file_->commit();
+        } catch (const Error& error) {
+            throw outputFailure(name_, error);
+        }
+        return true;
+    }
+
+    // No part waits for its turn any more.
+    void stop() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        joined_ = slots_.size();
+        changed_.notify_all();
+    }
+
+private:
+    struct Slot {
+        bool done = false;
+        std::optional<BookPart> part;
+        std::optional<ToolFailure> failure;
+    };
+
+    std::string name_;
+    std::string drawingFailure_;
+    std::optional<ReplacingFile> file_;
+    std::optional<FigureBook> book_;
+    std::optional<ToolFailure> failure_;
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    std::size_t joined_ = 0;
+    const std::size_t ahead_;
+};
 
 }  // namespace
 
@@ -641,37 +784,76 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     const bool book = batch.figure.target && !isFigureFolder(*batch.figure.target);
     if (batch.figure.target && !book)
         makeFolder(*batch.figure.target);
+    const bool pdfBook = book && figureFormOf(*batch.figure.target) != FigureForm::Html;
+    const std::size_t part = pdfBook ? kBookPartWindows : windows.size() + 1;
     const std::vector<WindowChunk> chunks =
-        windowChunks(windows, !sources.reads.sources.empty(), batch.threads);
+        windowChunks(windows, !sources.reads.sources.empty(), batch.threads, part);
+    const std::vector<WorkUnit> units = workUnits(chunks, pdfBook ? part : 1);
+    std::optional<PdfBook> pdf;
+    if (pdfBook)
+        pdf.emplace(batch, units.size());
     std::atomic<std::size_t> next{0};
     std::mutex doneMutex;
     std::condition_variable doneChanged;
     std::vector<char> done(windows.size(), 0);
-    // The book's pages come in the BED's order: windows made further ahead than this wait
-    // with their views, so the workers stay at most this far in front of the page drawn.
+    // The report's windows come in the BED's order: windows made further ahead than this wait
+    // with their views, so the workers stay at most this far in front of the window drawn.
     const std::size_t ahead = kMostChunkWindows * (batch.threads + 1);
     std::size_t drawing = 0;
     StagedViews staged(outcomes);
     auto work = [&] {
         OpenRecords records(batch.sequencePath);
-        for (std::size_t at; (at = next++) < chunks.size();) {
-            const WindowChunk chunk = chunks[at];
-            if (book) {
-                std::unique_lock<std::mutex> hold(doneMutex);
-                doneChanged.wait(hold, [&] { return chunk.begin < drawing + ahead; });
+        std::optional<BookFont> font;
+        if (pdf)
+            font.emplace();
+        for (std::size_t at; (at = next++) < units.size();) {
+            const WorkUnit unit = units[at];
+            std::optional<BookPart> pages;
+            std::optional<ToolFailure> pagesFailure;
+            if (pdf) {
+                pdf->waitTurn(at);
+                if (pdf->drawing())
+                    pages.emplace(*font);
             }
-            ChunkReads reads(batch, sources, windows, chunk);
-            for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
-                if (outcomes[index].problem.empty()) {
-                    outcomes[index] = makeWindow(batch, sources, kept, lengths, records,
-                                                 windows[index], reads.counter(index));
-                    if (outcomes[index].staged)
-                        staged.add(index);
+            for (std::size_t chunkAt = unit.firstChunk; chunkAt < unit.endChunk; ++chunkAt) {
+                const WindowChunk chunk = chunks[chunkAt];
+                if (book && !pdf) {
+                    std::unique_lock<std::mutex> hold(doneMutex);
+                    doneChanged.wait(hold, [&] { return chunk.begin < drawing + ahead; });
                 }
-                std::lock_guard<std::mutex> hold(doneMutex);
-                done[index] = 1;
-                doneChanged.notify_all();
+                ChunkReads reads(batch, sources, windows, chunk);
+                for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
+                    WindowOutcome& outcome = outcomes[index];
+                    if (outcome.problem.empty()) {
+                        outcome = makeWindow(batch, sources, kept, lengths, records, windows[index],
+                                             reads.counter(index));
+                        if (outcome.staged)
+                            staged.add(index);
+                    }
+                    if (pdf) {
+                        // The window's page, drawn as soon as it is made.
+                        if (pages && outcome.builtWindow && !pagesFailure && pdf->drawing()) {
+                            pdf->draw(
+                                *pages,
+                                [&] {
+                                    ViewInfo view = outcome.builtWindow->view;
+                                    return viewFigureLayout(view,
+                                                            namedFigureOptions(batch, sources,
+                                                                               *outcome.builtWindow,
+                                                                               windows[index]));
+                                },
+                                pagesFailure);
+                        }
+                        outcome.builtWindow.reset();
+                        continue;
+                    }
+                    std::lock_guard<std::mutex> hold(doneMutex);
+                    done[index] = 1;
+                    doneChanged.notify_all();
+                }
             }
+            if (pdf)
+                pdf->done(at, std::move(pages), std::move(pagesFailure));
         }
     };
     std::vector<std::thread> workers;
@@ -679,10 +861,19 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         workers.emplace_back(work);
     std::optional<ToolFailure> bookFailure;
     bool bookWritten = false;
-    if (book) {
-        // The pages go in the BED's order as the windows come done, while the others are made.
+    if (pdf) {
+        // The parts are joined in the BED's order as they come done, while others are drawn.
         try {
-            bookWritten = drawBook(batch, sources, windows, outcomes, [&](std::size_t index) {
+            bookWritten = pdf->join();
+        } catch (const ToolFailure& failure) {
+            bookFailure = failure;
+        }
+        // No part waits any more: the windows left are made all the same.
+        pdf->stop();
+    } else if (book) {
+        // The windows go in the BED's order as they come done, while the others are made.
+        try {
+            bookWritten = drawReport(batch, sources, windows, outcomes, [&](std::size_t index) {
                 std::unique_lock<std::mutex> hold(doneMutex);
                 drawing = index;
                 doneChanged.notify_all();
@@ -691,7 +882,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
         } catch (const ToolFailure& failure) {
             bookFailure = failure;
         }
-        // No page waits any more: the windows left are made all the same.
+        // No window waits any more: the windows left are made all the same.
         std::lock_guard<std::mutex> hold(doneMutex);
         drawing = windows.size();
         doneChanged.notify_all();
@@ -707,7 +898,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     const bool anyWritten =
         std::any_of(outcomes.begin(), outcomes.end(),
                     [](const WindowOutcome& outcome) { return outcome.viewWritten; });
-    if (book && !bookWritten)
+    if (book && !bookWritten && !bookFailure)
         err << "duplora-build: " << quotedText(*batch.figure.target)
             << " is not written: no window was made\n";
     if (batch.pageList && !anyWritten)

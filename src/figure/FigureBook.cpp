@@ -1,80 +1,188 @@
 #include "figure/FigureBook.h"
 
+#include <utility>
+#include <vector>
+
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <utility>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
-#include "plots/CairoOutput.h"
+#include "figure/BookJoin.h"
 #include "figure/FigureCairo.h"
+#include "plots/CairoOutput.h"
 #include "plots/VectorPlot.h"
 
 namespace duplora {
 namespace {
 
-cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* output = static_cast<FigureBook::Output*>(closure);
-    // cairo writes nothing more once a write has failed.
-    if (output->failure)
-        return CAIRO_STATUS_WRITE_ERROR;
-    try {
-        output->write(std::string_view(reinterpret_cast<const char*>(data), length));
-    } catch (...) {
-        output->failure = std::current_exception();
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
+// A FreeType face and the library it was opened in, released with cairo's font face over it.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+void releaseFreeTypeFace(void* data) {
+    auto* opened = static_cast<FreeTypeFace*>(data);
+    if (opened->face)
+        FT_Done_Face(opened->face);
+    if (opened->library)
+        FT_Done_FreeType(opened->library);
+    delete opened;
 }
 
-// The writer's failure, else cairo's.
-[[noreturn]] void throwFailure(const FigureBook::Output& output, cairo_status_t status) {
-    if (output.failure)
-        std::rethrow_exception(output.failure);
-    throwCairoFailure(status);
+const cairo_user_data_key_t kFreeTypeFace{};
+
+// The file of the figure's font as fontconfig finds it for cairo's font of the family's name.
+bool figureFontFile(std::string& file, int& index) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFigureFontFamily));
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_MEDIUM);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    FcChar8* name = nullptr;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+                       FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch;
+    if (found)
+        file = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(match);
+    return found;
 }
 
 }  // namespace
 
-FigureBook::FigureBook(std::function<void(std::string_view)> write) {
-    output_.write = std::move(write);
-    releaseFontCachesAtExit();
-    // The first page's size is set when it is added.
-    surface_ = cairo_pdf_surface_create_for_stream(writeBytes, &output_, 1, 1);
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "DUPLORA figures");
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "duplora-export");
+BookFont::BookFont() {
+    std::string file;
+    int index = 0;
+    if (!figureFontFile(file, index))
+        return;
+    auto* opened = new FreeTypeFace;
+    if (FT_Init_FreeType(&opened->library) != 0 ||
+        FT_New_Face(opened->library, file.c_str(), index, &opened->face) != 0) {
+        releaseFreeTypeFace(opened);
+        return;
+    }
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(opened->face, 0);
+    if (cairo_font_face_set_user_data(face, &kFreeTypeFace, opened, releaseFreeTypeFace) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        releaseFreeTypeFace(opened);
+        return;
+    }
+    face_ = face;
 }
 
-FigureBook::~FigureBook() {
-    if (surface_)
-        cairo_surface_destroy(surface_);
+// cairo holds the face as long as a font made from it lives.
+BookFont::~BookFont() {
+    if (face_)
+        cairo_font_face_destroy(face_);
 }
 
-void FigureBook::addPage(const FigureLayout& layout, const std::string& name) {
-    ++pages_;
-    const std::string shown = name.empty() ? "page " + std::to_string(pages_) : name;
+struct BookPart::Drawn {
+    ~Drawn() {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+    std::string pdf;
+    cairo_surface_t* surface = nullptr;
+    cairo_font_face_t* font = nullptr;
+    std::vector<std::string> names;
+    bool finished = false;
+    BookPartObjects objects;
+};
+
+BookPart::BookPart() : drawn_(std::make_unique<Drawn>()) {}
+BookPart::BookPart(const BookFont& font) : BookPart() {
+    drawn_->font = font.face_;
+}
+BookPart::~BookPart() = default;
+BookPart::BookPart(BookPart&& other) noexcept = default;
+BookPart& BookPart::operator=(BookPart&& other) noexcept = default;
+
+int BookPart::pages() const {
+    return static_cast<int>(drawn_->names.size());
+}
+
+void BookPart::addPage(const FigureLayout& layout, const std::string& name) {
+    Drawn& drawn = *drawn_;
+    if (!drawn.surface) {
+        releaseFontCachesAtExit();
+        // The first page's size is set below.
+        drawn.surface = cairo_pdf_surface_create_for_stream(appendBytes, &drawn.pdf, 1, 1);
+    }
     const PagePoints page = figurePagePoints(layout);
-    cairo_pdf_surface_set_size(surface_, page.width, page.height);
-    cairo_t* cairo = cairo_create(surface_);
-    drawFigurePage(cairo, layout);
-    cairo_pdf_surface_set_page_label(surface_, shown.c_str());
-    const std::string link = "page=" + std::to_string(pages_);
-    cairo_pdf_surface_add_outline(surface_, CAIRO_PDF_OUTLINE_ROOT, shown.c_str(), link.c_str(),
-                                  CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    cairo_pdf_surface_set_size(drawn.surface, page.width, page.height);
+    cairo_t* cairo = cairo_create(drawn.surface);
+    drawFigurePage(cairo, layout, drawn.font);
     cairo_show_page(cairo);
     cairo_status_t status = cairo_status(cairo);
     cairo_destroy(cairo);
     if (status == CAIRO_STATUS_SUCCESS)
-        status = cairo_surface_status(surface_);
+        status = cairo_surface_status(drawn.surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        throwFailure(output_, status);
+        throwCairoFailure(status);
+    drawn.names.push_back(name);
+}
+
+void BookPart::finish() {
+    Drawn& drawn = *drawn_;
+    if (drawn.finished)
+        return;
+    drawn.finished = true;
+    if (!drawn.surface)
+        return;
+    cairo_surface_finish(drawn.surface);
+    const cairo_status_t status = cairo_surface_status(drawn.surface);
+    cairo_surface_destroy(drawn.surface);
+    drawn.surface = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS)
+        throwCairoFailure(status);
+    drawn.objects = bookPartObjects(drawn.pdf, drawn.names);
+    std::string().swap(drawn.pdf);
+}
+
+FigureBook::FigureBook(std::function<void(std::string_view)> write)
+    : join_(std::make_unique<BookJoin>(std::move(write))), drawing_(font_) {
+    // fontconfig's setup, once, before any thread draws a part.
+    FcInit();
+}
+
+FigureBook::~FigureBook() = default;
+
+void FigureBook::joinDrawn() {
+    if (drawing_.pages() == 0)
+        return;
+    BookPart drawn = std::move(drawing_);
+    drawing_ = BookPart(font_);
+    drawn.finish();
+    join_->add(drawn.drawn_->objects);
+}
+
+void FigureBook::addPage(const FigureLayout& layout, const std::string& name) {
+    drawing_.addPage(layout, name);
+    ++pages_;
+    if (drawing_.pages() == kPartPages)
+        joinDrawn();
+}
+
+void FigureBook::addPart(BookPart part) {
+    joinDrawn();
+    part.finish();
+    join_->add(part.drawn_->objects);
+    pages_ += part.pages();
 }
 
 void FigureBook::finish() {
-    cairo_surface_finish(surface_);
-    const cairo_status_t status = cairo_surface_status(surface_);
-    cairo_surface_destroy(surface_);
-    surface_ = nullptr;
-    if (status != CAIRO_STATUS_SUCCESS)
-        throwFailure(output_, status);
+    joinDrawn();
+    join_->finish();
 }
 
 std::string figurePageName(const FigureLayout& layout) {

@@ -48,9 +48,12 @@ double leftOf(const FigureText& text) {
 
 // Each glyph centred in the cells of its character, whatever font fontconfig found; the text
 // goes with the glyphs, so that the PDF can give it back.
-void drawText(cairo_t* cairo, const FigureText& text) {
-    cairo_select_font_face(cairo, kFigureFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_NORMAL);
+void drawText(cairo_t* cairo, const FigureText& text, cairo_font_face_t* face) {
+    if (face)
+        cairo_set_font_face(cairo, face);
+    else
+        cairo_select_font_face(cairo, kFigureFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cairo, text.fontSizeMm);
     cairo_scaled_font_t* font = cairo_get_scaled_font(cairo);
     cairo_glyph_t* glyphs = nullptr;
@@ -159,7 +162,7 @@ bool encode(png_structp png, png_infop info, PngJob& job) {
 
 }  // namespace
 
-void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
+void drawFigure(cairo_t* cairo, const FigureLayout& layout, cairo_font_face_t* font) {
     cairo_save(cairo);
     // Glyphs as the font draws them at any size, not fitted to one surface's pixel grid, so
     // that a PNG and a PDF place the same glyphs the same way.
@@ -175,7 +178,7 @@ void drawFigure(cairo_t* cairo, const FigureLayout& layout) {
 
     for (const FigureText& text : layout.texts) {
         setColour(cairo, text.colour ? *text.colour : layout.ink);
-        drawText(cairo, text);
+        drawText(cairo, text, font);
     }
 
     cairo_set_line_width(cairo, layout.tieWidthMm);
@@ -278,11 +281,11 @@ PagePoints figurePagePoints(const FigureLayout& layout) {
             layout.heightMm * layout.scale * kPointsPerMm};
 }
 
-void drawFigurePage(cairo_t* cairo, const FigureLayout& layout) {
+void drawFigurePage(cairo_t* cairo, const FigureLayout& layout, cairo_font_face_t* font) {
     cairo_save(cairo);
     cairo_scale(cairo, kPointsPerMm * layout.scale, kPointsPerMm * layout.scale);
     cairo_translate(cairo, -layout.origin.x, -layout.origin.y);
-    drawFigure(cairo, layout);
+    drawFigure(cairo, layout, font);
     cairo_restore(cairo);
 }
 

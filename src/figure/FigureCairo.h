@@ -4,6 +4,7 @@
 #include "layout/FigureLayout.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace duplora {
 
@@ -15,8 +16,9 @@ inline constexpr int kDefaultFigureDpi = 300;
 // Draws the figure on a cairo context whose user space is the plot's page in millimetres, y
 // downwards: the ground over the figure's page, then the texts, the helix, the symbols and
 // the legend. Texts are real text in the monospace family, each character centred in its
-// column, so that a PDF gives the strands back as text.
-void drawFigure(cairo_t* cairo, const FigureLayout& layout);
+// column, so that a PDF gives the strands back as text; in font when given (see
+// drawFigurePage).
+void drawFigure(cairo_t* cairo, const FigureLayout& layout, cairo_font_face_t* font = nullptr);
 
 // The size of a figure's PDF page, in points.
 struct PagePoints {
@@ -25,8 +27,10 @@ struct PagePoints {
 };
 PagePoints figurePagePoints(const FigureLayout& layout);
 
-// Draws the figure on a PDF page of figurePagePoints, whose user space is in points.
-void drawFigurePage(cairo_t* cairo, const FigureLayout& layout);
+// Draws the figure on a PDF page of figurePagePoints, whose user space is in points. Its text
+// is in font when given (the figure's font opened for one thread alone, so that threads
+// drawing at once share no glyph caches), else in the family as fontconfig finds it.
+void drawFigurePage(cairo_t* cairo, const FigureLayout& layout, cairo_font_face_t* font = nullptr);
 
 // The figure as a PDF file of one page of the figure's size, fonts embedded. Raises error 14
 // when cairo runs out of memory and error 25 for any other failure of cairo.

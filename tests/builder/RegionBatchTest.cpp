@@ -7,12 +7,13 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <optional>
+#include <regex>
+#include <set>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <optional>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "export/ExportProcess.h"
@@ -424,6 +425,96 @@ TEST_F(RegionBatch, NoWindowMadeLeavesTheOldBookAndPageList) {
     EXPECT_EQ((std::set<std::string>{"calls.bed", "genome.fa", "genome.fa.fai", "marks.bed",
                                      "old.pdf", "views", "windows.bed"}),
               filesIn(folder_.path()));
+}
+
+// A book of more pages than a few parts hold, some windows failing among them: the same
+// bytes (but for the date it was made) whatever the threads, a page for each window written
+// in the BED's order, its outline naming them, and every failure named in the summary.
+TEST_F(RegionBatch, TheBookIsTheSameWhateverTheThreadsWithFailedWindowsLeftOut) {
+    std::string bed;
+    std::vector<std::string> names;
+    for (int line = 0; line < 150; ++line) {
+        if (line % 37 == 5) {
+            bed += "chrZ\t" + std::to_string(line) + "\t" + std::to_string(line + 80) + "\n";
+            continue;
+        }
+        const bool onA = line < 100;
+        const int start = onA ? line : line - 100;
+        const std::string record = onA ? "chrA" : "chrCG";
+        const std::string name = line % 3 == 0 ? "w" + std::to_string(line) : "";
+        bed += record + "\t" + std::to_string(start) + "\t" + std::to_string(start + 80) +
+               (name.empty() ? "" : "\t" + name) + "\n";
+        const std::string place =
+            record + ":" + std::to_string(start + 1) + "-" + std::to_string(start + 80);
+        names.push_back(name.empty() ? place : name + " " + place);
+    }
+    folder_.write("windows.bed", bed);
+    WorkingDirectory inside(folder_.path());
+    std::string books[2];
+    const char* threads[] = {"1", "8"};
+    for (int run = 0; run < 2; ++run) {
+        const std::string book = std::string("book-") + threads[run] + ".pdf";
+        const BuildRun built = runBuild({"genome.fa", "--regions", "windows.bed", "--marks",
+                                         "calls.bed", "-j", threads[run], "--figure", book, "-o",
+                                         std::string("views-") + threads[run] + "/"});
+        EXPECT_EQ(1, built.status) << built.err;
+        EXPECT_NE(std::string::npos, built.err.find("wrote 146 of 150 windows")) << built.err;
+        EXPECT_NE(std::string::npos, built.err.find("4 windows could not be made")) << built.err;
+        for (const char* line : {"6", "43", "80", "117"})
+            EXPECT_NE(std::string::npos,
+                      built.err.find(std::string("'windows.bed', line ") + line + " ('chrZ"))
+                << line << "\n"
+                << built.err;
+        books[run] = std::regex_replace(readFileBytes(folder_.file(book)),
+                                        std::regex("/CreationDate \\(D:[0-9Z]+\\)"), "");
+    }
+    EXPECT_EQ(books[0], books[1]);
+
+    const std::optional<std::string> pdftohtml = findTool("pdftohtml");
+    const std::optional<std::string> pdftotext = findTool("pdftotext");
+    ASSERT_TRUE(pdftohtml && pdftotext) << "poppler-utils is needed";
+    const std::string dir = folder_.path().string();
+    std::string outline = "<outline>\n";
+    for (std::size_t page = 0; page < names.size(); ++page)
+        outline += "<item page=\"" + std::to_string(page + 1) + "\">" + names[page] + "</item>\n";
+    outline += "</outline>";
+    const std::string xml =
+        runProcess(*pdftohtml, {"-xml", "-i", "-q", "-stdout", "book-8.pdf"}, dir).out;
+    EXPECT_NE(std::string::npos, xml.find(outline)) << xml.substr(0, 2000);
+    // Each page is its window's, across the parts' ends too.
+    for (std::size_t page : {std::size_t(0), std::size_t(62), std::size_t(63), std::size_t(64),
+                             std::size_t(127), names.size() - 1}) {
+        const std::string number = std::to_string(page + 1);
+        const std::string text =
+            runProcess(*pdftotext, {"-f", number, "-l", number, "book-8.pdf", "-"}, dir).out;
+        const std::string place = names[page].substr(names[page].rfind(' ') + 1);
+        EXPECT_NE(std::string::npos, text.find(place + "\n")) << page << "\n" << text;
+    }
+}
+
+// A book whose pages cannot be drawn fails alone: the views are all written, the book is not
+// (nor is it said that no window was made), and no temporary file is left beside it.
+TEST_F(RegionBatch, ABookThatCannotBeDrawnLeavesTheViewsAndNoTemporaryFile) {
+    std::string bed;
+    for (int line = 0; line < 70; ++line)
+        bed += "chrA\t" + std::to_string(line) + "\t" + std::to_string(line + 80) + "\n";
+    folder_.write("windows.bed", bed);
+    std::filesystem::create_directory(folder_.path() / "books");
+    for (const char* threads : {"1", "4"}) {
+        const BuildRun run =
+            runBuild({folder_.file("genome.fa"), "--regions", folder_.file("windows.bed"), "-j",
+                      threads, "--width", "20mm", "--figure", folder_.file("books/book.pdf"), "-o",
+                      folder_.file("views/")});
+        EXPECT_EQ(1, run.status) << run.err;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("cannot draw the book '" + folder_.file("books/book.pdf") +
+                               "': its text would be too small at that --width"))
+            << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("no window was made")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("wrote 70 of 70 windows")) << run.err;
+        EXPECT_EQ(70u, filesIn(folder_.path() / "views").size());
+        EXPECT_TRUE(filesIn(folder_.path() / "books").empty());
+    }
 }
 
 // A disk that fills during the run: every window that cannot be written is named, the page

@@ -37,7 +37,7 @@ wanted:
 $wanted"
 
 depends=$(dpkg-deb -f "${deb[0]}" Depends)
-for library in libc6 libncursesw6 libchafa0 libcairo2 libpng16-16; do
+for library in libc6 libncursesw6 libchafa0 libcairo2 libpng16-16 libqpdf29; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q "libvterm" <<<"$depends" && fail "Depends names libvterm, which only the tests use"
