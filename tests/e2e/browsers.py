@@ -55,25 +55,31 @@ def start(name, folder):
     return Chromium(folder) if name == "chromium" else Firefox(folder)
 
 
+def chromium_driver(user_data):
+    """Selenium's driver of a headless chromium on the fresh profile USER_DATA, logging the
+    requests it makes."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + user_data,
+                     "--window-size=%d,%d" % (WIDTH, HEIGHT),
+                     "--force-device-scale-factor=1", "--hide-scrollbars",
+                     "--font-render-hinting=none"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
 class Chromium:
     name = "chromium"
 
     def __init__(self, folder):
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--user-data-dir=" + os.path.join(folder, "chromium"),
-                         "--window-size=%d,%d" % (WIDTH, HEIGHT),
-                         "--force-device-scale-factor=1", "--hide-scrollbars",
-                         "--font-render-hinting=none"):
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver = chromium_driver(os.path.join(folder, "chromium"))
         self._requests = []
 
     def open(self, url):
