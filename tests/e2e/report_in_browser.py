@@ -7,6 +7,7 @@ Marionette protocol), the same tests in each.
 
 Exits 77 (skipped) with the reason when the browser, or what drives it, is missing.
 """
+import collections
 import os
 import random
 import re
@@ -64,6 +65,32 @@ def thresholds_symbol(coverage, percent):
     return None
 
 
+def dna_places(residues, pairs, forward):
+    """{(position, strand): (chain, number)} of a duplex's bases: the forward chain's base at
+    its own number, a paired base of the other chain at its partner's, and an unpaired one of
+    the other chain one column on from the base beside it (the chains run opposite ways)."""
+    dna = [(chain, number) for chain, number, kind, _, _ in residues if kind == "dna"]
+    partner = {}
+    for p, q in pairs:
+        partner[p], partner[q] = q, p
+    other = collections.Counter(q[0] for p, q in partner.items()
+                                if p[0] == forward).most_common(1)[0][0]
+    reverse = [key for key in dna if key[0] == other]
+    places = {}
+    for chain, number in dna:
+        if chain == forward:
+            places[(int(number), "forward")] = (chain, number)
+    paired = [at for at, key in enumerate(reverse) if key in partner]
+    for at, key in enumerate(reverse):
+        if key in partner:
+            position = int(partner[key][1])
+        else:
+            beside = min(paired, key=lambda other: abs(other - at))
+            position = int(partner[reverse[beside]][1]) - (at - beside)
+        places[(position, "reverse")] = key
+    return places
+
+
 class Page:
     """What the page shows, read through the browser."""
 
@@ -88,13 +115,15 @@ class Page:
         if not pops or not pops[0].displayed():
             return None
         pop = pops[0]
-        rows = lambda table: {row.find("th")[0].text(): row.find("td")[0].text()
-                              for row in table.find("tr")}
-        told = {"mark": rows(pop.find("table.mark")[0]), "origins": []}
+        pairs = lambda table: [(row.find("th")[0].text(), row.find("td")[0].text())
+                               for row in table.find("tr")]
+        told = {"mark": dict(pairs(pop.find("table.mark")[0])), "origins": []}
         for section in pop.find("section.origin"):
+            rows = pairs(section.find("table")[0])
             told["origins"].append({
                 "heading": section.find("h3")[0].text(),
-                "notes": rows(section.find("table")[0]),
+                "notes": dict(rows),
+                "rows": rows,
             })
         return told
 
@@ -290,6 +319,59 @@ class ReportTest(unittest.TestCase):
             else:
                 self.assertEqual("^", mark["symbol"])
                 self.assertTrue(first - 1 <= mark["position"] <= last + 1)
+
+    def test_every_contact_of_a_structure_tells_its_atoms(self):
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "structures"))
+        import contacts_oracle
+        structures = [("/usr/share/BALL-1.5/structures/1A1F.pdb", [], 0),
+                      ("/usr/share/doc/python-biopython-doc/Tests/PDB/1LCD.pdb.gz",
+                       ["--models-min", "2"], 2)]
+        if not all(os.path.exists(path) for path, _, _ in structures):
+            self.skipTest("install libball1.5-data and python-biopython-doc")
+        folder = self.work("structures")
+        told_models = False
+        for path, options, least in structures:
+            residues, pairs, contacts = contacts_oracle.computed(path, least=least)
+            run(BUILD, "--structure", path, "--forward", "B", *options, "-o", "v.dpl",
+                "--figure", "v.html", cwd=folder)
+            place = dna_places(residues, pairs, "B")
+            residue_names = {(chain, number): name for chain, number, _, name, _ in residues}
+            self.open(os.path.join(folder, "v.html"))
+            marks = self.page.marks()
+            self.assertTrue(marks)
+            shown = set()
+            for mark in marks:
+                told = self.page.hover(mark)
+                self.assertEqual(1, len(told["origins"]), told)
+                origin = told["origins"][0]
+                self.assertEqual("contact: " + path, origin["heading"])
+                self.assertIn((mark["position"], mark["strand"]), place)
+                dna = place[(mark["position"], mark["strand"])]
+                if origin["rows"] == [("base", "pairs with none")]:
+                    self.assertEqual("^", mark["symbol"])
+                    self.assertFalse(any(dna in pair for pair in pairs), dna)
+                    continue
+                for label, text in origin["rows"]:
+                    self.assertEqual("contact", label)
+                    found = re.fullmatch(r"(\S+) (\S+) (\S+) (\S+) to (\S+), (\d+\.\d\d) \u00c5"
+                                         r"(, hydrogen bond)?(?:, in (\d+) models)?", text)
+                    self.assertTrue(found, text)
+                    chain, residue, number, atom, dna_atom, distance, bond, models = found.groups()
+                    key = (chain, number, atom) + dna + (dna_atom,)
+                    self.assertIn(key, contacts, "%s at %s" % (text, mark))
+                    near, hydrogen_bond, in_models = contacts[key]
+                    self.assertEqual(residue_names[(chain, number)], residue)
+                    self.assertLessEqual(abs(near - float(distance)), 0.0051, text)
+                    if abs(near - 3.5) > 1e-3:
+                        self.assertEqual(hydrogen_bond, bool(bond), text)
+                    self.assertEqual(in_models, int(models or 1), text)
+                    told_models = told_models or in_models > 1
+                    shown.add(key)
+            # Every contact is told by some mark, but those at the very limit, where single
+            # precision may put it on either side.
+            self.assertEqual(set(), {key for key, (near, _, _) in contacts.items()
+                                     if key not in shown and abs(near - 3.9) > 1e-3})
+        self.assertTrue(told_models)
 
     def regions_report(self):
         folder = self.work("regions")
