@@ -653,6 +653,13 @@ public:
     // Whether pages are still wanted: nothing has failed.
     bool drawing() const { return !failed_; }
 
+    // The font for a worker that draws parts; nothing where the book cannot be written.
+    std::optional<BookFont> threadFont() const {
+        if (!book_)
+            return std::nullopt;
+        return book_->threadFont();
+    }
+
     // Waits until the part is near enough to the one being joined.
     void waitTurn(std::size_t part) {
         std::unique_lock<std::mutex> hold(mutex_);
@@ -803,16 +810,14 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     StagedViews staged(outcomes);
     auto work = [&] {
         OpenRecords records(batch.sequencePath);
-        std::optional<BookFont> font;
-        if (pdf)
-            font.emplace();
+        const std::optional<BookFont> font = pdf ? pdf->threadFont() : std::nullopt;
         for (std::size_t at; (at = next++) < units.size();) {
             const WorkUnit unit = units[at];
             std::optional<BookPart> pages;
             std::optional<ToolFailure> pagesFailure;
             if (pdf) {
                 pdf->waitTurn(at);
-                if (pdf->drawing())
+                if (pdf->drawing() && font)
                     pages.emplace(*font);
             }
             for (std::size_t chunkAt = unit.firstChunk; chunkAt < unit.endChunk; ++chunkAt) {

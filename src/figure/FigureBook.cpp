@@ -1,5 +1,8 @@
 #include "figure/FigureBook.h"
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,10 +21,12 @@
 namespace duplora {
 namespace {
 
-// A FreeType face and the library it was opened in, released with cairo's font face over it.
+// A FreeType face, the library it was opened in and the file's bytes it reads, released
+// with cairo's font face over it.
 struct FreeTypeFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::shared_ptr<const std::string> file;
 };
 
 void releaseFreeTypeFace(void* data) {
@@ -35,8 +40,9 @@ void releaseFreeTypeFace(void* data) {
 
 const cairo_user_data_key_t kFreeTypeFace{};
 
-// The file of the figure's font as fontconfig finds it for cairo's font of the family's name.
-bool figureFontFile(std::string& file, int& index) {
+// The bytes of the figure's font as fontconfig finds it for cairo's font of the family's
+// name, and the face's index in the file; nothing where it finds none or it cannot be read.
+std::shared_ptr<const std::string> figureFontFile() {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFigureFontFamily));
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
@@ -47,26 +53,35 @@ bool figureFontFile(std::string& file, int& index) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
-        return false;
+        return nullptr;
     FcChar8* name = nullptr;
-    const bool found = FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
-                       FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch;
-    if (found)
+    int index = 0;
+    std::string file;
+    if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+        FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && index == 0)
         file = reinterpret_cast<const char*>(name);
     FcPatternDestroy(match);
-    return found;
+    if (file.empty())
+        return nullptr;
+    std::ifstream stream(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (!stream && !stream.eof())
+        return nullptr;
+    return std::make_shared<const std::string>(std::move(bytes));
 }
 
 }  // namespace
 
-BookFont::BookFont() {
-    std::string file;
-    int index = 0;
-    if (!figureFontFile(file, index))
+BookFont::BookFont() : BookFont(figureFontFile()) {}
+
+BookFont::BookFont(std::shared_ptr<const std::string> file) : file_(std::move(file)) {
+    if (!file_ || file_->empty())
         return;
     auto* opened = new FreeTypeFace;
+    opened->file = file_;
     if (FT_Init_FreeType(&opened->library) != 0 ||
-        FT_New_Face(opened->library, file.c_str(), index, &opened->face) != 0) {
+        FT_New_Memory_Face(opened->library, reinterpret_cast<const FT_Byte*>(file_->data()),
+                           static_cast<FT_Long>(file_->size()), 0, &opened->face) != 0) {
         releaseFreeTypeFace(opened);
         return;
     }
@@ -80,11 +95,16 @@ BookFont::BookFont() {
     face_ = face;
 }
 
+BookFont::BookFont(BookFont&& other) noexcept
+    : file_(std::move(other.file_)), face_(std::exchange(other.face_, nullptr)) {}
+
 // cairo holds the face as long as a font made from it lives.
 BookFont::~BookFont() {
     if (face_)
         cairo_font_face_destroy(face_);
 }
+
+BookFont BookFont::another() const { return BookFont(file_); }
 
 struct BookPart::Drawn {
     ~Drawn() {

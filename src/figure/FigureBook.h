@@ -14,17 +14,26 @@ class BookJoin;
 
 // The figure's font opened through FreeType for one thread alone: the parts a thread draws
 // with it share no glyph caches (nor the locks over them) with the parts of other threads,
-// as they would with the font cairo finds by its family's name. Where fontconfig or
-// FreeType cannot open it, the parts are drawn in the font of the family's name.
+// as they would with the font cairo finds by its family's name. The font file's bytes are
+// read once and shared by the fonts made from one another. Where fontconfig or FreeType
+// cannot open it, the parts are drawn in the font of the family's name.
 class BookFont {
 public:
     BookFont();
     ~BookFont();
+    BookFont(BookFont&& other) noexcept;
+    BookFont& operator=(BookFont&&) = delete;
     BookFont(const BookFont&) = delete;
     BookFont& operator=(const BookFont&) = delete;
 
+    // A font of its own over the same file's bytes, for another thread.
+    BookFont another() const;
+
 private:
     friend class BookPart;
+    explicit BookFont(std::shared_ptr<const std::string> file);
+
+    std::shared_ptr<const std::string> file_;
     cairo_font_face_t* face_ = nullptr;
 };
 
@@ -78,6 +87,8 @@ public:
     void addPart(BookPart part);
     // The pages added so far.
     int pages() const { return pages_; }
+    // The book's font for a thread that draws parts of it.
+    BookFont threadFont() const { return font_.another(); }
     // Writes the rest of the PDF. Raises error 14 when cairo runs out of memory and error 25
     // for any other failure of cairo. Nothing may be added after.
     void finish();

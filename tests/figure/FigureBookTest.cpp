@@ -119,7 +119,7 @@ TEST(FigureBook, PartsDrawnByThreadsAtOnceMakeTheBookDrawnPageByPage) {
     std::vector<std::thread> threads;
     for (std::size_t part = 0; part < parts.size(); ++part)
         threads.emplace_back([&, part] {
-            BookFont font;
+            const BookFont font = book.threadFont();
             BookPart drawn(font);
             const int first = static_cast<int>(part) * FigureBook::kPartPages;
             for (int page = first; page < kPages && page < first + FigureBook::kPartPages; ++page)
