@@ -72,7 +72,8 @@ std::shared_ptr<const std::string> figureFontFile() {
 
 }  // namespace
 
-BookFont::BookFont() : BookFont(figureFontFile()) {}
+// fontconfig's and cairo's caches are let go at exit, as the other figures' are.
+BookFont::BookFont() : BookFont((releaseFontCachesAtExit(), figureFontFile())) {}
 
 BookFont::BookFont(std::shared_ptr<const std::string> file) : file_(std::move(file)) {
     if (!file_ || file_->empty())
@@ -171,7 +172,8 @@ void BookPart::finish() {
 
 FigureBook::FigureBook(std::function<void(std::string_view)> write)
     : join_(std::make_unique<BookJoin>(std::move(write))), drawing_(font_) {
-    // fontconfig's setup, once, before any thread draws a part.
+    // fontconfig's setup, once, before any thread draws a part (the font's lookup has done
+    // it unless the font could not be found).
     FcInit();
 }
 
