@@ -29,8 +29,8 @@ def browser(profile):
 
 
 # Types the name into the filter and waits for the frame after the table is redrawn; then
-# opens the first row and waits for the frame after its figure is drawn. Both in the page's
-# own clock.
+# opens the first row and waits for the frame after its figure is drawn (the window's name
+# shown above it). Both in the page's own clock.
 MEASURE = """
 var name = arguments[0], done = arguments[arguments.length - 1];
 var filter = document.getElementById('filter');
@@ -40,12 +40,19 @@ filter.dispatchEvent(new Event('input'));
 requestAnimationFrame(function () { setTimeout(function () {
   var filtered = performance.now() - start;
   var rows = document.querySelectorAll('table.windows tbody tr').length;
+  var current = document.getElementById('current');
   var opening = performance.now();
+  // The figure is drawn once its group is read, which may be after the click returns.
+  var drawn = new MutationObserver(function () {
+    if (current.textContent.indexOf(name) !== 0) return;
+    drawn.disconnect();
+    requestAnimationFrame(function () { setTimeout(function () {
+      done([filtered, performance.now() - opening, rows,
+            document.querySelectorAll('#figure [data-mark]').length]);
+    }, 0); });
+  });
+  drawn.observe(current, {childList: true, characterData: true, subtree: true});
   document.querySelector('table.windows tbody tr').click();
-  requestAnimationFrame(function () { setTimeout(function () {
-    done([filtered, performance.now() - opening, rows,
-          document.querySelectorAll('#figure [data-mark]').length]);
-  }, 0); });
 }, 0); });
 """
 
