@@ -18,7 +18,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from report_in_browser import SKIPPED, browser, missing_reason, run, write_fasta  # noqa: E402
+import browsers  # noqa: E402
+from browsers import chromium_driver as browser  # noqa: E402
+from report_in_browser import SKIPPED, run, write_fasta  # noqa: E402
 
 try:
     from selenium.webdriver.support.ui import WebDriverWait
@@ -143,7 +145,7 @@ class PrintTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    reason = missing_reason()
+    reason = browsers.missing_reason("chromium")
     for tool in ("pdfinfo", "pdftotext", "pdftoppm", "pdfseparate", "compare"):
         if not reason and shutil.which(tool) is None:
             reason = tool + " is not installed"
