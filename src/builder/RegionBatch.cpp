@@ -707,7 +707,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     const bool anyWritten =
         std::any_of(outcomes.begin(), outcomes.end(),
                     [](const WindowOutcome& outcome) { return outcome.viewWritten; });
-    if (book && !bookWritten)
+    if (book && !bookWritten && !bookFailure)
         err << "duplora-build: " << quotedText(*batch.figure.target)
             << " is not written: no window was made\n";
     if (batch.pageList && !anyWritten)
