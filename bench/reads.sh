@@ -7,6 +7,9 @@
 #   - WINDOWS windows (1,000) of that record, one every kilobase, as --regions -j 1 (a view
 #     file each) beside one mpileup -l of the same BED;
 #   - one 80-base window of a 300 kb record covered 100 times by reads of 20 to 50 kb.
+#   - the same WINDOWS windows again with the views written to a memory file system
+#     (/dev/shm, where it is one), where making them last costs nothing: beside the row above
+#     it shows how much of a run is the disk's, which other programs' writes slow as well.
 # Each side runs RUNS times (9), interleaved; the table gives the median wall time, the peak
 # resident memory (largest of the runs) and the ratio of the medians. Both sides are single
 # processes reading the same files from the page cache.
@@ -24,7 +27,11 @@ cmake --build build -j "$jobs" --target TimedRun duplora-build >/dev/null
 program=${PROGRAM:-$PWD/build/duplora-build}
 
 work=$(mktemp -d /tmp/duplora-reads-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+memory_views=
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  memory_views=$(mktemp -d /dev/shm/duplora-reads-bench-XXXXXX)
+fi
+trap 'rm -rf "$work" ${memory_views:+"$memory_views"}' EXIT
 source bench/lib.sh
 
 # make NAME LENGTH COVERAGE SHORTEST LONGEST: NAME.fa (record chrB) and NAME.bam with its index.
@@ -85,6 +92,7 @@ cat "$work"/*.bam "$work"/*.cram "$work"/*.fa >/dev/null
 
 # The cases: a name, our command, the peer's command (words split on spaces).
 names=(one-bam one-cram windows long-one)
+labels=("one window, BAM" "one window, CRAM" "$windows windows -j 1, BAM" "one window, 100x 20-50 kb")
 ours=(
   "$program $work/short.fa:chrB:500001-500080 --reads $work/short.bam -o $work/view.dpl"
   "$program $work/short.fa:chrB:500001-500080 --reads $work/short.cram -o $work/view.dpl"
@@ -97,13 +105,19 @@ peers=(
   "samtools mpileup -M -B -Q0 -f $work/short.fa -l $work/windows.bed $work/short.bam"
   "samtools mpileup -M -B -Q0 -f $work/long.fa -r chrB:150001-150080 $work/long.bam"
 )
+if [ -n "$memory_views" ]; then
+  names+=(windows-memory)
+  labels+=("$windows windows -j 1, BAM, views in memory")
+  ours+=("$program $work/short.fa --regions $work/windows.bed --reads $work/short.bam -j 1 -o $memory_views/views/")
+  peers+=("${peers[2]}")
+fi
 
 declare -A times memory
 for name in "${names[@]}"; do memory[ours-$name]=0; memory[peer-$name]=0; done
 for ((run = 0; run < runs; run++)); do
   for index in "${!names[@]}"; do
     name=${names[$index]}
-    rm -rf "$work/views"
+    rm -rf "$work/views" ${memory_views:+"$memory_views/views"}
     # shellcheck disable=SC2086
     run_timed ${ours[$index]} 2>"$work/ours.err" || { cat "$work/ours.err"; exit 1; }
     times[ours-$name]+="$run_ns "
@@ -115,16 +129,15 @@ for ((run = 0; run < runs; run++)); do
   done
 done
 
-printf '%-44s %12s %10s %8s\n' "" "median ms" "peak KB" "ratio"
-labels=("one window, BAM" "one window, CRAM" "$windows windows -j 1, BAM" "one window, 100x 20-50 kb")
+printf '%-58s %12s %10s %8s\n' "" "median ms" "peak KB" "ratio"
 for index in "${!names[@]}"; do
   name=${names[$index]}
   # shellcheck disable=SC2086
   mine=$(median ${times[ours-$name]})
   # shellcheck disable=SC2086
   peer=$(median ${times[peer-$name]})
-  printf '%-44s %12s %10s %8s\n' "duplora-build: ${labels[$index]}" "$(div "$mine" 1000000)" \
+  printf '%-58s %12s %10s %8s\n' "duplora-build: ${labels[$index]}" "$(div "$mine" 1000000)" \
     "${memory[ours-$name]}" "$(div "$mine" "$peer")"
-  printf '%-44s %12s %10s %8s\n' "samtools mpileup -M -B: ${labels[$index]}" \
+  printf '%-58s %12s %10s %8s\n' "samtools mpileup -M -B: ${labels[$index]}" \
     "$(div "$peer" 1000000)" "${memory[peer-$name]}" "1.0000"
 done

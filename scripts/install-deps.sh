@@ -15,7 +15,7 @@ packages=(
   scdoc mandoc man-db dpkg-dev fakeroot file
   xvfb xterm x11-utils imagemagick xdotool
   gemmi-dev tao-pegtl-dev zlib1g-dev libball1.5-data python-biopython-doc python3-prody-tests
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium firefox-esr
   slurm-wlm munge hyperfine
 )
 

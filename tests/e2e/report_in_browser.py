@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""The web pages of duplora-build and duplora-export, opened from disk in Debian's chromium
-through its chromedriver and python3-selenium.
+"""The web pages of duplora-build and duplora-export, opened from disk in a real browser:
+Debian's chromium (through chromedriver and python3-selenium) or firefox-esr (through its own
+Marionette protocol), the same tests in each.
 
-    report_in_browser.py BUILD_PROGRAM EXPORT_PROGRAM SOURCE_DIR [TEST...]
+    report_in_browser.py [--browser chromium|firefox] BUILD_PROGRAM EXPORT_PROGRAM SOURCE_DIR [TEST...]
 
-Exits 77 (skipped) with the reason when chromium, its driver or selenium is missing.
+Exits 77 (skipped) with the reason when the browser, or what drives it, is missing.
 """
-import json
+import collections
 import os
 import random
 import re
@@ -18,46 +19,21 @@ import time
 import unittest
 from urllib.parse import quote
 
-CHROMIUM = "/usr/bin/chromium"
-DRIVER = "/usr/bin/chromedriver"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browsers  # noqa: E402
+from browsers import ARROW_UP, BACKSPACE, ENTER, TAB, wait_until  # noqa: E402
+
 SKIPPED = 77
 
-try:
-    from selenium import webdriver
-    from selenium.common.exceptions import NoAlertPresentException
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    webdriver = None
-
-BUILD, EXPORT, SOURCE = (sys.argv[1:4] + [None, None, None])[:3]
-
-
-def missing_reason():
-    if webdriver is None:
-        return "python3-selenium is not installed"
-    for path in (CHROMIUM, DRIVER):
-        if not os.access(path, os.X_OK):
-            return path + " is not installed"
-    return None
-
-
-def browser(user_data):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--user-data-dir=" + user_data,
-                     "--window-size=1400,1100", "--force-device-scale-factor=1",
-                     "--hide-scrollbars", "--font-render-hinting=none"):
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
+arguments = sys.argv[1:]
+BROWSER = "chromium"
+if arguments and arguments[0].startswith("--browser="):
+    BROWSER = arguments.pop(0).split("=", 1)[1]
+elif arguments[:1] == ["--browser"] and len(arguments) > 1:
+    BROWSER = arguments[1]
+    del arguments[:2]
+BUILD, EXPORT, SOURCE = (arguments[:3] + [None, None, None])[:3]
+TESTS = arguments[3:]
 
 
 def run(*arguments, cwd):
@@ -65,6 +41,10 @@ def run(*arguments, cwd):
     if done.returncode != 0:
         raise AssertionError("%s failed: %s" % (arguments, done.stderr.decode("utf-8", "replace")))
     return done
+
+
+def file_url(path):
+    return "file://" + quote(os.path.abspath(path))
 
 
 def write_fasta(path, name, bases):
@@ -85,65 +65,103 @@ def thresholds_symbol(coverage, percent):
     return None
 
 
-class Page:
-    """What the page shows, read through the driver."""
+def dna_places(residues, pairs, forward):
+    """{(position, strand): (chain, number)} of a duplex's bases: the forward chain's base at
+    its own number, a paired base of the other chain at its partner's, and an unpaired one of
+    the other chain one column on from the base beside it (the chains run opposite ways)."""
+    dna = [(chain, number) for chain, number, kind, _, _ in residues if kind == "dna"]
+    partner = {}
+    for p, q in pairs:
+        partner[p], partner[q] = q, p
+    other = collections.Counter(q[0] for p, q in partner.items()
+                                if p[0] == forward).most_common(1)[0][0]
+    reverse = [key for key in dna if key[0] == other]
+    places = {}
+    for chain, number in dna:
+        if chain == forward:
+            places[(int(number), "forward")] = (chain, number)
+    paired = [at for at, key in enumerate(reverse) if key in partner]
+    for at, key in enumerate(reverse):
+        if key in partner:
+            position = int(partner[key][1])
+        else:
+            beside = min(paired, key=lambda other: abs(other - at))
+            position = int(partner[reverse[beside]][1]) - (at - beside)
+        places[(position, "reverse")] = key
+    return places
 
-    def __init__(self, driver):
-        self.driver = driver
+
+class Page:
+    """What the page shows, read through the browser."""
+
+    def __init__(self, browser):
+        self.browser = browser
 
     def marks(self):
         found = []
-        for node in self.driver.find_elements(By.CSS_SELECTOR, "#figure [data-mark]"):
+        for node in self.browser.find("#figure [data-mark]"):
             found.append({
                 "node": node,
-                "rank": int(node.get_attribute("data-mark")),
-                "position": int(node.get_attribute("data-position")),
-                "strand": node.get_attribute("data-strand"),
-                "symbol": node.get_attribute("data-symbol"),
+                "rank": int(node.attribute("data-mark")),
+                "position": int(node.attribute("data-position")),
+                "strand": node.attribute("data-strand"),
+                "symbol": node.attribute("data-symbol"),
             })
         return sorted(found, key=lambda mark: mark["rank"])
 
     def pop(self):
         """The pop-up: its own rows, and each origin's heading and rows."""
-        pop = self.driver.find_element(By.ID, "pop")
-        if not pop.is_displayed():
+        pops = self.browser.find("#pop")
+        if not pops or not pops[0].displayed():
             return None
-        rows = lambda table: {row.find_element(By.TAG_NAME, "th").text:
-                              row.find_element(By.TAG_NAME, "td").text
-                              for row in table.find_elements(By.TAG_NAME, "tr")}
-        told = {"mark": rows(pop.find_element(By.CSS_SELECTOR, "table.mark")), "origins": []}
-        for section in pop.find_elements(By.CSS_SELECTOR, "section.origin"):
+        pop = pops[0]
+        pairs = lambda table: [(row.find("th")[0].text(), row.find("td")[0].text())
+                               for row in table.find("tr")]
+        told = {"mark": dict(pairs(pop.find("table.mark")[0])), "origins": []}
+        for section in pop.find("section.origin"):
+            rows = pairs(section.find("table")[0])
             told["origins"].append({
-                "heading": section.find_element(By.TAG_NAME, "h3").text,
-                "notes": rows(section.find_element(By.TAG_NAME, "table")),
+                "heading": section.find("h3")[0].text(),
+                "notes": dict(rows),
+                "rows": rows,
             })
         return told
 
     def hover(self, mark):
         # The pointer goes to the mark's centre as a reader's would, from where it was.
-        ActionChains(self.driver, duration=50).move_to_element(mark["node"]).perform()
-        WebDriverWait(self.driver, 5).until(
-            lambda driver: (self.pop() or {}).get("mark", {}).get("position")
-            == "{:,}".format(mark["position"]))
-        return self.pop()
+        self.browser.hover(mark["node"])
+        shown = "{:,}".format(mark["position"])
+        told = wait_until(lambda: (lambda pop: pop if pop and pop["mark"].get("position")
+                                   == shown else None)(self.pop()))
+        if told is None:
+            raise AssertionError("no pop-up for the mark at %s" % shown)
+        return told
 
 
 class ReportTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="duplora-report-")
-        cls.driver = browser(os.path.join(cls.folder, "chromium-profile"))
-        cls.page = Page(cls.driver)
+        cls.browser = browsers.start(BROWSER, os.path.join(cls.folder, "profile"))
+        cls.page = Page(cls.browser)
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
+        cls.browser.quit()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def open(self, path, fragment=""):
-        self.driver.get("file://" + os.path.abspath(path) + fragment)
-        WebDriverWait(self.driver, 60).until(
-            lambda driver: driver.execute_script("return document.readyState") == "complete")
+        self.browser.open(file_url(path) + fragment)
+        self.assertTrue(wait_until(
+            lambda: self.browser.script("return document.readyState") == "complete", 60))
+
+    def find(self, selector):
+        return self.browser.find(selector)
+
+    def one(self, selector):
+        found = self.browser.find(selector)
+        self.assertEqual(1, len(found), selector)
+        return found[0]
 
     def work(self, name):
         folder = os.path.join(self.folder, name)
@@ -210,7 +228,7 @@ class ReportTest(unittest.TestCase):
                         "failed": columns[15], "differing": columns[16], "no call": columns[17]}
             self.assertEqual(expected, {label: origin["notes"].get(label) for label in expected})
             # The SVG's own title tells the same, for a reader without the script.
-            title = mark["node"].find_element(By.TAG_NAME, "title").get_attribute("textContent")
+            title = mark["node"].find("title")[0].text_content()
             self.assertIn("line %d" % number, title)
             self.assertIn("coverage %s" % columns[9], title)
 
@@ -219,13 +237,13 @@ class ReportTest(unittest.TestCase):
         self.open(os.path.join(folder, "v.html"))
         marks = self.page.marks()
         self.assertGreater(len(marks), 5)
-        self.driver.execute_script("document.activeElement.blur()")
+        self.browser.script("document.activeElement.blur()")
         reached = []
         for _ in marks:
-            ActionChains(self.driver).send_keys(Keys.TAB).perform()
-            active = self.driver.switch_to.active_element
-            reached.append((int(active.get_attribute("data-position")),
-                            active.get_attribute("data-strand")))
+            self.browser.keys(TAB)
+            active = self.browser.active()
+            reached.append((int(active.attribute("data-position")),
+                            active.attribute("data-strand")))
             told = self.page.pop()
             self.assertIsNotNone(told, "no pop-up on focus")
             self.assertEqual(str(reached[-1][0]), told["mark"]["position"])
@@ -302,6 +320,59 @@ class ReportTest(unittest.TestCase):
                 self.assertEqual("^", mark["symbol"])
                 self.assertTrue(first - 1 <= mark["position"] <= last + 1)
 
+    def test_every_contact_of_a_structure_tells_its_atoms(self):
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "structures"))
+        import contacts_oracle
+        structures = [("/usr/share/BALL-1.5/structures/1A1F.pdb", [], 0),
+                      ("/usr/share/doc/python-biopython-doc/Tests/PDB/1LCD.pdb.gz",
+                       ["--models-min", "2"], 2)]
+        if not all(os.path.exists(path) for path, _, _ in structures):
+            self.skipTest("install libball1.5-data and python-biopython-doc")
+        folder = self.work("structures")
+        told_models = False
+        for path, options, least in structures:
+            residues, pairs, contacts = contacts_oracle.computed(path, least=least)
+            run(BUILD, "--structure", path, "--forward", "B", *options, "-o", "v.dpl",
+                "--figure", "v.html", cwd=folder)
+            place = dna_places(residues, pairs, "B")
+            residue_names = {(chain, number): name for chain, number, _, name, _ in residues}
+            self.open(os.path.join(folder, "v.html"))
+            marks = self.page.marks()
+            self.assertTrue(marks)
+            shown = set()
+            for mark in marks:
+                told = self.page.hover(mark)
+                self.assertEqual(1, len(told["origins"]), told)
+                origin = told["origins"][0]
+                self.assertEqual("contact: " + path, origin["heading"])
+                self.assertIn((mark["position"], mark["strand"]), place)
+                dna = place[(mark["position"], mark["strand"])]
+                if origin["rows"] == [("base", "pairs with none")]:
+                    self.assertEqual("^", mark["symbol"])
+                    self.assertFalse(any(dna in pair for pair in pairs), dna)
+                    continue
+                for label, text in origin["rows"]:
+                    self.assertEqual("contact", label)
+                    found = re.fullmatch(r"(\S+) (\S+) (\S+) (\S+) to (\S+), (\d+\.\d\d) \u00c5"
+                                         r"(, hydrogen bond)?(?:, in (\d+) models)?", text)
+                    self.assertTrue(found, text)
+                    chain, residue, number, atom, dna_atom, distance, bond, models = found.groups()
+                    key = (chain, number, atom) + dna + (dna_atom,)
+                    self.assertIn(key, contacts, "%s at %s" % (text, mark))
+                    near, hydrogen_bond, in_models = contacts[key]
+                    self.assertEqual(residue_names[(chain, number)], residue)
+                    self.assertLessEqual(abs(near - float(distance)), 0.0051, text)
+                    if abs(near - 3.5) > 1e-3:
+                        self.assertEqual(hydrogen_bond, bool(bond), text)
+                    self.assertEqual(in_models, int(models or 1), text)
+                    told_models = told_models or in_models > 1
+                    shown.add(key)
+            # Every contact is told by some mark, but those at the very limit, where single
+            # precision may put it on either side.
+            self.assertEqual(set(), {key for key, (near, _, _) in contacts.items()
+                                     if key not in shown and abs(near - 3.9) > 1e-3})
+        self.assertTrue(told_models)
+
     def regions_report(self):
         folder = self.work("regions")
         rng = random.Random(11)
@@ -315,7 +386,7 @@ class ReportTest(unittest.TestCase):
         return folder
 
     def current(self):
-        return self.driver.find_element(By.ID, "current").text
+        return self.one("#current").text()
 
     def test_the_address_names_a_window_and_the_table_finds_one(self):
         folder = self.regions_report()
@@ -324,69 +395,72 @@ class ReportTest(unittest.TestCase):
         positions = [mark["position"] for mark in self.page.marks()]
         self.assertTrue(positions and all(201 <= position <= 280 for position in positions))
 
-        search = self.driver.find_element(By.ID, "filter")
-        search.send_keys("gam")
-        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.windows tbody tr")
-        self.assertEqual(["gamma"], [row.find_elements(By.TAG_NAME, "td")[0].text for row in rows])
-        search.send_keys(Keys.ENTER)
+        search = self.one("#filter")
+        search.type("gam")
+        rows = self.find("table.windows tbody tr")
+        self.assertEqual(["gamma"], [row.find("td")[0].text() for row in rows])
+        search.type(ENTER)
         self.assertTrue(self.current().startswith("gamma"))
-        self.assertEqual("#gamma", self.driver.execute_script("return location.hash"))
+        self.assertEqual("#gamma", self.browser.script("return location.hash"))
         search.clear()
-        search.send_keys(" ")
-        search.send_keys(Keys.BACKSPACE)
-        search.send_keys(Keys.ARROW_UP)
+        search.type(" ")
+        search.type(BACKSPACE)
+        search.type(ARROW_UP)
         self.assertTrue(self.current().startswith("beta"), self.current())
-        self.driver.find_element(By.CSS_SELECTOR, "table.windows tbody tr").click()
+        # A reader clicks a row's name (Firefox's driver will not click a <tr> itself).
+        self.find("table.windows tbody tr td")[0].click()
         self.assertTrue(self.current().startswith("alpha"))
         # Sorting by name, twice, puts the last name first.
-        heading = self.driver.find_element(By.CSS_SELECTOR, "table.windows thead th")
+        heading = self.find("table.windows thead th")[0]
         heading.click()
         heading.click()
-        first = self.driver.find_element(By.CSS_SELECTOR, "table.windows tbody tr td")
-        self.assertEqual("gamma", first.text)
+        first = self.find("table.windows tbody tr td")[0]
+        self.assertEqual("gamma", first.text())
         # An address naming no window leaves the one shown.
-        self.driver.execute_script("location.hash = '#nowhere'")
+        self.browser.script("location.hash = '#nowhere'")
         time.sleep(0.2)
         self.assertTrue(self.current().startswith("alpha"))
 
     def test_nothing_but_the_file_is_requested(self):
         folder = self.regions_report()
-        views = os.path.join(folder, "views")
         # Even a view whose marks file named a page to fetch fetches nothing.
         with open(os.path.join(folder, "fetch.bed"), "w") as marks:
             marks.write('chr3\t5\t6\t<img src="http://127.0.0.1:9/x.png">\t0\t+\n')
         run(BUILD, "g.fa", "--symbol", "S", "--place", "major", "--marks", "fetch.bed",
             "-o", "fetch.dpl", "--figure", "fetch.html", cwd=folder)
-        self.driver.get_log("performance")
         pages = [(os.path.join(folder, "report.html"), "#gamma"),
                  (os.path.join(folder, "fetch.html"), "")]
+        resources = "return performance.getEntriesByType('resource').map(e => e.name)"
         for path, fragment in pages:
             self.open(path, fragment)
-            self.assertEqual([], self.driver.execute_script(
-                "return performance.getEntriesByType('resource').map(e => e.name)"))
+            self.assertEqual([], self.browser.script(resources))
             for mark in self.page.marks():
                 self.page.hover(mark)
             if fragment:
-                self.driver.find_element(By.ID, "filter").send_keys("al" + Keys.ENTER)
-        # Every request our pages made (the browser's own pages, such as its new tab, aside).
-        ours = {"file://" + os.path.abspath(path) for path, _ in pages}
-        requested = []
-        for entry in self.driver.get_log("performance"):
-            message = json.loads(entry["message"])["message"]
-            if message["method"] != "Network.requestWillBeSent":
-                continue
-            if message["params"].get("documentURL", "").split("#")[0] in ours:
-                requested.append(message["params"]["request"]["url"].split("#")[0])
-            self.assertEqual([], self.driver.execute_script(
-                "return performance.getEntriesByType('resource').map(e => e.name)"))
-        self.assertEqual(ours, set(requested))
+                self.one("#filter").type("al" + ENTER)
+                self.assertTrue(self.current().startswith("alpha"))
+            self.assertEqual([], self.browser.script(resources))
+        ours = [file_url(path) for path, _ in pages]
+        self.assertEqual([], self.browser.requests_beyond(ours))
+        if self.browser.name == "chromium":
+            # The driver's log saw the pages themselves.
+            self.assertLessEqual(set(ours), self.browser.requested())
+        # The log would tell a request to the network: a page's own address on it is there.
+        probe = "http://duplora.invalid/probe.html"
+        try:
+            self.browser.open(probe)
+        except Exception:
+            pass  # An address that cannot be reached may be an error to the driver.
+        self.assertTrue(wait_until(lambda: any(probe in request for request in
+                                               self.browser.requests_beyond(ours))),
+                        self.browser.requests_beyond(ours))
 
     def test_the_figure_in_the_page_matches_the_png_export(self):
         folder = self.bedmethyl_view()
         run(EXPORT, "v.dpl", "v.png", "--dpi", "96", "--first-base", "11", cwd=folder)
         run(EXPORT, "v.dpl", "e.html", "--first-base", "11", cwd=folder)
         self.open(os.path.join(folder, "e.html"))
-        svg = self.driver.find_element(By.CSS_SELECTOR, "#figure svg")
+        svg = self.one("#figure svg")
         svg.screenshot(os.path.join(folder, "shot.png"))
         size = lambda name: [int(value) for value in run(
             "identify", "-format", "%w %h", name, cwd=folder).stdout.split()]
@@ -415,12 +489,12 @@ class ReportTest(unittest.TestCase):
         run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
             "--figure", "many.html", cwd=folder)
         self.open(os.path.join(folder, "many.html"))
-        shown = self.driver.find_element(By.ID, "shown")
-        self.assertTrue(shown.text.startswith("30,000 of 30,000 windows"), shown.text)
-        self.driver.find_element(By.ID, "filter").send_keys("w29876")
-        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.windows tbody tr")
+        shown = self.one("#shown").text()
+        self.assertTrue(shown.startswith("30,000 of 30,000 windows"), shown)
+        self.one("#filter").type("w29876")
+        rows = self.find("table.windows tbody tr")
         self.assertEqual(1, len(rows))
-        rows[0].click()
+        rows[0].find("td")[0].click()
         self.assertTrue(self.current().startswith("w29876"), self.current())
         positions = [mark["position"] for mark in self.page.marks()]
         self.assertTrue(all(2987601 <= position <= 2987680 for position in positions))
@@ -442,43 +516,37 @@ class ReportTest(unittest.TestCase):
         shown_bytes = '</svg><script>window.pwned=1</script><img src=x onerror="window.pwned=2">\'"\\x80\\xFF'
         for page, fragment in (("h.html", ""), ("many.html", "#" + quote(view_name))):
             self.open(os.path.join(folder, page), fragment)
-            try:
-                alert = self.driver.switch_to.alert
-                self.fail("an alert: " + alert.text)
-            except NoAlertPresentException:
-                pass
-            self.assertIsNone(self.driver.execute_script("return window.pwned"))
-            self.assertEqual(
-                self.driver.execute_script("return document.scripts.length"),
-                len(self.driver.find_elements(By.CSS_SELECTOR, "script")))
-            self.assertEqual(0, len(self.driver.find_elements(By.CSS_SELECTOR, "img")))
-            comment_text = self.driver.find_element(By.CSS_SELECTOR, "#figure text.comment")
+            self.assertIsNone(self.browser.alert_text())
+            self.assertIsNone(self.browser.script("return window.pwned"))
+            self.assertEqual(self.browser.script("return document.scripts.length"),
+                             len(self.find("script")))
+            self.assertEqual(0, len(self.find("img")))
+            comment_text = self.one("#figure text.comment")
             kept_comment = comment if page == "h.html" else read_back
-            self.assertEqual(kept_comment, comment_text.get_attribute("textContent"))
+            self.assertEqual(kept_comment, comment_text.text_content())
             marks = self.page.marks()
             self.assertEqual(1, len(marks))
             told = self.page.hover(marks[0])
             self.assertEqual(kept_comment, told["mark"]["comment"])
-            title = marks[0]["node"].find_element(By.TAG_NAME, "title")
+            title = marks[0]["node"].find("title")[0]
             if page == "h.html":
                 self.assertEqual(shown_bytes, told["origins"][0]["notes"]["name"])
-                self.assertIn(shown_bytes, title.get_attribute("textContent"))
+                self.assertIn(shown_bytes, title.text_content())
             else:
                 # A view read from its file tells what the view holds, no more.
                 self.assertEqual([], told["origins"])
             if page == "many.html":
-                names = [row.find_element(By.TAG_NAME, "td").text for row in
-                         self.driver.find_elements(By.CSS_SELECTOR, "table.windows tbody tr")]
+                names = [row.find("td")[0].text() for row in self.find("table.windows tbody tr")]
                 self.assertEqual(["h", view_name], names)
                 self.assertTrue(self.current().startswith(view_name), self.current())
 
 
 if __name__ == "__main__":
-    reason = missing_reason()
+    reason = browsers.missing_reason(BROWSER)
     if reason:
         print("skipped: " + reason)
         sys.exit(SKIPPED)
-    names = sys.argv[4:]
+    names = TESTS
     suite = (unittest.TestSuite(ReportTest(name) for name in names) if names
              else unittest.defaultTestLoader.loadTestsFromTestCase(ReportTest))
     result = unittest.TextTestRunner(verbosity=2).run(suite)

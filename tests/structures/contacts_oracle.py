@@ -128,19 +128,16 @@ def contacts_of(residues, chains):
     return found
 
 
-def main():
-    path = sys.argv[1]
+def computed(path, model=None, least=0):
+    """The chosen model's residues and Watson-Crick pairs, and the contacts with the DNA
+    chains that pair most: {(PCHAIN, PNUMBER, PATOM, DCHAIN, DNUMBER, DATOM): (DISTANCE,
+    HYDROGEN_BOND, MODELS)}, the shortest distance over the models that have the contact, and
+    only the contacts of at least LEAST models when LEAST is given."""
     structure = read(path)
     models = list(structure)
-    chosen, least = 0, 0
-    if len(sys.argv) > 3 and sys.argv[2] == "--model":
-        chosen = [m.serial_num for m in models].index(int(sys.argv[3]))
-    if len(sys.argv) > 3 and sys.argv[2] == "--models-min":
-        least = int(sys.argv[3])
+    chosen = 0 if model is None else [m.serial_num for m in models].index(model)
     residues = residues_of(models[chosen])
     pairs = pairs_of(residues)
-    for p, q in pairs:
-        print("pair", p[0], p[1], q[0], q[1])
     counts = {}
     for p, q in pairs:
         key = tuple(sorted((p[0], q[0])))
@@ -155,9 +152,23 @@ def main():
                 merged[key] = (min(best, d), best_bond if best <= d else bond, count + 1)
             else:
                 merged[key] = (d, bond, 1)
-    for key, (d, bond, count) in sorted(merged.items()):
-        if count >= max(least, 1):
-            print("contact", *key, "%.4f" % d, "hydrogen-bond" if bond else "contact", count)
+    contacts = {key: value for key, value in merged.items() if value[2] >= max(least, 1)}
+    return residues, pairs, contacts
 
 
-main()
+def main():
+    path = sys.argv[1]
+    model, least = None, 0
+    if len(sys.argv) > 3 and sys.argv[2] == "--model":
+        model = int(sys.argv[3])
+    if len(sys.argv) > 3 and sys.argv[2] == "--models-min":
+        least = int(sys.argv[3])
+    _, pairs, contacts = computed(path, model, least)
+    for p, q in pairs:
+        print("pair", p[0], p[1], q[0], q[1])
+    for key, (d, bond, count) in sorted(contacts.items()):
+        print("contact", *key, "%.4f" % d, "hydrogen-bond" if bond else "contact", count)
+
+
+if __name__ == "__main__":
+    main()
