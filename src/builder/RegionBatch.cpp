@@ -16,13 +16,13 @@
 #include "core/Error.h"
 #include "core/MessageText.h"
 #include "core/Sizes.h"
-#include "figure/FigureBook.h"
 #include "figure/FigureHtml.h"
 #include "layout/FigureLayout.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
 #include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
+#include "render/FigureRenderer.h"
 #include "sequences/SequenceName.h"
 #include "builder/WindowReads.h"
 #include "reads/ReadsPileup.h"
@@ -592,7 +592,7 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
                 return false;
             report.finish();
         } else {
-            FigureBook book(write);
+            const std::unique_ptr<BookRenderer> book = figureRenderer().book(write);
             for (std::size_t index = 0; index < outcomes.size(); ++index) {
                 waitFor(index);
                 WindowOutcome& outcome = outcomes[index];
@@ -602,12 +602,12 @@ bool drawBook(const RegionBatch& batch, const ViewSources& sources,
                 const FigureLayout layout =
                     viewFigureLayout(view, namedFigureOptions(batch, sources, *outcome.builtWindow,
                                                               windows[index]));
-                book.addPage(layout, figurePageName(layout));
+                book->addPage(layout, figurePageName(layout));
                 outcome.builtWindow.reset();
             }
-            if (book.pages() == 0)
+            if (book->pages() == 0)
                 return false;
-            book.finish();
+            book->finish();
         }
     } catch (const Error& error) {
         throw ToolFailure{drawing, errorText(error)};
@@ -707,7 +707,7 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     const bool anyWritten =
         std::any_of(outcomes.begin(), outcomes.end(),
                     [](const WindowOutcome& outcome) { return outcome.viewWritten; });
-    if (book && !bookWritten)
+    if (book && !bookWritten && !bookFailure)
         err << "duplora-build: " << quotedText(*batch.figure.target)
             << " is not written: no window was made\n";
     if (batch.pageList && !anyWritten)

@@ -42,8 +42,4 @@ private:
     int pages_ = 0;
 };
 
-// The name of a figure's page: its name and its comment line ("lacZ chrA:101-180"), else its
-// comment, else its title; empty when it has none of them.
-std::string figurePageName(const FigureLayout& layout);
-
 }  // namespace duplora
