@@ -61,6 +61,12 @@ TracedRun traced(const std::string& program, const std::vector<std::string>& arg
     return result;
 }
 
+bool loadsSharedCxxLibrary(const std::set<std::string>& loaded) {
+    return std::any_of(loaded.begin(), loaded.end(), [](const std::string& file) {
+        return std::filesystem::path(file).filename().string().starts_with("libstdc++");
+    });
+}
+
 std::string drawingLibrariesOf(const std::set<std::string>& loaded) {
     std::string found;
     for (const std::string& file : loaded)
@@ -133,7 +139,7 @@ TEST_F(FigureLibrary, ARunWithoutACairoFigureLoadsNoDrawingLibrary) {
         EXPECT_EQ(0u, folder_.read(c.output).find(c.start)) << c.output;
         // The trace is there: the run's own libraries are in it.
         EXPECT_TRUE(std::any_of(run.loaded.begin(), run.loaded.end(), [](const std::string& file) {
-            return file.find("libstdc++") != std::string::npos;
+            return file.find("libc.so") != std::string::npos;
         })) << c.output;
         EXPECT_EQ("", drawingLibrariesOf(run.loaded)) << c.output;
     }
@@ -157,6 +163,9 @@ const ToolRun kRunsThatDraw[] = {
      "%PDF-"},
 };
 
+// The library takes the C++ library from the tool: where a tool carries its own, the figure
+// brings no shared one beside it, whose second heap, exceptions and guards would not be the
+// tool's.
 TEST_F(FigureLibrary, AFigureThroughCairoLoadsTheLibraryBesideTheProgram) {
     const std::string library =
         (std::filesystem::path(DUPLORA_BUILD_PROGRAM).parent_path() / "duplora-figures.so").string();
@@ -167,6 +176,9 @@ TEST_F(FigureLibrary, AFigureThroughCairoLoadsTheLibraryBesideTheProgram) {
         EXPECT_EQ(0u, folder_.read(c.output).find(c.start)) << c.output;
         EXPECT_EQ(1u, run.loaded.count(library)) << c.output << ":" << drawingLibrariesOf(run.loaded);
         EXPECT_NE(std::string::npos, drawingLibrariesOf(run.loaded).find("libcairo")) << c.output;
+        const TracedRun version = traced(c.program, {"--version"}, folder_);
+        EXPECT_EQ(loadsSharedCxxLibrary(version.loaded), loadsSharedCxxLibrary(run.loaded))
+            << c.output;
     }
 }
 
