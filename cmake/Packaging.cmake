@@ -33,6 +33,8 @@ if(TARGET duplora-build)
   list(APPEND installed_programs duplora-build)
 endif()
 install(TARGETS ${installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The figure library, where the tools look for it from the binaries' folder (src/render).
+install(TARGETS duplora-figures LIBRARY DESTINATION ${DUPLORA_FIGURE_LIBRARY_DIR})
 
 # cpack -G DEB in the build folder makes duplora_VERSION_ARCH.deb.
 set(CPACK_GENERATOR DEB)

@@ -25,6 +25,7 @@
 #include "sequences/OutputFileName.h"
 #include "sequences/SequenceName.h"
 #include "sequences/SequenceRecord.h"
+#include "render/FigureRenderer.h"
 #include "sites/SiteOptions.h"
 #include "structures/StructureOptions.h"
 #include "tools/OptionReader.h"
@@ -397,6 +398,18 @@ void checkFigureRequest(const BuildRequest& request) {
     }
 }
 
+// A figure the figure library draws: the library loaded before any window is made, so that
+// one that is missing fails the run before it starts.
+void loadFigureLibraryFor(const BuildFigure& figure) {
+    if (!figure.target)
+        return;
+    const std::optional<FigureForm> form = isFigureFolder(*figure.target)
+                                               ? figure.format.value_or(FigureForm::Svg)
+                                               : figureFormOf(*figure.target);
+    if (form && drawnByFigureLibrary(*form, figure.options.style))
+        figureRenderer();
+}
+
 // With --regions, SEQUENCE is the FASTA the windows are read from and -o names a folder.
 void checkRegionRequest(const BuildRequest& request) {
     if (!request.regions.regions) {
@@ -606,6 +619,7 @@ int runBuildCommand(const std::vector<std::string>& arguments, std::ostream& out
                                   checkRequest(request);
                                   checkRegionRequest(request);
                                   checkFigureRequest(request);
+                                  loadFigureLibraryFor(request.figure);
                                   checkOutputIsNoInput(request);
                                   readRequestStructure(request);
                                   request.sources.keepOrigins = wantsMarkOrigins(request.figure);

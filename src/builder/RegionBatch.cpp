@@ -16,13 +16,13 @@
 #include "core/Error.h"
 #include "core/MessageText.h"
 #include "core/Sizes.h"
-#include "figure/FigureBook.h"
 #include "figure/FigureHtml.h"
 #include "layout/FigureLayout.h"
 #include "figure/PageList.h"
 #include "files/FileAccess.h"
 #include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
+#include "render/FigureRenderer.h"
 #include "sequences/SequenceName.h"
 #include "builder/WindowReads.h"
 #include "reads/ReadsPileup.h"
@@ -222,7 +222,7 @@ constexpr std::size_t kMostChunkWindows = 64;
 
 // The windows whose pages one worker draws on one part of a PDF book. Fixed, so that the
 // book's bytes are the same whatever the threads.
-constexpr std::size_t kBookPartWindows = FigureBook::kPartPages;
+constexpr std::size_t kBookPartWindows = kBookPartPages;
 
 // The chunks of the windows: as many windows as a chunk holds without leaving the threads
 // idle, fewer where the record changes or a part of the book ends (every `part` windows).
@@ -641,7 +641,7 @@ public:
             failed_ = true;
             return;
         }
-        book_.emplace([this](std::string_view bytes) {
+        book_ = figureRenderer().book([this](std::string_view bytes) {
             try {
                 file_->writeThrough(bytes);
             } catch (const Error& error) {
@@ -654,10 +654,8 @@ public:
     bool drawing() const { return !failed_; }
 
     // The font for a worker that draws parts; nothing where the book cannot be written.
-    std::optional<BookFont> threadFont() const {
-        if (!book_)
-            return std::nullopt;
-        return book_->threadFont();
+    std::unique_ptr<BookFontRenderer> threadFont() const {
+        return book_ ? book_->threadFont() : nullptr;
     }
 
     // Waits until the part is near enough to the one being joined.
@@ -669,7 +667,7 @@ public:
     // Lays out the window's page and draws it on its part. False, with the book failed, when
     // it cannot be.
     template <typename LayOut>
-    bool draw(BookPart& part, LayOut layOut, std::optional<ToolFailure>& failure) {
+    bool draw(BookPartRenderer& part, LayOut layOut, std::optional<ToolFailure>& failure) {
         try {
             const FigureLayout layout = layOut();
             part.addPage(layout, figurePageName(layout));
@@ -684,7 +682,8 @@ public:
     }
 
     // Hands the part over to be joined: finished here, in the worker, unless it failed.
-    void done(std::size_t index, std::optional<BookPart> part, std::optional<ToolFailure> failure) {
+    void done(std::size_t index, std::unique_ptr<BookPartRenderer> part,
+              std::optional<ToolFailure> failure) {
         if (part && !failure) {
             try {
                 part->finish();
@@ -710,7 +709,7 @@ public:
             throw *failure_;
         try {
             for (std::size_t index = 0; index < slots_.size(); ++index) {
-                std::optional<BookPart> part;
+                std::unique_ptr<BookPartRenderer> part;
                 {
                     std::unique_lock<std::mutex> hold(mutex_);
                     changed_.wait(hold, [&] { return slots_[index].done; });
@@ -722,7 +721,7 @@ public:
                 if (failed_)
                     continue;
                 if (part)
-                    book_->addPart(std::move(*part));
+                    book_->addPart(std::move(part));
                 std::lock_guard<std::mutex> hold(mutex_);
                 joined_ = index + 1;
                 changed_.notify_all();
@@ -755,14 +754,14 @@ public:
 private:
     struct Slot {
         bool done = false;
-        std::optional<BookPart> part;
+        std::unique_ptr<BookPartRenderer> part;
         std::optional<ToolFailure> failure;
     };
 
     std::string name_;
     std::string drawingFailure_;
     std::optional<ReplacingFile> file_;
-    std::optional<FigureBook> book_;
+    std::unique_ptr<BookRenderer> book_;
     std::optional<ToolFailure> failure_;
     std::atomic<bool> failed_{false};
     std::mutex mutex_;
@@ -810,15 +809,15 @@ void runRegionBatch(const RegionBatch& batch, const ViewSources& sources, std::o
     StagedViews staged(outcomes);
     auto work = [&] {
         OpenRecords records(batch.sequencePath);
-        const std::optional<BookFont> font = pdf ? pdf->threadFont() : std::nullopt;
+        const std::unique_ptr<BookFontRenderer> font = pdf ? pdf->threadFont() : nullptr;
         for (std::size_t at; (at = next++) < units.size();) {
             const WorkUnit unit = units[at];
-            std::optional<BookPart> pages;
+            std::unique_ptr<BookPartRenderer> pages;
             std::optional<ToolFailure> pagesFailure;
             if (pdf) {
                 pdf->waitTurn(at);
                 if (pdf->drawing() && font)
-                    pages.emplace(*font);
+                    pages = font->part();
             }
             for (std::size_t chunkAt = unit.firstChunk; chunkAt < unit.endChunk; ++chunkAt) {
                 const WindowChunk chunk = chunks[chunkAt];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -17,7 +18,6 @@
 #include "core/ViewInfo.h"
 #include "export/ExportedView.h"
 #include "figure/FigureArguments.h"
-#include "figure/FigureBook.h"
 #include "figure/FigureCairo.h"
 #include "figure/FigureExport.h"
 #include "figure/FigureRows.h"
@@ -26,6 +26,7 @@
 #include "files/InputOverwrite.h"
 #include "files/LinkGuard.h"
 #include "files/ReplacingFile.h"
+#include "render/FigureRenderer.h"
 #include "tools/OptionReader.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolOutput.h"
@@ -461,20 +462,20 @@ void writeBook(const ExportRequest& request, AddPages addPages) {
     } catch (const Error& error) {
         throw outputFailure(outputName, error);
     }
-    FigureBook book([&](std::string_view bytes) {
+    const std::unique_ptr<BookRenderer> book = figureRenderer().book([&](std::string_view bytes) {
         try {
             file->writeThrough(bytes);
         } catch (const Error& error) {
             throw outputFailure(outputName, error);
         }
     });
-    addPages(book);
+    addPages(*book);
     // An old book is not replaced by a blank one.
-    if (book.pages() == 0)
+    if (book->pages() == 0)
         throw ToolFailure{"cannot write " + quotedText(outputName),
                           "the page lists name no view, and a book needs a page"};
     drawFor(request, outputName, [&] {
-        book.finish();
+        book->finish();
         return 0;
     });
     try {
@@ -486,7 +487,7 @@ void writeBook(const ExportRequest& request, AddPages addPages) {
 
 // The views but the last, a page each of the PDF named last.
 void exportBook(const ExportRequest& request) {
-    writeBook(request, [&](FigureBook& book) {
+    writeBook(request, [&](BookRenderer& book) {
         for (std::size_t index = 0; index + 1 < request.files.size(); ++index) {
             ViewInfo view = readViewToExport(request.files[index]);
             drawFor(request, request.files.back(), [&] {
@@ -514,7 +515,7 @@ std::string readPageListText(const std::string& listName) {
 // The book of the views the page lists name, each page as duplora-build draws its window.
 void exportListedBook(const ExportRequest& request) {
     const std::string& outputName = request.files.back();
-    writeBook(request, [&](FigureBook& book) {
+    writeBook(request, [&](BookRenderer& book) {
         for (const std::string& listName : request.pageLists) {
             const std::filesystem::path folder = std::filesystem::path(listName).parent_path();
             for (const ListedPage& page : parsePageList(readPageListText(listName), listName)) {

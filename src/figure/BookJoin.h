@@ -8,11 +8,16 @@
 
 namespace duplora {
 
-// The pages of a PDF cairo drew, read back through qpdf and written out again as objects
-// ready to join into a book at any place: each object's number left out, to be given when
-// the book knows how many objects come before. Streams keep their bytes as cairo compressed
-// them. Only what the pages reach is kept: the part's own page tree, catalog and metadata
-// are left behind.
+// The pages of a PDF cairo drew, read back and written out again as objects ready to join
+// into a book at any place: each object's number left out, to be given when the book knows
+// how many objects come before. Each object keeps its bytes (streams as cairo compressed
+// them) but for its references. Only what the pages reach is kept: the part's own page
+// tree, catalog and metadata are left behind.
+//
+// The reading is this program's own, of PDF as cairo writes it (one cross-reference table,
+// objects of generation 0): qpdf, which reads any PDF, is built against the shared C++
+// library, which the figure library must not load beside the one the tools carry, and its
+// archive cannot go into a shared object. The tests read the books back through qpdf.
 struct BookPartObjects {
     // A place in text where an object's number goes: one of the part's objects (its index),
     // or kPagesNode for the page tree's node above the part's pages.
@@ -34,7 +39,7 @@ struct BookPartObjects {
 };
 
 // The objects of the pages of pdf, named by names (UTF-8, one a page; empty for "page N").
-// Raises error 14 when memory runs out and error 25 when pdf cannot be read.
+// Raises error 14 when memory runs out and error 25 when pdf is not as cairo writes it.
 BookPartObjects bookPartObjects(std::string_view pdf, const std::vector<std::string>& names);
 
 // A PDF book written as its parts come, in order: each part's objects numbered after those

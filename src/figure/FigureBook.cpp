@@ -207,19 +207,4 @@ void FigureBook::finish() {
     join_->finish();
 }
 
-std::string figurePageName(const FigureLayout& layout) {
-    std::string title;
-    std::string comment;
-    for (const FigureText& text : layout.texts) {
-        // A comment wrapped over several lines is one name.
-        if (text.role == FigureTextRole::Comment)
-            comment += (comment.empty() ? "" : " ") + text.text;
-        if (text.role == FigureTextRole::Title)
-            title = text.text;
-    }
-    if (!layout.name.empty())
-        return comment.empty() ? layout.name : layout.name + " " + comment;
-    return comment.empty() ? title : comment;
-}
-
 }  // namespace duplora

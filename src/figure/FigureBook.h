@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "layout/FigureLayout.h"
+#include "render/FigureRenderer.h"
 
 typedef struct _cairo_font_face cairo_font_face_t;
 
@@ -71,7 +72,7 @@ private:
 class FigureBook {
 public:
     // The pages addPage draws on one surface before they are joined.
-    static constexpr int kPartPages = 64;
+    static constexpr int kPartPages = kBookPartPages;
 
     // A failure the writer raises is raised again by the addPage, addPart or finish that
     // wrote. Made before parts are drawn in other threads: it readies the fonts for them.
@@ -101,9 +102,5 @@ private:
     BookPart drawing_;
     int pages_ = 0;
 };
-
-// The name of a figure's page: its name and its comment line ("lacZ chrA:101-180"), else its
-// comment, else its title; empty when it has none of them.
-std::string figurePageName(const FigureLayout& layout);
 
 }  // namespace duplora

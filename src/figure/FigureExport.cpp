@@ -14,6 +14,7 @@
 #include "figure/FigureSvg.h"
 #include "plots/IndexedPng.h"
 #include "plots/VectorPlot.h"
+#include "render/FigureRenderer.h"
 
 namespace duplora {
 namespace {
@@ -47,7 +48,7 @@ std::vector<PlotStep> plotSteps(ViewInfo& view, const FigureOptions& options) {
 std::string screenPng(ViewInfo& view, FigureColours colours) {
     Picture picture;
     drawScreenView(picture, view);
-    return encodePicturePng(picture.image(),
+    return figureRenderer().picturePng(picture.image(),
                             colours == FigureColours::Screen ? kScreenPalette : kPaperPalette,
                             kFigurePngLayout);
 }
@@ -89,6 +90,20 @@ ReportWindow viewReportWindow(ViewInfo& view, const FigureOptions& options,
     return window;
 }
 
+bool drawnByFigureLibrary(FigureForm form, FigureStyle style) {
+    switch (form) {
+    case FigureForm::Svg:
+        return style != FigureStyle::Figure;
+    case FigureForm::Pdf:
+    case FigureForm::Png:
+        return true;
+    case FigureForm::Hpgl:
+    case FigureForm::Html:
+        return false;
+    }
+    return true;
+}
+
 std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& options) {
     if (form == FigureForm::Html)
         return figureHtml(viewReportWindow(view, options, ""));
@@ -97,14 +112,16 @@ std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& op
         if (form == FigureForm::Svg)
             return figureSvg(layout);
         if (form == FigureForm::Pdf)
-            return figurePdf(layout);
-        return figurePng(layout, options.dotsPerInch);
+            return figureRenderer().figurePdf(layout);
+        return figureRenderer().figurePng(layout, options.dotsPerInch);
     }
     switch (form) {
     case FigureForm::Svg:
-        return vectorPlot(plotSteps(view, options), VectorForm::Svg, options.colours);
+        return figureRenderer().vectorPlot(plotSteps(view, options), VectorForm::Svg,
+                                           options.colours);
     case FigureForm::Pdf:
-        return vectorPlot(plotSteps(view, options), VectorForm::Pdf, options.colours);
+        return figureRenderer().vectorPlot(plotSteps(view, options), VectorForm::Pdf,
+                                           options.colours);
     case FigureForm::Png:
         return screenPng(view, options.colours);
     case FigureForm::Hpgl:

@@ -57,6 +57,11 @@ FigureLayout viewFigureLayout(ViewInfo& view, const FigureOptions& options);
 ReportWindow viewReportWindow(ViewInfo& view, const FigureOptions& options,
                               const std::string& name);
 
+// Whether a figure of the form in the style is drawn by the figure library (cairo and libpng:
+// render/FigureRenderer.h), which a program then loads: PDF and PNG, and SVG but in the
+// figure style; a figure's SVG, a web page and the plot file are the program's own writing.
+bool drawnByFigureLibrary(FigureForm form, FigureStyle style);
+
 // The bytes of the view's figure in a form. The screen view may store the column ruler in
 // an empty comment line, as it does in the program.
 std::string figureBytes(ViewInfo& view, FigureForm form, const FigureOptions& options);

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "core/Sizes.h"
-#include "plots/CairoOutput.h"
-#include "figure/FigureBook.h"
 #include "figure/FigureCairo.h"
 #include "figure/FigureHtml.h"
 #include "figure/FigureSvg.h"
+#include "plots/PlotPage.h"
+#include "render/FigureRenderer.h"
 
 namespace duplora {
 namespace {
@@ -462,12 +463,13 @@ std::string rowsFigureBytes(const RowsStretch& stretch, FigureForm form,
                             const FigureOptions& options) {
     if (form == FigureForm::Pdf) {
         std::string bytes;
-        FigureBook book([&bytes](std::string_view written) { bytes.append(written); });
+        const std::unique_ptr<BookRenderer> book = figureRenderer().book(
+            [&bytes](std::string_view written) { bytes.append(written); });
         const std::vector<FigureLayout> pages = layOutRows(stretch, options, RowsPaging::Pages);
         for (std::size_t page = 0; page < pages.size(); ++page)
-            book.addPage(pages[page],
-                         std::to_string(page + 1) + " of " + std::to_string(pages.size()));
-        book.finish();
+            book->addPage(pages[page],
+                          std::to_string(page + 1) + " of " + std::to_string(pages.size()));
+        book->finish();
         return bytes;
     }
     const FigureLayout layout = layOutRows(stretch, options, RowsPaging::OnePage).front();
@@ -484,7 +486,7 @@ std::string rowsFigureBytes(const RowsStretch& stretch, FigureForm form,
     }
     if (form == FigureForm::Svg)
         return figureSvg(layout);
-    return figurePng(layout, options.dotsPerInch);
+    return figureRenderer().figurePng(layout, options.dotsPerInch);
 }
 
 }  // namespace duplora

@@ -29,4 +29,8 @@ std::string pageListLine(const ListedPage& page);
 // line that is not a page.
 std::vector<ListedPage> parsePageList(std::string_view text, const std::string& listName);
 
+// The name of a figure's page: its name and its comment line ("lacZ chrA:101-180"), else its
+// comment, else its title; empty when it has none of them.
+std::string figurePageName(const FigureLayout& layout);
+
 }  // namespace duplora

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace duplora {
@@ -16,9 +17,12 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
 
 // Enough for every thread of the most windows made at once (-j 256) and a book.
 constexpr int kSlots = 512;
-// A handler's wait for a name being made, in turns of its loop: long past the few calls
-// that make a file, short of a hang.
-constexpr long kMakingWait = 100000000;
+// A handler's wait for a name being made: the few calls that make a file take far less, even
+// on a loaded machine where the thread making it waits its turn for a processor, and a
+// file system that takes longer than this to make a file is hung.
+constexpr long kMakingWaitNs = 10'000'000'000L;
+// The handler sleeps between its looks, so that the thread it waits for can run.
+constexpr long kMakingLookNs = 200'000;
 
 enum SlotState : int { kFree = 0, kMaking = 1, kReady = 2 };
 
@@ -32,13 +36,23 @@ Slot slots[kSlots];
 // Set by the handler before it looks at the table: a file begun after that is never made.
 std::atomic<bool> ending{false};
 
+long monotonicNs() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
+
 void removeAndEnd(int signalNumber) {
+    // Sequentially consistent, as the places taken in begin and their look at this flag:
+    // either a place taken is seen below, or its taker sees the flag and makes no file.
     ending.store(true);
+    const long deadline = monotonicNs() + kMakingWaitNs;
     for (Slot& slot : slots) {
-        long waited = 0;
-        while (slot.state.load(std::memory_order_acquire) == kMaking && waited < kMakingWait)
-            ++waited;
-        if (slot.state.load(std::memory_order_acquire) == kReady)
+        while (slot.state.load() == kMaking && monotonicNs() < deadline) {
+            const struct timespec look {0, kMakingLookNs};
+            ::nanosleep(&look, nullptr);
+        }
+        if (slot.state.load() == kReady)
             ::unlinkat(slot.folderFd, slot.name, 0);
     }
     // SA_RESETHAND has put the default action back: the process ends by the signal.

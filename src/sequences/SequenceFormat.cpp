@@ -58,7 +58,34 @@ private:
     std::size_t left_;
 };
 
+// Whether the bytes a line reader takes from the start of the source may hold a divider:
+// two dots, with only bytes of code 0 (which it drops) between them, before a code 26 (which
+// ends the text). A sequence of bases has no dot, so most FASTA files are told by one pass of
+// memchr over their first bytes instead of a walk through their lines.
+bool mayHoldDivider(ByteSource& source) {
+    source.rewind();
+    std::string bytes(kFastaSearchBytes, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const std::size_t count = source.read(bytes.data() + filled, bytes.size() - filled);
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    std::string_view text(bytes.data(), filled);
+    text = text.substr(0, text.find(kEndOfFileByte));
+    for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
+         dot = text.find('.', dot + 1)) {
+        const std::size_t next = text.find_first_not_of('\0', dot + 1);
+        if (next != std::string_view::npos && text[next] == '.')
+            return true;
+    }
+    return false;
+}
+
 bool fastaHasDivider(ByteSource& source) {
+    if (!mayHoldDivider(source))
+        return false;
     source.rewind();
     SourceStart start(source, kFastaSearchBytes);
     TextLineReader reader(start);

@@ -517,6 +517,26 @@ TEST_F(RegionBatch, ABookThatCannotBeDrawnLeavesTheViewsAndNoTemporaryFile) {
     }
 }
 
+// A book that cannot be drawn says why, and only that: its windows were made.
+TEST_F(RegionBatch, ABookThatCannotBeDrawnSaysWhyAndLeavesTheOldOne) {
+    folder_.write("windows.bed", "chrA\t0\t80\nchrA\t100\t180\n");
+    folder_.write("old.pdf", "the old book");
+    std::string legend = "S=";
+    for (int word = 0; word < 60; ++word)
+        legend += "long ";
+    const BuildRun run = runBuild({folder_.file("genome.fa"), "--regions",
+                                   folder_.file("windows.bed"), "-o", folder_.file("views/"),
+                                   "--figure", folder_.file("old.pdf"), "--width", "40mm",
+                                   "--legend", legend});
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("the old book", folder_.read("old.pdf"));
+    EXPECT_NE(std::string::npos, run.err.find("old.pdf': its text would be too small at that "
+                                              "--width\n"))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("no window was made")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("wrote 2 of 2 windows")) << run.err;
+}
+
 // A disk that fills during the run: every window that cannot be written is named, the page
 // list's own failure is said after them, and the summary counts the views and figures that
 // are on the disk; no temporary file is left.

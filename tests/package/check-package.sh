@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build folder and checks it: exactly the programs and
-# the manual pages, dependencies found by dpkg-shlibdeps, and programs that run from the
-# unpacked tree (the version, a figure from the example view).
+# the manual pages and the figure library, dependencies found by dpkg-shlibdeps, and programs
+# that run from the unpacked tree (the version, figures from the example view, drawn through
+# the library the programs find in lib/duplora).
 #   check-package.sh BUILD_FOLDER SOURCE_FOLDER VERSION PROGRAM...
 set -uo pipefail
 build=$1 source=$2 version=$3
@@ -25,6 +26,7 @@ expected=()
 for program in "${programs[@]}"; do
   expected+=("./usr/bin/$program")
 done
+expected+=("./usr/lib/duplora/duplora-figures.so")
 for page_source in "$source"/man/*.scd; do
   page=$(basename "$page_source" .scd)
   expected+=("./usr/share/man/man${page##*.}/$page.gz")
@@ -37,7 +39,7 @@ wanted:
 $wanted"
 
 depends=$(dpkg-deb -f "${deb[0]}" Depends)
-for library in libc6 libncursesw6 libchafa0 libcairo2 libpng16-16 libqpdf29; do
+for library in libc6 libncursesw6 libchafa0 libcairo2 libpng16-16; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q "libvterm" <<<"$depends" && fail "Depends names libvterm, which only the tests use"

@@ -104,6 +104,7 @@ SequenceFormat formatOf(const std::string& bytes) {
 }
 
 TEST(RecogniseSequenceFormat, ContentDecidesAndGcgDividersComeFirst) {
+    using namespace std::string_literals;
     struct Case {
         const char* name;
         std::string bytes;
@@ -130,6 +131,8 @@ TEST(RecogniseSequenceFormat, ContentDecidesAndGcgDividersComeFirst) {
          SequenceFormat::Gcg},
         {"GCG divider after the FASTA header", ">x\nx  Length: 4  Check: 1 ..\n 1 acgt\n",
          SequenceFormat::Gcg},
+        {"GCG divider with bytes of code 0 between its dots, which the reader drops",
+         ">x\nx  Length: 4  Check: 1 .\0\0.\n 1 acgt\n"s, SequenceFormat::Gcg},
         {"GCG header of free text", "A small test sequence\nTEST.SEQ ..\n1 acgt\n",
          SequenceFormat::Gcg},
         {"no dots anywhere, not a known format", "just some text\nacgt\n", SequenceFormat::Gcg},
