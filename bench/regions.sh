@@ -3,7 +3,8 @@
 # 25 records) with a bedMethyl file of LINES calls (10 million), each in the same run:
 #   - duplora-build --regions with --figure BOOK.pdf at 1, 2, 4 and 8 threads: the median wall
 #     time, the peak memory, and the speed-up over one thread (goal: 60 s on one thread, at
-#     least 0.7 x the threads up to 8); the views and books of every thread count must match;
+#     least 5x at 8 threads); the views of every thread count must match, and the books byte
+#     for byte but for their dates;
 #   - today's road for a sample of SAMPLE windows (1,000): a duplora-build and a
 #     duplora-export process per window run by xargs -P at 8, scaled to all the windows; each
 #     build reads the calls through their tabix index (bgzip and tabix -p bed), as a user
@@ -66,8 +67,9 @@ for threads in 1 2 4 8; do
   printf 'batch  -j %d  median %10.1f ms  peak %8d KB  speed-up %s  (%s)\n' "$threads" "$batch_ms" \
     "$batch_kb" "$(div "$one_ms" "$batch_ms")" "$(tail -n1 "$work/j$threads.err" | cut -c1-70)"
   if [ "$threads" != 1 ]; then
+    undated() { LC_ALL=C sed -e 's/CreationDate (D:[0-9Z]*)//' "$1"; }
     diff -rq "$work/j1/views" "$work/j$threads/views" >/dev/null &&
-      cmp -s <(pdftotext "$work/j1/book.pdf" -) <(pdftotext "$work/j$threads/book.pdf" -) ||
+      cmp -s <(undated "$work/j1/book.pdf") <(undated "$work/j$threads/book.pdf") ||
       { echo "the views or the book of -j $threads differ from -j 1"; exit 1; }
   fi
 done
