@@ -6,7 +6,8 @@
 #   - the bytes of the report per window beside the book's bytes per page;
 #   - in headless chromium (a fresh profile each run): the median time to first contentful
 #     paint, to the page loaded, to filter the table to one window's name (until the next
-#     frame), and to open that window's figure from its row.
+#     frame), and to open that window's figure from its row; the same in headless firefox-esr
+#     where it is installed.
 # The inputs live in a temporary folder under /tmp and are removed at the end.
 #   bench/report.sh
 #   RUNS=5 WINDOWS=30000 LINES=1000000 BASES=100000000 bench/report.sh
@@ -66,3 +67,7 @@ name=$(sed -n "$(( windows / 2 ))p" "$work/windows.bed" | cut -f4)
 [ -n "$name" ] || name=$(sed -n "$(( windows / 2 ))p" "$work/windows.bed" | awk '{ print $1 "_" $2 + 1 }')
 read -r paint loaded filtered opened < <(/usr/bin/python3 bench/report_paint.py "$work/report.html" "$name" "$runs")
 echo "chromium  first paint $paint ms, loaded $loaded ms, filter to '$name' $filtered ms, open its figure $opened ms (medians of $runs)"
+if [ -x /usr/bin/firefox-esr ]; then
+  read -r paint loaded filtered opened < <(/usr/bin/python3 bench/report_paint.py "$work/report.html" "$name" "$runs" firefox)
+  echo "firefox   first paint $paint ms, loaded $loaded ms, filter to '$name' $filtered ms, open its figure $opened ms (medians of $runs)"
+fi

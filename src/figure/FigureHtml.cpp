@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <numeric>
 #include <set>
+
+#include <zlib.h>
 
 #include "core/CodePage437.h"
 #include "core/MessageText.h"
@@ -241,17 +244,35 @@ constexpr std::string_view kScript = R"js(
     if (sortKey >= 0) order.sort(compare);
     render();
   }
+  // A group is its windows' JSON deflated, in base64: inflated once, when one of its windows
+  // is first opened (a promise of the group).
   function group(number) {
-    if (!decoded[number]) decoded[number] = JSON.parse(groups[number].textContent);
+    if (!decoded[number]) {
+      var text = atob(groups[number].textContent);
+      var bytes = new Uint8Array(text.length);
+      for (var at = 0; at < text.length; ++at) bytes[at] = text.charCodeAt(at);
+      var inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+      decoded[number] = new Response(inflated).text().then(JSON.parse);
+    }
     return decoded[number];
   }
+  var asked = 0;
   function show(number, keepAddress) {
     var entry = index[number];
     if (!entry) return;
-    var kept = group(entry[6]);
-    var held = kept.w[entry[7]];
-    var text = held[0].map(function (line) { return typeof line === 'number' ? kept.t[line] : line; })
-      .join('\n');
+    var ask = ++asked;
+    open = number;
+    group(entry[6]).then(function (kept) {
+      // Only the window asked for last is drawn.
+      if (ask === asked) draw(number, entry, kept.w[entry[7]], kept.t, keepAddress);
+    }, function () {
+      if (ask === asked) current.textContent = entry[0] + ' \u2014 its figure cannot be read';
+    });
+  }
+  function draw(number, entry, held, sharedLines, keepAddress) {
+    var text = held[0].map(function (line) {
+      return typeof line === 'number' ? sharedLines[line] : line;
+    }).join('\n');
     var parsed = new DOMParser().parseFromString(text, 'image/svg+xml');
     if (parsed.getElementsByTagName('parsererror').length) return;
     hide();
@@ -521,6 +542,60 @@ std::string titleOf(const ReportWindow& window) {
     return window.name.empty() ? std::string("DUPLORA figure") : pageText(window.name);
 }
 
+// TEXT deflated raw (no zlib or gzip wrapping), as the page's DecompressionStream
+// ("deflate-raw") reads it back.
+std::string deflatedRaw(std::string_view text) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    std::string out;
+    char buffer[1 << 16];
+    std::size_t offset = 0;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        // zlib counts its input in 32 bits: a longer text goes in by parts.
+        const std::size_t part = std::min<std::size_t>(text.size() - offset, std::size_t{1} << 30);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + offset));
+        stream.avail_in = static_cast<uInt>(part);
+        offset += part;
+        flush = offset == text.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t at = 0;
+    for (; at + 3 <= bytes.size(); at += 3) {
+        const unsigned value = static_cast<unsigned char>(bytes[at]) << 16 |
+                               static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                               static_cast<unsigned char>(bytes[at + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += kDigits[(value >> shift) & 63];
+    }
+    if (at < bytes.size()) {
+        const bool two = at + 1 < bytes.size();
+        const unsigned value = static_cast<unsigned char>(bytes[at]) << 16 |
+                               (two ? static_cast<unsigned char>(bytes[at + 1]) << 8 : 0u);
+        out += kDigits[(value >> 18) & 63];
+        out += kDigits[(value >> 12) & 63];
+        out += two ? kDigits[(value >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
 std::vector<std::string> svgLines(const std::string& svg) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -636,7 +711,7 @@ void FigureReport::writeGroup() {
             ++seen[line];
     }
     std::map<std::string_view, std::size_t> shared;
-    std::string text = "<script type=\"application/json\" class=\"group\">{\"t\":[";
+    std::string text = "{\"t\":[";
     for (const auto& [line, windows] : seen) {
         if (windows < 2)
             continue;
@@ -656,8 +731,11 @@ void FigureReport::writeGroup() {
         }
         text += "]," + groupMarks_[slot] + "]";
     }
-    text += "]}</script>\n";
-    write_(text);
+    text += "]}";
+    // The group's JSON is kept deflated, in base64: the page inflates a group when one of its
+    // windows is first opened.
+    write_("<script type=\"text/plain\" class=\"group\">" + base64(deflatedRaw(text)) +
+           "</script>\n");
     groupLines_.clear();
     groupMarks_.clear();
     ++groups_;

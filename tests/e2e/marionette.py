@@ -52,6 +52,7 @@ class Firefox:
         self._buffer = b""
         self._next_id = 0
         try:
+            self._log_path = os.path.join(profile, "firefox.log")
             port = self._wait_for_port(port_file, start_timeout)
             self._socket = socket.create_connection(("127.0.0.1", port), timeout=start_timeout)
             hello = self._read_packet()
@@ -74,8 +75,8 @@ class Firefox:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise RuntimeError("Firefox ended (status %d) before it listened"
-                                   % self.process.returncode)
+                raise RuntimeError("Firefox ended (status %d) before it listened; see %s"
+                                   % (self.process.returncode, self._log_path))
             try:
                 with open(port_file) as text:
                     written = text.read().strip()
@@ -84,7 +85,8 @@ class Firefox:
             except (FileNotFoundError, ValueError):
                 pass
             time.sleep(0.05)
-        raise RuntimeError("Firefox did not open its Marionette port in %d s" % timeout)
+        raise RuntimeError("Firefox did not open its Marionette port in %d s; see %s"
+                           % (timeout, self._log_path))
 
     def _read_packet(self):
         while b":" not in self._buffer:
@@ -128,6 +130,13 @@ class Firefox:
             "script": script, "args": [self._wrap(arg) for arg in args],
             "sandbox": None, "newSandbox": False}))
 
+    def execute_async(self, script, *args):
+        """Runs SCRIPT in the page and answers what it passes to its last argument, a
+        function that the script calls when it is done."""
+        return self._unwrap(self.command("WebDriver:ExecuteAsyncScript", {
+            "script": script, "args": [self._wrap(arg) for arg in args],
+            "sandbox": None, "newSandbox": False}))
+
     def find(self, selector, within=None):
         parameters = {"using": "css selector", "value": selector}
         if within is not None:
@@ -152,14 +161,19 @@ class Firefox:
         self.command("WebDriver:ReleaseActions")
 
     def quit(self):
+        """Asks Firefox to quit, and ends it if it does not (or never spoke)."""
+        asked = False
         if self._socket is not None:
             try:
                 self.command("Marionette:Quit", {"flags": ["eForceQuit"]})
+                asked = True
             except (OSError, MarionetteError, ValueError):
                 pass
             self._socket.close()
             self._socket = None
         if self.process.poll() is None:
+            if not asked:
+                self.process.terminate()
             try:
                 self.process.wait(timeout=30)
             except subprocess.TimeoutExpired:

@@ -388,10 +388,14 @@ class ReportTest(unittest.TestCase):
     def current(self):
         return self.one("#current").text()
 
+    def assertShows(self, name):
+        """The window NAME is shown (its figure is drawn as soon as its group is read)."""
+        self.assertTrue(wait_until(lambda: self.current().startswith(name)), self.current())
+
     def test_the_address_names_a_window_and_the_table_finds_one(self):
         folder = self.regions_report()
         self.open(os.path.join(folder, "report.html"), "#beta")
-        self.assertTrue(self.current().startswith("beta"), self.current())
+        self.assertShows("beta")
         positions = [mark["position"] for mark in self.page.marks()]
         self.assertTrue(positions and all(201 <= position <= 280 for position in positions))
 
@@ -400,16 +404,16 @@ class ReportTest(unittest.TestCase):
         rows = self.find("table.windows tbody tr")
         self.assertEqual(["gamma"], [row.find("td")[0].text() for row in rows])
         search.type(ENTER)
-        self.assertTrue(self.current().startswith("gamma"))
+        self.assertShows("gamma")
         self.assertEqual("#gamma", self.browser.script("return location.hash"))
         search.clear()
         search.type(" ")
         search.type(BACKSPACE)
         search.type(ARROW_UP)
-        self.assertTrue(self.current().startswith("beta"), self.current())
+        self.assertShows("beta")
         # A reader clicks a row's name (Firefox's driver will not click a <tr> itself).
         self.find("table.windows tbody tr td")[0].click()
-        self.assertTrue(self.current().startswith("alpha"))
+        self.assertShows("alpha")
         # Sorting by name, twice, puts the last name first.
         heading = self.find("table.windows thead th")[0]
         heading.click()
@@ -419,7 +423,7 @@ class ReportTest(unittest.TestCase):
         # An address naming no window leaves the one shown.
         self.browser.script("location.hash = '#nowhere'")
         time.sleep(0.2)
-        self.assertTrue(self.current().startswith("alpha"))
+        self.assertShows("alpha")
 
     def test_nothing_but_the_file_is_requested(self):
         folder = self.regions_report()
@@ -438,7 +442,7 @@ class ReportTest(unittest.TestCase):
                 self.page.hover(mark)
             if fragment:
                 self.one("#filter").type("al" + ENTER)
-                self.assertTrue(self.current().startswith("alpha"))
+                self.assertShows("alpha")
             self.assertEqual([], self.browser.script(resources))
         ours = [file_url(path) for path, _ in pages]
         self.assertEqual([], self.browser.requests_beyond(ours))
@@ -495,7 +499,7 @@ class ReportTest(unittest.TestCase):
         rows = self.find("table.windows tbody tr")
         self.assertEqual(1, len(rows))
         rows[0].find("td")[0].click()
-        self.assertTrue(self.current().startswith("w29876"), self.current())
+        self.assertShows("w29876")
         positions = [mark["position"] for mark in self.page.marks()]
         self.assertTrue(all(2987601 <= position <= 2987680 for position in positions))
 
@@ -538,7 +542,7 @@ class ReportTest(unittest.TestCase):
             if page == "many.html":
                 names = [row.find("td")[0].text() for row in self.find("table.windows tbody tr")]
                 self.assertEqual(["h", view_name], names)
-                self.assertTrue(self.current().startswith(view_name), self.current())
+                self.assertShows(view_name)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "core/ViewInfo.h"
 #include "figure/FigureExport.h"
@@ -25,6 +28,46 @@ std::size_t countOf(const std::string& text, const std::string& part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// The windows' groups of a report page, read back as the page's script reads them: base64,
+// then raw deflate. An empty text stands for a group that does not read back.
+std::vector<std::string> inflatedGroups(const std::string& page) {
+    const std::string open = "<script type=\"text/plain\" class=\"group\">";
+    std::vector<std::string> groups;
+    for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at)) {
+        at += open.size();
+        const std::size_t end = page.find("</script>", at);
+        std::string bytes;
+        unsigned value = 0;
+        int bits = 0;
+        for (std::size_t next = at; next < end && page[next] != '='; ++next) {
+            const std::string digits =
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            const std::size_t digit = digits.find(page[next]);
+            if (digit == std::string::npos)
+                return {""};
+            value = value << 6 | static_cast<unsigned>(digit);
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                bytes += static_cast<char>((value >> bits) & 0xFF);
+            }
+        }
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return {""};
+        std::string text(bytes.size() * 50 + 1024, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(bytes.data());
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        stream.next_out = reinterpret_cast<Bytef*>(text.data());
+        stream.avail_out = static_cast<uInt>(text.size());
+        const int done = inflate(&stream, Z_FINISH);
+        text.resize(stream.total_out);
+        inflateEnd(&stream);
+        groups.push_back(done == Z_STREAM_END ? text : "");
+    }
+    return groups;
 }
 
 TEST(PageText, KeepsWellFormedTextAndWritesEveryOtherByteAsItsNumber) {
@@ -94,6 +137,40 @@ TEST(FigureHtml, HostileTextsStandAsTextInEveryPartOfThePage) {
     EXPECT_EQ(0u, countOf(report, "</svg>"));
     EXPECT_EQ(0u, countOf(report, "\x80\xFF"));
     EXPECT_NE(std::string::npos, report.find("<title>&lt;/svg&gt;&lt;/script&gt;"));
+    // The group inflated is JSON in which no text can close or open an element: the figures'
+    // markup and the marks' data are all escaped, the hostile text's too.
+    const std::vector<std::string> groups = inflatedGroups(report);
+    ASSERT_EQ(1u, groups.size());
+    const std::string& group = groups[0];
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(std::string::npos, group.find_first_of("<>&"));
+    EXPECT_EQ(0u, countOf(group, "\x80\xFF"));
+    // In the figures' SVG the hostile text is the markup's escaped text.
+    EXPECT_NE(std::string::npos, group.find("\\u0026lt;/svg\\u0026gt;\\u0026lt;/script"));
+}
+
+// The groups read back whatever their size: a group of many windows, the windows' lines
+// kept once where they repeat, and the last group short.
+TEST(FigureHtml, ReportGroupsReadBackAsTheirWindows) {
+    ViewInfo view = emptyView('A', 'T');
+    view.modificationRow(2)[4] = 'C';
+    std::string report;
+    FigureReport many([&report](std::string_view bytes) { report += bytes; }, "many");
+    const auto comment = [](int number) { return "window " + std::to_string(number) + "."; };
+    for (int number = 0; number < 70; ++number) {
+        view.commentLine = comment(number);
+        many.addWindow(viewReportWindow(view, FigureOptions{}, "w" + std::to_string(number)));
+    }
+    many.finish();
+    const std::vector<std::string> groups = inflatedGroups(report);
+    ASSERT_EQ(2u, groups.size());
+    for (int number = 0; number < 70; ++number) {
+        // Each window's comment is in its figure and in its marks' data, in its own group.
+        const std::string& own = groups[number < 64 ? 0 : 1];
+        const std::string& other = groups[number < 64 ? 1 : 0];
+        EXPECT_EQ(2u, countOf(own, comment(number))) << number;
+        EXPECT_EQ(0u, countOf(other, comment(number))) << number;
+    }
 }
 
 // The marks are numbered, and given their order for the keyboard, by base and then by row,
