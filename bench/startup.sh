@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # duplora-build's start, where a user runs it once per window, beside its peers in the same
-# run (hyperfine -N: no shell; medians of the runs, interleaved by program; the ratios of the
-# medians):
+# run (hyperfine -N: no shell between; 5 warm-up runs, then the runs of each command in turn;
+# the medians and their ratios to the peer's):
 #   duplora-build --version                       beside a C program that prints a line, and
 #                                                 samtools --version
 #   one window of an indexed bedMethyl, the view  beside tabix giving the window's lines, the
 #   on standard output, and into a file           same region
 # and the shared objects each run loads (LD_DEBUG=files, the dynamic loader's own count, at
-# the start and later), beside samtools' and tabix's. The sequence and its calls are generated
-# (chr1 of CG over and over, a bedMethyl line of code m per base: the Cs on +, the Gs on -;
-# bgzip and tabix -p bed) in a temporary folder under /tmp, removed at the end. BEFORE=PATH times another duplora-build (an older build) in the same runs.
+# the start and later), beside those of tabix and of samtools faidx giving the window's
+# bases. The sequence and its calls are generated (chr1 of CG over and over, a bedMethyl line
+# of code m per base: the Cs on +, the Gs on -; bgzip and tabix -p bed) in a temporary folder
+# under /tmp, removed at the end. BEFORE=PATH times another duplora-build (an older build) in
+# the same runs.
 #   bench/startup.sh                     21 runs of each, 1,000,000 lines
 #   RUNS=51 LINES=10000000 BEFORE=/tmp/old/build/duplora-build bench/startup.sh
 set -euo pipefail
@@ -103,5 +105,8 @@ compare file "${into_file[@]}" "tabix $work/calls.bed.gz $region"
 printf 'loaded    duplora-build window %s, --version %s' "$(loaded "$program" "${window[@]}" -o -)" \
   "$(loaded "$program" --version)"
 [ -z "$before" ] || printf '; before: window %s' "$(loaded "$before" "${window[@]}" -o -)"
-printf '; tabix %s, samtools --version %s, hello %s shared objects\n' \
-  "$(loaded tabix "$work/calls.bed.gz" "$region")" "$(loaded samtools --version)" "$(loaded "$work/hello")"
+# samtools --version loads htslib's network plugins to list them; faidx of the window is a
+# run that does work.
+printf '; tabix %s, samtools faidx %s, hello %s shared objects\n' \
+  "$(loaded tabix "$work/calls.bed.gz" "$region")" "$(loaded samtools faidx "$work/genome.fa" "$region")" \
+  "$(loaded "$work/hello")"

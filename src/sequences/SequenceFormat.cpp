@@ -1,6 +1,7 @@
 #include "sequences/SequenceFormat.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,15 +65,16 @@ private:
 // memchr over their first bytes instead of a walk through their lines.
 bool mayHoldDivider(ByteSource& source) {
     source.rewind();
-    std::string bytes(kFastaSearchBytes, '\0');
+    // Not cleared first: only the bytes read are looked at.
+    const auto bytes = std::make_unique_for_overwrite<char[]>(kFastaSearchBytes);
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const std::size_t count = source.read(bytes.data() + filled, bytes.size() - filled);
+    while (filled < kFastaSearchBytes) {
+        const std::size_t count = source.read(bytes.get() + filled, kFastaSearchBytes - filled);
         if (count == 0)
             break;
         filled += count;
     }
-    std::string_view text(bytes.data(), filled);
+    std::string_view text(bytes.get(), filled);
     text = text.substr(0, text.find(kEndOfFileByte));
     for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
          dot = text.find('.', dot + 1)) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <mutex>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,8 +52,33 @@ struct ToolCommand {
 int runToolCommand(const ToolCommand& command, const std::vector<std::string>& arguments,
                    std::ostream& out, std::ostream& err);
 
+// Text for a descriptor a line at a time: each line goes in one write when its newline
+// comes, the rest of a line at sync or at the end. A tool's messages so reach standard error
+// whole, not cut at every << as through the unbuffered std::cerr, so that the lines of tools
+// run side by side into one log (xargs -P, a cluster's jobs) never run into one another, and
+// a message costs one system call. Threads may write to it without a race, but a line put
+// together by several writes may then take pieces of another thread's.
+class LineAtATime : public std::streambuf {
+public:
+    explicit LineAtATime(int fd) : fd_(fd) {}
+    ~LineAtATime() override;
+
+protected:
+    int overflow(int character) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    // Writes the pending text up to its last newline, or all of it; false when a write fails.
+    bool send(bool all);
+
+    int fd_;
+    std::mutex mutex_;
+    std::string pending_;
+};
+
 // The whole of a tool's main: the arguments of the process to run (a command such as
-// runExportCommand), standard output and standard error as its out and err. A lack of memory
+// runExportCommand), standard output and standard error (a line at a time) as its out and err. A lack of memory
 // or an output that cannot be written fails with a message naming the tool.
 int runToolMain(int argc, char** argv, std::string_view name,
                 int (*run)(const std::vector<std::string>& arguments, std::ostream& out,

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +113,28 @@ TEST(RunToolCommand, BothToolsEscapeANameThatIsNotUtf8) {
               "Try 'duplora-export --help' for more information.\n",
               usageErr.str());
     EXPECT_EQ("", out.str());
+}
+
+// Nothing of a line reaches the descriptor before its newline, and then all of it at once;
+// the rest goes at the end.
+TEST(LineAtATime, ALineGoesWhenItEnds) {
+    int ends[2];
+    ASSERT_EQ(0, ::pipe2(ends, O_NONBLOCK));
+    char got[256];
+    {
+        LineAtATime lines(ends[1]);
+        std::ostream err(&lines);
+        err << "duplora-build: " << "'marks.bed'" << ": " << 53 << " lines read";
+        EXPECT_EQ(-1, ::read(ends[0], got, sizeof got));
+        err << "\nduplora-build: wrote" << " the view";
+        const ssize_t first = ::read(ends[0], got, sizeof got);
+        EXPECT_EQ("duplora-build: 'marks.bed': 53 lines read\n",
+                  std::string(got, first > 0 ? static_cast<std::size_t>(first) : 0));
+    }
+    const ssize_t rest = ::read(ends[0], got, sizeof got);
+    EXPECT_EQ("duplora-build: wrote the view", std::string(got, rest > 0 ? static_cast<std::size_t>(rest) : 0));
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 }  // namespace
