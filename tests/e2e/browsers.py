@@ -3,7 +3,7 @@ written once and run in each: Debian's chromium through chromedriver and python3
 and Debian's firefox-esr through its own Marionette protocol (marionette.py).
 
 A browser offers: open(url), script(body, *args), find(selector), active(), hover(node),
-keys(text), alert_text(), requests_beyond(files) and quit(); a node offers attribute(name),
+keys(text), alert_text(), print_pdf(), requests_beyond(files) and quit(); a node offers attribute(name),
 text_content(), text(), displayed(), click(), type(text), clear(), screenshot(path) and
 find(selector).
 """
@@ -125,6 +125,13 @@ class Chromium:
         return [url for document, url in self._requests
                 if (document in ours or document.startswith(("http:", "https:")))
                 and url not in ours]
+
+    def print_pdf(self):
+        """The page printed as a PDF on the paper its own style asks for, no margins."""
+        import base64
+        return base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {
+            "preferCSSPageSize": True, "printBackground": True,
+            "marginTop": 0, "marginBottom": 0, "marginLeft": 0, "marginRight": 0})["data"])
 
     def requested(self):
         self.requests_beyond([])
@@ -326,6 +333,14 @@ class Firefox:
 
     def alert_text(self):
         return self.firefox.alert_text()
+
+    def print_pdf(self):
+        """The page printed as a PDF, no margins; Firefox takes the paper from the page's
+        @page rule."""
+        import base64
+        return base64.b64decode(self.firefox.command("WebDriver:Print", {
+            "background": True, "shrinkToFit": False,
+            "margin": {"top": 0, "bottom": 0, "left": 0, "right": 0}}))
 
     def requests_beyond(self, files):
         """Every request that reached the proxy: none of a page opened from disk should."""

@@ -425,6 +425,41 @@ class ReportTest(unittest.TestCase):
         time.sleep(0.2)
         self.assertShows("alpha")
 
+    def test_the_window_asked_for_last_is_the_one_shown(self):
+        # Windows are read a group at a time: asking for one whose group is still to be read,
+        # then at once for one whose group is read, leaves the second shown. Both are asked
+        # through the filter and Enter in one script, quicker than any typing, so that the
+        # first group is still being read when the second window is asked for.
+        folder = self.work("last")
+        rng = random.Random(13)
+        count = 150
+        bases = "".join(rng.choice("ACGT") for _ in range(count * 100))
+        write_fasta(os.path.join(folder, "g.fa"), "chrL", bases)
+        with open(os.path.join(folder, "w.bed"), "w") as windows:
+            for number in range(count):
+                windows.write("chrL\t%d\t%d\tw%03d\n" % (number * 100, number * 100 + 80, number))
+        os.makedirs(os.path.join(folder, "views"), exist_ok=True)
+        run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
+            "--figure", "last.html", cwd=folder)
+        self.open(os.path.join(folder, "last.html"))
+        self.assertShows("w000")
+        for far, near in (("w140", "w001"), ("w070", "w141")):
+            self.browser.script("""
+                var filter = document.getElementById('filter');
+                for (var at = 0; at < arguments.length; ++at) {
+                  filter.value = arguments[at];
+                  filter.dispatchEvent(new Event('input'));
+                  filter.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));
+                }""", far, near)
+            self.assertShows(near)
+            time.sleep(0.5)
+            self.assertShows(near)
+            self.assertEqual("#" + near, self.browser.script("return location.hash"))
+            first = int(near[1:]) * 100 + 1
+            positions = [mark["position"] for mark in self.page.marks()]
+            self.assertTrue(positions and all(first <= position < first + 80
+                                              for position in positions), positions)
+
     def test_nothing_but_the_file_is_requested(self):
         folder = self.regions_report()
         # Even a view whose marks file named a page to fetch fetches nothing.

@@ -1,13 +1,12 @@
 #!/usr/bin/python3
-"""A window printed from its web page, in Debian's chromium, beside the PDF that duplora-export
-draws of the same view: one page, of the figure's size, with the same words and the same
-drawing.
+"""A window printed from its web page, in Debian's chromium or firefox-esr, beside the PDF that
+duplora-export draws of the same view: one page, of the figure's size, with the same words and
+the same drawing.
 
-    report_print.py BUILD_PROGRAM EXPORT_PROGRAM SOURCE_DIR [TEST...]
+    report_print.py [--browser=chromium|firefox] BUILD_PROGRAM EXPORT_PROGRAM SOURCE_DIR [TEST...]
 
-Exits 77 (skipped) with the reason when chromium, its driver, selenium or poppler is missing.
+Exits 77 (skipped) with the reason when the browser, what drives it, or poppler is missing.
 """
-import base64
 import os
 import random
 import re
@@ -19,15 +18,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
-from browsers import chromium_driver as browser  # noqa: E402
-from report_in_browser import SKIPPED, run, write_fasta  # noqa: E402
-
-try:
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    WebDriverWait = None
-
-BUILD, EXPORT, SOURCE = (sys.argv[1:4] + [None, None, None])[:3]
+from browsers import wait_until  # noqa: E402
+from report_in_browser import BROWSER, BUILD, EXPORT, SKIPPED, TESTS, file_url, run, write_fasta  # noqa: E402,E501
 DPI = 96
 
 
@@ -55,27 +47,24 @@ class PrintTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="duplora-print-")
-        cls.driver = browser(os.path.join(cls.folder, "chromium-profile"))
+        cls.browser = browsers.start(BROWSER, os.path.join(cls.folder, "profile"))
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
+        cls.browser.quit()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def printed(self, page, fragment, into):
         """The page opened from disk and printed as a reader would, on the paper its own
         style asks for."""
-        self.driver.get("file://" + os.path.abspath(page) + fragment)
-        WebDriverWait(self.driver, 60).until(
-            lambda driver: driver.execute_script("return document.readyState") == "complete")
-        WebDriverWait(self.driver, 10).until(
-            lambda driver: driver.execute_script(
-                "return document.querySelector('#figure svg') !== null"))
-        pdf = self.driver.execute_cdp_cmd("Page.printToPDF", {
-            "preferCSSPageSize": True, "printBackground": True,
-            "marginTop": 0, "marginBottom": 0, "marginLeft": 0, "marginRight": 0})
+        self.browser.open(file_url(page) + fragment)
+        self.assertTrue(wait_until(
+            lambda: self.browser.script("return document.readyState") == "complete", 60))
+        self.assertTrue(wait_until(
+            lambda: self.browser.script("return document.querySelector('#figure svg') !== null"),
+            10))
         with open(into, "wb") as out:
-            out.write(base64.b64decode(pdf["data"]))
+            out.write(self.browser.print_pdf())
         return into
 
     def assertSameFigure(self, printed, exported):
@@ -145,14 +134,14 @@ class PrintTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    reason = browsers.missing_reason("chromium")
+    reason = browsers.missing_reason(BROWSER)
     for tool in ("pdfinfo", "pdftotext", "pdftoppm", "pdfseparate", "compare"):
         if not reason and shutil.which(tool) is None:
             reason = tool + " is not installed"
     if reason:
         print("skipped: " + reason)
         sys.exit(SKIPPED)
-    names = sys.argv[4:]
+    names = TESTS
     suite = (unittest.TestSuite(PrintTest(name) for name in names) if names
              else unittest.defaultTestLoader.loadTestsFromTestCase(PrintTest))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
