@@ -13,6 +13,8 @@ import socket
 import subprocess
 import time
 
+SETPRIV = "/usr/bin/setpriv"
+
 # The key of a web element reference in the WebDriver protocol.
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
@@ -44,10 +46,14 @@ class Firefox:
         self._log = open(os.path.join(profile, "firefox.log"), "wb")
         environment = dict(os.environ, MOZ_HEADLESS="1", MOZ_CRASHREPORTER_DISABLE="1",
                            MOZ_REMOTE_SETTINGS_DEVTOOLS="1")
-        self.process = subprocess.Popen(
-            [program, "--marionette", "--headless", "--no-remote", "--new-instance",
-             "--profile", profile, "about:blank"],
-            stdout=self._log, stderr=subprocess.STDOUT, env=environment)
+        command = [program, "--marionette", "--headless", "--no-remote", "--new-instance",
+                   "--profile", profile, "about:blank"]
+        # Firefox is ended with the test that started it, even when a timeout kills the test
+        # before it could ask Firefox to quit.
+        if os.access(SETPRIV, os.X_OK):
+            command = [SETPRIV, "--pdeathsig", "TERM"] + command
+        self.process = subprocess.Popen(command, stdout=self._log, stderr=subprocess.STDOUT,
+                                        env=environment)
         self._socket = None
         self._buffer = b""
         self._next_id = 0
