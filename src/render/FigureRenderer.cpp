@@ -27,9 +27,11 @@ struct LoadedRenderer {
 
 LoadedRenderer loadedFrom(const std::filesystem::path& file) {
     const std::string shown = quotedText(file.string());
-    // Every name bound now, so that a library that does not fit fails here and not in the
-    // middle of a drawing. It is never closed: the fonts it caches are freed at exit.
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The library's own names are all bound as it loads (it is linked -z now), so that one
+    // that does not fit this program fails here and not in the middle of a drawing; cairo
+    // and the libraries below it bind theirs as they are called, as they would at a start.
+    // It is never closed: the fonts it caches are freed at exit.
+    void* library = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
         return {nullptr, "the figure library " + shown + " will not load: " +
