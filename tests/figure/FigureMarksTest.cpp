@@ -15,48 +15,13 @@
 #include "drawing/ScreenView.h"
 #include "export/ExportProcess.h"
 #include "export/ExportViews.h"
+#include "support/SvgElements.h"
 #include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-
-// One element of an SVG: its name and attributes, and the text it holds.
-struct SvgElement {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::string text;
-
-    double number(const std::string& attribute) const {
-        const auto found = attributes.find(attribute);
-        if (found == attributes.end())
-            throw std::runtime_error("no " + attribute + " on <" + name + ">");
-        return std::stod(found->second);
-    }
-    bool has(const std::string& attribute) const { return attributes.count(attribute) != 0; }
-    std::string operator[](const std::string& attribute) const {
-        const auto found = attributes.find(attribute);
-        return found == attributes.end() ? std::string() : found->second;
-    }
-};
-
-// Every element of the SVG, in the file's order; a <text> with the text it holds.
-std::vector<SvgElement> elementsOf(const std::string& svg) {
-    std::vector<SvgElement> elements;
-    const std::regex tag("<([a-zA-Z]+)((?: [^>]*?)?)(/?)>(?:([^<]*)</text>)?");
-    const std::regex attribute(" ([a-zA-Z0-9:-]+)=\"([^\"]*)\"");
-    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), tag);
-         match != std::sregex_iterator(); ++match) {
-        SvgElement element{match->str(1), {}, match->str(4)};
-        const std::string attributes = match->str(2);
-        for (auto pair = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
-             pair != std::sregex_iterator(); ++pair)
-            element.attributes[pair->str(1)] = pair->str(2);
-        elements.push_back(std::move(element));
-    }
-    return elements;
-}
 
 std::vector<SvgElement> elementsWhere(const std::vector<SvgElement>& elements,
                                       const std::string& name, const std::string& attribute,
@@ -88,53 +53,9 @@ std::string exportSvg(const TempDir& folder, const std::string& view,
     return folder.read("figure.svg");
 }
 
-// A mark's box on the page: for a circle its centre and radius, else its points.
-struct Box {
-    double left;
-    double top;
-    double right;
-    double bottom;
-};
-
-Box boxOf(const SvgElement& mark) {
-    if (mark.name == "circle") {
-        const double r = mark.number("r");
-        return {mark.number("cx") - r, mark.number("cy") - r, mark.number("cx") + r,
-                mark.number("cy") + r};
-    }
-    if (mark.name == "rect")
-        return {mark.number("x"), mark.number("y"), mark.number("x") + mark.number("width"),
-                mark.number("y") + mark.number("height")};
-    Box box{1e9, 1e9, -1e9, -1e9};
-    std::istringstream words(std::regex_replace(mark["d"], std::regex("[ML]"), " "));
-    double x = 0.0;
-    double y = 0.0;
-    while (words >> x >> y)
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-               std::max(box.bottom, y)};
-    return box;
-}
-
 double centreX(const SvgElement& mark) {
-    const Box box = boxOf(mark);
+    const SvgBox box = markBox(mark);
     return (box.left + box.right) / 2.0;
-}
-
-// The box of a level <text>: DejaVu Sans Mono advances 1233/2048 of the size a character, and
-// reaches 0.76 of it above the baseline and 0.24 below.
-Box textBoxOf(const SvgElement& text) {
-    int cells = 0;
-    for (unsigned char byte : text.text)
-        cells += (byte & 0xC0) != 0x80;
-    const double size = text.number("font-size");
-    const double width = cells * size * 1233.0 / 2048.0;
-    double left = text.number("x");
-    if (text["text-anchor"] == "middle")
-        left -= width / 2.0;
-    else if (text["text-anchor"] == "end")
-        left -= width;
-    const double y = text.number("y");
-    return {left, y - 0.76 * size, left + width, y + 0.24 * size};
 }
 
 // The x of a base's column: the middle of its cell in the forward strand's text, whose
@@ -276,7 +197,7 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
                 continue;
             }
             // A mark that touches its base's column at its edge needs no leader.
-            const Box box = boxOf(mark);
+            const SvgBox box = markBox(mark);
             const double edge =
                 strands && mark["data-strand"] == "reverse" ? bottomLine : topLine;
             if (std::string(c.tie) == "leader" && ties[key].empty()) {
@@ -307,7 +228,7 @@ TEST(FigureMarks, EachTieMeetsItsBasesColumn) {
             } else {
                 // Beside the mark, on whichever side leaves it clear.
                 EXPECT_EQ(mark["data-position"], tie.text) << name;
-                const Box label = textBoxOf(tie);
+                const SvgBox label = textBox(tie);
                 EXPECT_FALSE(label.left < box.right && box.left < label.right &&
                              label.top < box.bottom && box.top < label.bottom)
                     << name;
@@ -355,7 +276,7 @@ TEST(FigureMarks, NoMarkCrossesTheBandsBorder) {
             if (mark["data-place"] == "beside")
                 continue;
             ++inBand;
-            const Box box = boxOf(mark);
+            const SvgBox box = markBox(mark);
             bool inside = false;
             for (std::size_t band = 0; band < tops.size(); ++band) {
                 const double left = std::min(tops[band].number("x1"), tops[band].number("x2"));
@@ -457,7 +378,7 @@ TEST(FigureNumbering, NumbersStandJustAboveTheForwardStrand) {
     EXPECT_TRUE(tickFound);
     for (const SvgElement& mark : marksOf(elements)) {
         if (mark["data-place"] == "beside" && mark["data-strand"] == "forward") {
-            EXPECT_LT(boxOf(mark).bottom, number.number("y") - 0.76 * number.number("font-size"));
+            EXPECT_LT(markBox(mark).bottom, number.number("y") - 0.76 * number.number("font-size"));
         }
     }
 }

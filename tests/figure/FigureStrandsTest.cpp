@@ -14,103 +14,19 @@
 #include "InkedPixels.h"
 #include "export/ExportProcess.h"
 #include "export/ExportViews.h"
+#include "support/SvgElements.h"
 #include "support/TempDir.h"
 
 namespace duplora {
 namespace {
 
-struct Element {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::string text;
-    // The classes of the groups it stands in, innermost last.
-    std::vector<std::string> groups;
-
-    double number(const std::string& attribute) const { return std::stod(attributes.at(attribute)); }
-    bool has(const std::string& attribute) const { return attributes.count(attribute) != 0; }
-    std::string operator[](const std::string& attribute) const {
-        const auto found = attributes.find(attribute);
-        return found == attributes.end() ? std::string() : found->second;
-    }
-    bool within(const std::string& group) const {
-        return std::find(groups.begin(), groups.end(), group) != groups.end();
-    }
-};
-
-std::vector<Element> elementsOf(const std::string& svg) {
-    std::vector<Element> elements;
-    std::vector<std::string> groups;
-    const std::regex tag("<(/?)([a-zA-Z]+)((?: [^>]*?)?)(/?)>(?:([^<]*)</text>)?");
-    const std::regex attribute(" ([a-zA-Z0-9:-]+)=\"([^\"]*)\"");
-    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), tag);
-         match != std::sregex_iterator(); ++match) {
-        if (match->str(1) == "/") {
-            if (match->str(2) == "g" && !groups.empty())
-                groups.pop_back();
-            continue;
-        }
-        Element element{match->str(2), {}, match->str(5), groups};
-        const std::string attributes = match->str(3);
-        for (auto pair = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
-             pair != std::sregex_iterator(); ++pair)
-            element.attributes[pair->str(1)] = pair->str(2);
-        if (element.name == "g" && match->str(4) != "/")
-            groups.push_back(element["class"]);
-        elements.push_back(std::move(element));
-    }
-    return elements;
-}
-
-struct Box {
-    double left;
-    double top;
-    double right;
-    double bottom;
-};
-
-bool overlap(const Box& a, const Box& b) {
+bool overlap(const SvgBox& a, const SvgBox& b) {
     return std::min(a.right, b.right) - std::max(a.left, b.left) > 1e-6 &&
            std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > 1e-6;
 }
 
-// A mark's box: a circle's square, a rectangle, a path's points.
-Box markBox(const Element& mark) {
-    if (mark.name == "circle") {
-        const double r = mark.number("r");
-        return {mark.number("cx") - r, mark.number("cy") - r, mark.number("cx") + r,
-                mark.number("cy") + r};
-    }
-    if (mark.name == "rect")
-        return {mark.number("x"), mark.number("y"), mark.number("x") + mark.number("width"),
-                mark.number("y") + mark.number("height")};
-    Box box{1e9, 1e9, -1e9, -1e9};
-    std::istringstream words(std::regex_replace(mark["d"], std::regex("[ML]"), " "));
-    double x = 0.0;
-    double y = 0.0;
-    while (words >> x >> y)
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-               std::max(box.bottom, y)};
-    return box;
-}
-
-double middleX(const Box& box) { return (box.left + box.right) / 2.0; }
-double middleY(const Box& box) { return (box.top + box.bottom) / 2.0; }
-
-// DejaVu Sans Mono: 1233/2048 of the size a character, 0.76 of it above the baseline, 0.24
-// below.
-Box textBox(const Element& text) {
-    int cells = 0;
-    for (unsigned char byte : text.text)
-        cells += (byte & 0xC0) != 0x80;
-    const double size = text.number("font-size");
-    const double width = cells * size * 1233.0 / 2048.0;
-    double left = text.number("x");
-    if (text["text-anchor"] == "middle")
-        left -= width / 2.0;
-    else if (text["text-anchor"] == "end")
-        left -= width;
-    return {left, text.number("y") - 0.76 * size, left + width, text.number("y") + 0.24 * size};
-}
+double middleX(const SvgBox& box) { return (box.left + box.right) / 2.0; }
+double middleY(const SvgBox& box) { return (box.top + box.bottom) / 2.0; }
 
 struct Segment {
     double x1;
@@ -119,7 +35,7 @@ struct Segment {
     double y2;
 };
 
-Segment segmentOf(const Element& line) {
+Segment segmentOf(const SvgElement& line) {
     return {line.number("x1"), line.number("y1"), line.number("x2"), line.number("y2")};
 }
 
@@ -168,16 +84,16 @@ std::string exportSvg(const TempDir& folder, const std::vector<std::string>& opt
     return folder.read("crowded.svg");
 }
 
-std::vector<Element> marksOf(const std::vector<Element>& elements) {
-    std::vector<Element> marks;
-    for (const Element& element : elements)
+std::vector<SvgElement> marksOf(const std::vector<SvgElement>& elements) {
+    std::vector<SvgElement> marks;
+    for (const SvgElement& element : elements)
         if (element.name != "line" && element.name != "text" && element.has("data-position"))
             marks.push_back(element);
     return marks;
 }
 
-double lineY(const std::vector<Element>& elements, const std::string& kind) {
-    for (const Element& element : elements)
+double lineY(const std::vector<SvgElement>& elements, const std::string& kind) {
+    for (const SvgElement& element : elements)
         if (element.name == "line" && element["class"] == kind)
             return element.number("y1");
     ADD_FAILURE() << "no " << kind << " line";
@@ -190,18 +106,18 @@ double lineY(const std::vector<Element>& elements, const std::string& kind) {
 // leaders cross.
 TEST(FigureCrowded, EachMarkShowsItsStrandAndTiesToItsOwnRow) {
     TempDir folder;
-    const std::vector<Element> elements = elementsOf(exportSvg(folder, {}));
+    const std::vector<SvgElement> elements = elementsOf(exportSvg(folder, {}));
     const double top = lineY(elements, "top");
     const double bottom = lineY(elements, "bottom");
     std::vector<std::pair<double, double>> rings;
-    for (const Element& element : elements)
+    for (const SvgElement& element : elements)
         if (element.name == "circle" && element.within("rings reverse"))
             rings.emplace_back(element.number("cx"), element.number("cy"));
     double forwardBaseline = 0.0;
     double reverseBaseline = 0.0;
     double left = 0.0;
     double cell = 0.0;
-    for (const Element& element : elements) {
+    for (const SvgElement& element : elements) {
         if (element["class"] == "strand forward") {
             forwardBaseline = element.number("y");
             left = element.number("x");
@@ -213,11 +129,11 @@ TEST(FigureCrowded, EachMarkShowsItsStrandAndTiesToItsOwnRow) {
     ASSERT_LT(forwardBaseline, top);
     ASSERT_GT(reverseBaseline, bottom);
 
-    const std::vector<Element> marks = marksOf(elements);
+    const std::vector<SvgElement> marks = marksOf(elements);
     ASSERT_EQ(96u, marks.size());
-    std::map<std::string, const Element*> byKey;
-    for (const Element& mark : marks) {
-        const Box box = markBox(mark);
+    std::map<std::string, const SvgElement*> byKey;
+    for (const SvgElement& mark : marks) {
+        const SvgBox box = markBox(mark);
         const bool ringed =
             std::any_of(rings.begin(), rings.end(), [&box](const std::pair<double, double>& ring) {
                 return std::hypot(ring.first - middleX(box), ring.second - middleY(box)) < 0.4;
@@ -230,7 +146,7 @@ TEST(FigureCrowded, EachMarkShowsItsStrandAndTiesToItsOwnRow) {
     }
 
     std::vector<Segment> leaders;
-    for (const Element& element : elements) {
+    for (const SvgElement& element : elements) {
         if (element.name != "line" || !element.within("ties"))
             continue;
         const Segment leader = segmentOf(element);
@@ -261,7 +177,7 @@ TEST(FigureCrowded, MarksOnTheBackbonesStandOffTheirLines) {
         folder.path().string());
     ASSERT_EQ(0, render.status) << render.err;
     const InkedPixels pixels = readInkedPixels(folder.file("crowded.png"));
-    const std::vector<Element> elements = elementsOf(svg);
+    const std::vector<SvgElement> elements = elementsOf(svg);
     const std::regex viewBox("viewBox=\"([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\"");
     std::smatch box;
     ASSERT_TRUE(std::regex_search(svg, box, viewBox));
@@ -269,7 +185,7 @@ TEST(FigureCrowded, MarksOnTheBackbonesStandOffTheirLines) {
     const double originY = std::stod(box.str(2));
     const double perMm = pixels.width / std::stod(box.str(3));
     int backboneMarks = 0;
-    for (const Element& halo : elements) {
+    for (const SvgElement& halo : elements) {
         if (halo.name != "circle" || !halo.within("halos"))
             continue;
         // Inside the ring of a reverse strand's mark, and clear of the mark's own pen.
@@ -290,22 +206,22 @@ TEST(FigureCrowded, MarksOnTheBackbonesStandOffTheirLines) {
 // With --tie label every number stands clear of every other text and of every mark.
 TEST(FigureCrowded, LabelsCoverNoTextAndNoMark) {
     TempDir folder;
-    const std::vector<Element> elements = elementsOf(exportSvg(folder, {"--tie", "label"}));
-    std::vector<Box> texts;
-    std::vector<Box> labels;
-    for (const Element& element : elements)
+    const std::vector<SvgElement> elements = elementsOf(exportSvg(folder, {"--tie", "label"}));
+    std::vector<SvgBox> texts;
+    std::vector<SvgBox> labels;
+    for (const SvgElement& element : elements)
         if (element.name == "text" && element.has("font-size"))
             (element["class"] == "mark-label" ? labels : texts).push_back(textBox(element));
-    std::vector<Box> marks;
-    for (const Element& mark : marksOf(elements))
+    std::vector<SvgBox> marks;
+    for (const SvgElement& mark : marksOf(elements))
         marks.push_back(markBox(mark));
     ASSERT_GT(labels.size(), 60u);
     for (std::size_t index = 0; index < labels.size(); ++index) {
-        for (const Box& text : texts)
+        for (const SvgBox& text : texts)
             EXPECT_FALSE(overlap(labels[index], text)) << index;
         for (std::size_t other = index + 1; other < labels.size(); ++other)
             EXPECT_FALSE(overlap(labels[index], labels[other])) << index << " " << other;
-        for (const Box& mark : marks)
+        for (const SvgBox& mark : marks)
             EXPECT_FALSE(overlap(labels[index], mark)) << index;
     }
 }
@@ -340,11 +256,11 @@ TEST(FigureCrowded, SitesSideBySideAreNamedOnceAndApart) {
             runProcess(DUPLORA_BUILD_PROGRAM, arguments, folder.path().string());
         ASSERT_EQ(0, build.status) << build.err;
         const std::string what = c.sites[1];
-        const std::vector<Element> elements = elementsOf(folder.read("sites.svg"));
+        const std::vector<SvgElement> elements = elementsOf(folder.read("sites.svg"));
         std::map<std::string, int> named;
-        std::vector<Box> names;
-        std::vector<Box> others;
-        for (const Element& element : elements) {
+        std::vector<SvgBox> names;
+        std::vector<SvgBox> others;
+        for (const SvgElement& element : elements) {
             if (element.name != "text" || !element.has("font-size"))
                 continue;
             if (element["class"] == "site-name") {
@@ -357,7 +273,7 @@ TEST(FigureCrowded, SitesSideBySideAreNamedOnceAndApart) {
         for (const std::string& enzyme : c.enzymes)
             EXPECT_EQ(1, named[enzyme]) << what << ": " << enzyme;
         for (std::size_t index = 0; index < names.size(); ++index) {
-            for (const Box& other : others)
+            for (const SvgBox& other : others)
                 EXPECT_FALSE(overlap(names[index], other)) << what << ": " << index;
             for (std::size_t next = index + 1; next < names.size(); ++next)
                 EXPECT_FALSE(overlap(names[index], names[next])) << what << ": " << index;
@@ -365,7 +281,7 @@ TEST(FigureCrowded, SitesSideBySideAreNamedOnceAndApart) {
         if (!c.sideBySide)
             continue;
         std::vector<Segment> runs;
-        for (const Element& element : elements)
+        for (const SvgElement& element : elements)
             if (element.name == "line" && element.within("site-runs"))
                 runs.push_back(segmentOf(element));
         std::sort(runs.begin(), runs.end(),
