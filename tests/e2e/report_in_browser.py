@@ -385,6 +385,23 @@ class ReportTest(unittest.TestCase):
             "--figure", "report.html", cwd=folder)
         return folder
 
+    def numbered_report(self, name, record, count, seed):
+        """NAME.html: a report of COUNT windows of 80 bases, one every 100 of a random record,
+        named w0, w1, ... with as many digits as the last needs; in the folder NAME."""
+        folder = self.work(name)
+        rng = random.Random(seed)
+        bases = "".join(rng.choice("ACGT") for _ in range(count * 100 + 100))
+        write_fasta(os.path.join(folder, "g.fa"), record, bases)
+        digits = len(str(count - 1))
+        with open(os.path.join(folder, "w.bed"), "w") as windows:
+            for number in range(count):
+                windows.write("%s\t%d\t%d\tw%0*d\n" % (record, number * 100, number * 100 + 80,
+                                                      digits, number))
+        os.makedirs(os.path.join(folder, "views"), exist_ok=True)
+        run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
+            "--figure", name + ".html", cwd=folder)
+        return folder
+
     def current(self):
         return self.one("#current").text()
 
@@ -430,17 +447,7 @@ class ReportTest(unittest.TestCase):
         # then at once for one whose group is read, leaves the second shown. Both are asked
         # through the filter and Enter in one script, quicker than any typing, so that the
         # first group is still being read when the second window is asked for.
-        folder = self.work("last")
-        rng = random.Random(13)
-        count = 150
-        bases = "".join(rng.choice("ACGT") for _ in range(count * 100))
-        write_fasta(os.path.join(folder, "g.fa"), "chrL", bases)
-        with open(os.path.join(folder, "w.bed"), "w") as windows:
-            for number in range(count):
-                windows.write("chrL\t%d\t%d\tw%03d\n" % (number * 100, number * 100 + 80, number))
-        os.makedirs(os.path.join(folder, "views"), exist_ok=True)
-        run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
-            "--figure", "last.html", cwd=folder)
+        folder = self.numbered_report("last", "chrL", 150, 13)
         self.open(os.path.join(folder, "last.html"))
         self.assertShows("w000")
         for far, near in (("w140", "w001"), ("w070", "w141")):
@@ -516,17 +523,7 @@ class ReportTest(unittest.TestCase):
                         "%d of %d pixels differ" % (differing, width * height))
 
     def test_thirty_thousand_windows_open_and_filter(self):
-        folder = self.work("many")
-        rng = random.Random(5)
-        count = 30000
-        bases = "".join(rng.choice("ACGT") for _ in range(count * 100 + 100))
-        write_fasta(os.path.join(folder, "g.fa"), "chrM", bases)
-        with open(os.path.join(folder, "w.bed"), "w") as windows:
-            for number in range(count):
-                windows.write("chrM\t%d\t%d\tw%05d\n" % (number * 100, number * 100 + 80, number))
-        os.makedirs(os.path.join(folder, "views"), exist_ok=True)
-        run(BUILD, "g.fa", "--regions", "w.bed", "--sites", "cpg", "-o", "views/",
-            "--figure", "many.html", cwd=folder)
+        folder = self.numbered_report("many", "chrM", 30000, 5)
         self.open(os.path.join(folder, "many.html"))
         shown = self.one("#shown").text()
         self.assertTrue(shown.startswith("30,000 of 30,000 windows"), shown)
@@ -580,13 +577,21 @@ class ReportTest(unittest.TestCase):
                 self.assertShows(view_name)
 
 
-if __name__ == "__main__":
+def main(cases, tools=()):
+    """Runs the tests named on the command line (all without names) of the class in the
+    browser asked for; skipped (77) with the reason when it or one of the tools is missing."""
     reason = browsers.missing_reason(BROWSER)
+    for tool in tools:
+        if not reason and shutil.which(tool) is None:
+            reason = tool + " is not installed"
     if reason:
         print("skipped: " + reason)
         sys.exit(SKIPPED)
-    names = TESTS
-    suite = (unittest.TestSuite(ReportTest(name) for name in names) if names
-             else unittest.defaultTestLoader.loadTestsFromTestCase(ReportTest))
+    suite = (unittest.TestSuite(cases(name) for name in TESTS) if TESTS
+             else unittest.defaultTestLoader.loadTestsFromTestCase(cases))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main(ReportTest)

@@ -19,7 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
 from browsers import wait_until  # noqa: E402
-from report_in_browser import BROWSER, BUILD, EXPORT, SKIPPED, TESTS, file_url, run, write_fasta  # noqa: E402,E501
+from report_in_browser import BROWSER, BUILD, EXPORT, file_url, main, run, write_fasta  # noqa: E402,E501
 DPI = 96
 
 
@@ -134,15 +134,4 @@ class PrintTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    reason = browsers.missing_reason(BROWSER)
-    for tool in ("pdfinfo", "pdftotext", "pdftoppm", "pdfseparate", "compare"):
-        if not reason and shutil.which(tool) is None:
-            reason = tool + " is not installed"
-    if reason:
-        print("skipped: " + reason)
-        sys.exit(SKIPPED)
-    names = TESTS
-    suite = (unittest.TestSuite(PrintTest(name) for name in names) if names
-             else unittest.defaultTestLoader.loadTestsFromTestCase(PrintTest))
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    main(PrintTest, tools=("pdfinfo", "pdftotext", "pdftoppm", "pdfseparate", "compare"))
